@@ -1,0 +1,73 @@
+#include "platform/win32/Gbk.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+namespace vplat {
+
+namespace {
+
+std::string convert(std::string_view in, const char* to, const char* from) {
+    std::string out;
+    if (in.empty())
+        return out;
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::string(in);
+    out.resize(in.size() * 4 + 4);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char* dst = out.data();
+    size_t dstLeft = out.size();
+    while (srcLeft > 0) {
+        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1))
+            break;
+        if (errno == E2BIG) {
+            const size_t used = static_cast<size_t>(dst - out.data());
+            out.resize(out.size() * 2);
+            dst = out.data() + used;
+            dstLeft = out.size() - used;
+            continue;
+        }
+        // EILSEQ or EINVAL: one bad byte becomes '?', then go on.
+        if (dstLeft == 0) {
+            const size_t used = static_cast<size_t>(dst - out.data());
+            out.resize(out.size() * 2);
+            dst = out.data() + used;
+            dstLeft = out.size() - used;
+        }
+        *dst++ = '?';
+        --dstLeft;
+        ++src;
+        --srcLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize(static_cast<size_t>(dst - out.data()));
+    iconv_close(cd);
+    return out;
+}
+
+}  // namespace
+
+std::string gbkToUtf8(std::string_view gbk) {
+    return convert(gbk, "UTF-8", "GBK");
+}
+
+std::string utf8ToGbk(std::string_view utf8) {
+    return convert(utf8, "GBK", "UTF-8");
+}
+
+size_t gbkSafeCut(std::string_view gbk, size_t maxBytes) {
+    size_t i = 0;
+    while (i < gbk.size()) {
+        const size_t step =
+            isGbkLeadByte(static_cast<unsigned char>(gbk[i])) && i + 1 < gbk.size() ? 2 : 1;
+        if (i + step > maxBytes)
+            break;
+        i += step;
+    }
+    return i;
+}
+
+}  // namespace vplat

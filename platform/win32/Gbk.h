@@ -1,0 +1,23 @@
+// Conversion between the system's GBK texts and the UTF-8 of the operating
+// system. Used only at the boundary: file names, command line, environment,
+// terminal and fonts.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vplat {
+
+// Bytes that do not convert become '?'; the rest of the text is kept.
+std::string gbkToUtf8(std::string_view gbk);
+std::string utf8ToGbk(std::string_view utf8);
+
+// Length in bytes of the longest prefix of at most maxBytes that does not
+// split a double-byte GBK character.
+size_t gbkSafeCut(std::string_view gbk, size_t maxBytes);
+
+inline bool isGbkLeadByte(unsigned char c) {
+    return c >= 0x81 && c <= 0xFE;
+}
+
+}  // namespace vplat
