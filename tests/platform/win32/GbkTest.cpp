@@ -29,3 +29,23 @@ TEST(GbkTest, SafeCutNeverSplitsACharacter) {
 }
 
 }  // namespace
+
+#include "platform/win32/Paths.h"
+
+namespace {
+
+TEST(PathsTest, MapsSeparatorsDrivesAndChineseNames) {
+    vplat::setDriveRootForTesting('C', "/tmp/root_c");
+    EXPECT_EQ(vplat::osPath("C:\\Seal\\a.bmp"), "/tmp/root_c/Seal/a.bmp");
+    EXPECT_EQ(vplat::osPath("c:/x"), "/tmp/root_c/x");
+    EXPECT_EQ(vplat::osPath("data\\传真.tif"),
+              std::string("data/") + reinterpret_cast<const char*>(u8"传真.tif"));
+    // 0x5C as the trail byte of a double-byte character is not a separator.
+    EXPECT_EQ(vplat::osPath("\xB1\x5C"), vplat::gbkToUtf8("\xB1\x5C"));
+    EXPECT_TRUE(vplat::isAbsolutePath("D:\\a"));
+    EXPECT_TRUE(vplat::isAbsolutePath("/a"));
+    EXPECT_FALSE(vplat::isAbsolutePath("a\\b"));
+    vplat::setDriveRootForTesting('C', "");
+}
+
+}  // namespace
