@@ -54,9 +54,9 @@ class VThread {
 // A thread object: run starts body on a new thread, at most once in the
 // object's life.
 //
-// A subclass whose body uses members of the subclass calls shutdown() and
-// join() in its own destructor: by the time this base destructor stops the
-// thread, the subclass's members are already gone.
+// A subclass whose body uses members of the subclass calls kill() (or
+// shutdown() and join()) in its own destructor: by the time this base
+// destructor stops the thread, the subclass's part is already gone.
 class ThreadIf {
   public:
     ThreadIf() = default;

@@ -80,16 +80,18 @@ TEST(ThreadIfTest, ShutdownFlagIsSeenByTheBody) {
     EXPECT_EQ(t.runs, 1);
 }
 
-// Its body uses only what the base class keeps, so the base destructor alone
-// may stop it.
+// Once started, its body touches only the base part, so the base destructor
+// alone may stop it.
 class BareLoop : public ThreadIf {
   public:
     explicit BareLoop(std::atomic<bool>* ended) : m_ended(ended) {}
 
   protected:
     void body() override {
-        while (!isShutdown()) Sleep(10);
-        *m_ended = true;
+        ThreadIf* self = this;
+        std::atomic<bool>* ended = m_ended;
+        while (!self->isShutdown()) Sleep(10);
+        *ended = true;
     }
 
   private:
@@ -127,6 +129,15 @@ TEST(ThreadIfTest, DestroyingARunningThreadStopsAndJoinsIt) {
         delete t;
     }
     EXPECT_TRUE(ended);
+}
+
+TEST(ThreadIfTest, SubclassStoppingInItsDestructorEndsCleanly) {
+    vplat::ScopedManualClock clock;
+    auto* t = new CountingThread(true);
+    ASSERT_EQ(t->run(), 1);
+    ASSERT_TRUE(clock->awaitWaiters(1));
+    Ticker ticker(clock.get());
+    delete t;
 }
 
 TEST(ThreadIfTest, KillStopsWaitsAndForgetsTheHandle) {
