@@ -119,7 +119,7 @@ void Md5Final(Md5Context* context, unsigned char digest[16]) {
 }
 
 bool Md5HexOfBuffer(const void* bytes, size_t length, char* out, size_t outSize) {
-    if (!out || outSize < 33) {
+    if (!out || outSize < 33 || (!bytes && length > 0)) {
         if (out && outSize > 0)
             out[0] = '\0';
         return false;

@@ -43,9 +43,13 @@ void writeStderr(std::string_view gbk) {
         sinkSlot()(gbk);
         return;
     }
-    const std::string utf8 = gbkToUtf8(gbk);
     std::fflush(stderr);  // keep order with anything written through stdio
-    writeAll(STDERR_FILENO, utf8);
+    bool ascii = true;
+    for (char c : gbk) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii)
+        writeAll(STDERR_FILENO, gbk);
+    else
+        writeAll(STDERR_FILENO, gbkToUtf8(gbk));
 }
 
 void setStderrSinkForTesting(std::function<void(std::string_view)> sink) {
