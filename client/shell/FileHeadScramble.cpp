@@ -4,7 +4,7 @@
 #include <string>
 
 #include "client/shell/KeySettings.h"
-#include "platform/win32/Paths.h"
+#include "platform/win32/Files.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ bool unscrambleFileHead(const char* path) {
     if (!path)
         return false;
     const std::string key = KeySettings::fileHeadKey();
-    FILE* f = std::fopen(vplat::osPath(path).c_str(), "r+b");
+    FILE* f = vplat::openFile(path, "r+b");
     if (!f)
         return false;
     unsigned char head[kHeadSize];

@@ -1,15 +1,10 @@
 #include "client/shell/KeySettings.h"
 
-#include <unistd.h>
-
-#include <cctype>
-#include <cstdio>
-#include <cstring>
-#include <functional>
 #include <mutex>
 
 #include "foundation/core/Log.h"
-#include "platform/win32/Paths.h"
+#include "platform/win32/Folders.h"
+#include "platform/win32/Profile.h"
 
 namespace KeySettings {
 namespace {
@@ -47,28 +42,10 @@ bool isPrintableWord(const std::string& s, size_t length) {
     return s.size() == length && allOf(s, [](int c) { return c > ' ' && c < 0x7f ? 1 : 0; });
 }
 
-std::string programFolderPath() {
-    char exe[4096];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
-        return ".";
-    std::string path(exe, static_cast<size_t>(n));
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-}
-
-std::string trim(const std::string& s) {
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
-
 struct Field {
     const char* name;
     std::string Keys::*value;
-    std::function<bool(const std::string&)> valid;
+    bool (*valid)(const std::string&);
 };
 
 const Field kFields[] = {
@@ -81,46 +58,22 @@ const Field kFields[] = {
      [](const std::string& s) { return isPrintableWord(s, 10); }},
 };
 
-void applyLine(const std::string& raw, Keys* keys) {
-    const std::string line = trim(raw);
-    if (line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[')
-        return;
-    const size_t eq = line.find('=');
-    if (eq == std::string::npos)
-        return;
-    const std::string name = trim(line.substr(0, eq));
-    const std::string value = trim(line.substr(eq + 1));
-    for (const Field& field : kFields) {
-        if (strcasecmp(name.c_str(), field.name) != 0)
-            continue;
-        if (field.valid(value))
-            keys->*field.value = value;
-        else
-            cpLog(LOG_WARNING, "key setting %s is malformed; the default is used", field.name);
-        return;
-    }
-}
-
-// Reads the file over the defaults; a missing file leaves the defaults.
+// The file's keys over the defaults; a missing file or key leaves the default.
 Keys readKeys(const std::string& file) {
     Keys keys;
-    const std::string osPath =
-        file.empty() ? programFolderPath() + "/keys.ini" : vplat::osPath(file);
-    FILE* f = std::fopen(osPath.c_str(), "rb");
-    if (!f)
-        return keys;
-    std::string line;
-    for (int c = std::fgetc(f);; c = std::fgetc(f)) {
-        if (c == EOF || c == '\n' || c == '\r') {
-            applyLine(line, &keys);
-            line.clear();
-            if (c == EOF)
-                break;
-        } else {
-            line += static_cast<char>(c);
-        }
+    const std::string path = file.empty() ? vplat::programFolder() + "\\keys.ini" : file;
+    for (const Field& field : kFields) {
+        char value[256];
+        const DWORD n =
+            GetPrivateProfileStringA("keys", field.name, "\x01", value, sizeof value, path.c_str());
+        const std::string text(value, n);
+        if (text == "\x01")
+            continue;
+        if (field.valid(text))
+            keys.*field.value = text;
+        else
+            cpLog(LOG_WARNING, "key setting %s is malformed; the default is used", field.name);
     }
-    std::fclose(f);
     return keys;
 }
 

@@ -1,8 +1,8 @@
 // The keys with which the programs scramble and sign their files. They are
-// settings, not constants: each is read from the key settings file keys.ini
-// in the program folder (lines name=value; '#' and ';' begin comments;
-// section lines are ignored), and one that is absent or malformed takes its
-// built-in default, so files made by earlier builds still read.
+// settings, not constants: each is read from the section [keys] of the
+// profile file keys.ini in the program folder, and one that is absent or
+// malformed takes its built-in default, so files made by earlier builds
+// still read.
 //
 //   ConfigDigestPrefix, ConfigDigestSuffix   upper-case Latin letters
 //   FileHeadKey                              10 lower-case Latin letters

@@ -8,10 +8,11 @@
 #include <unistd.h>
 
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+
+#include "platform/win32/Folders.h"
 
 namespace vplat {
 namespace {
@@ -32,16 +33,8 @@ std::string g_folder;  // "" : the default
 bool g_haveKey = false;
 Key g_key{};
 
-std::string defaultFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg == '/')
-        return std::string(xdg) + "/velmora";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.local/share/velmora";
-}
-
 std::string folderLocked() {
-    return g_folder.empty() ? defaultFolder() : g_folder;
+    return g_folder.empty() ? dataFolder() : g_folder;
 }
 
 bool makeFolders(const std::string& folder) {

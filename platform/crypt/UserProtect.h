@@ -17,8 +17,8 @@ bool protectForUser(std::string_view clear, std::string* outProtected);
 // with another user's key, or when the key cannot be read.
 bool unprotectForUser(std::string_view protectedBytes, std::string* outClear);
 
-// The folder of the key file (operating-system path). By default the layer's
-// data folder, $XDG_DATA_HOME/velmora or ~/.local/share/velmora.
+// The folder of the key file (operating-system path). By default the
+// platform's data folder (vplat::dataFolder, ~/.local/share/velmora).
 std::string cryptKeyFolder();
 // "" restores the default. The key is read again at the next use.
 void setCryptKeyFolder(const std::string& osFolder);

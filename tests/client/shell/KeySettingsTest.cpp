@@ -29,7 +29,9 @@ TEST_F(KeySettingsTest, FileOverridesWellFormedKeysOnly) {
                 "FileHeadKey=abcdefghi\r\n"     // 9 letters: default kept
                 "AccessKeyLead=ab#123\r\n"
                 "AccessKeyTrail=0123456789\r\n"
-                "Unknown=1\r\n");
+                "Unknown=1\r\n"
+                "[other]\r\n"
+                "FileHeadKey=zyxwvutsrq\r\n");
     KeySettings::setFile(m_dir.file("keys.ini"));
     EXPECT_EQ(KeySettings::configDigestPrefix(), "OPERATOR");
     EXPECT_EQ(KeySettings::configDigestSuffix(), "FAXSIGN");
@@ -39,10 +41,10 @@ TEST_F(KeySettingsTest, FileOverridesWellFormedKeysOnly) {
 }
 
 TEST_F(KeySettingsTest, FileIsReadOnceUntilNamedAgain) {
-    m_dir.write("keys.ini", "FileHeadKey=abcdefghij\n");
+    m_dir.write("keys.ini", "[keys]\nFileHeadKey=abcdefghij\n");
     KeySettings::setFile(m_dir.file("keys.ini"));
     EXPECT_EQ(KeySettings::fileHeadKey(), "abcdefghij");
-    m_dir.write("keys.ini", "FileHeadKey=jihgfedcba\n");
+    m_dir.write("keys.ini", "[keys]\nFileHeadKey=jihgfedcba\n");
     EXPECT_EQ(KeySettings::fileHeadKey(), "abcdefghij");
     KeySettings::setFile(m_dir.file("keys.ini"));
     EXPECT_EQ(KeySettings::fileHeadKey(), "jihgfedcba");
