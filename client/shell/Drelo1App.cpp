@@ -1,14 +1,25 @@
 #include "client/shell/Drelo1App.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "client/shell/FaxServerTable.h"
+#include "client/shell/SysConfig.h"
 #include "platform/win32/Gbk.h"
 
 CDrelo1App theApp;
 
 namespace {
+
+// The service's main server, for a drawn index that names no loaded server.
+constexpr const char* kMainServerHost = "netfax.quillane.com";
+constexpr int kMainServerPort = 80;
+
+bool isLoadedServer(int index) {
+    return index >= 0 && index < faxServerTable().count;
+}
 
 // Copies at most maxBytes of text, never splitting a double-byte character.
 void copyCut(char* out, size_t maxBytes, const char* text) {
@@ -168,6 +179,23 @@ int CDrelo1App::removeTask(CTask* task) {
     delete *it;
     m_tasks.erase(it);
     return 1;
+}
+
+std::string CDrelo1App::getSoapServiceUrl() {
+    return SysConfig::getInstance()->getSoapServiceUrl();
+}
+
+const char* CDrelo1App::getServerAddress() {
+    const int index = SysConfig::getInstance()->pickCurrentServer();
+    faxServerTable().currentIndex = index;
+    // Not below the count of loaded servers, rather than the table's capacity:
+    // an empty or short table then still gives an address.
+    return isLoadedServer(index) ? faxServerTable().address[index] : kMainServerHost;
+}
+
+int CDrelo1App::getServerPort() {
+    const int index = faxServerTable().currentIndex;
+    return isLoadedServer(index) ? std::atoi(faxServerTable().port[index]) : kMainServerPort;
 }
 
 void CDrelo1App::notifyAccountChanged() {
