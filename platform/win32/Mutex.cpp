@@ -159,6 +159,7 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name) {
     bool existed = false;
     if (name && *name) {
         std::lock_guard<std::mutex> g(g_namesMutex);
+        std::erase_if(g_names, [](const auto& entry) { return entry.second.expired(); });
         state = g_names[name].lock();
         if (state) {
             existed = true;

@@ -118,6 +118,51 @@ std::string valueBytes(const RegistryValue& v) {
     return bytes;
 }
 
+// The checks that opening and creating share: the result cleared, the
+// parent handle and the subkey path read.
+LSTATUS beginOpen(HKEY key, LPCSTR subKey, PHKEY result, OpenKey* parent,
+                  std::vector<std::string>* parts) {
+    if (!result)
+        return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    const auto k = resolve(key);
+    if (!k)
+        return ERROR_INVALID_HANDLE;
+    if (subKey && subKey[0] == '\\')
+        return ERROR_BAD_PATHNAME;
+    *parent = *k;
+    *parts = splitKeyPath(subKey ? subKey : "");
+    return ERROR_SUCCESS;
+}
+
+// Runs f on the key that an open handle names, once the handle and its
+// access are checked: readKey on the tree as it is, changeKey to change it.
+template <class F>
+LSTATUS readKey(HKEY key, REGSAM needed, F&& f) {
+    const auto k = resolve(key);
+    if (!k)
+        return ERROR_INVALID_HANDLE;
+    if ((k->access & needed) != needed)
+        return ERROR_ACCESS_DENIED;
+    return RegistryStore::instance().read([&](RegistryKey& root) {
+        RegistryKey* target = RegistryStore::find(root, k->path);
+        return target ? f(*target) : static_cast<LONG>(ERROR_KEY_DELETED);
+    });
+}
+
+LSTATUS changeKey(HKEY key, REGSAM needed,
+                  const std::function<LONG(RegistryKey& target, bool* changed)>& f) {
+    const auto k = resolve(key);
+    if (!k)
+        return ERROR_INVALID_HANDLE;
+    if ((k->access & needed) != needed)
+        return ERROR_ACCESS_DENIED;
+    return RegistryStore::instance().change([&](RegistryKey& root, bool* changed) {
+        RegistryKey* target = RegistryStore::find(root, k->path);
+        return target ? f(*target, changed) : static_cast<LONG>(ERROR_KEY_DELETED);
+    });
+}
+
 }  // namespace
 
 void reloadRegistryForTesting() {
@@ -131,20 +176,16 @@ using vplat::RegistryStore;
 
 LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access,
                         LPSECURITY_ATTRIBUTES, PHKEY result, LPDWORD disposition) {
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = nullptr;
-    const auto parent = vplat::resolve(key);
-    if (!parent)
-        return ERROR_INVALID_HANDLE;
-    if (subKey && subKey[0] == '\\')
-        return ERROR_BAD_PATHNAME;
-    const std::vector<std::string> parts = vplat::splitKeyPath(subKey ? subKey : "");
-    if (!parts.empty() && !(parent->access & KEY_CREATE_SUB_KEY))
+    vplat::OpenKey parent;
+    std::vector<std::string> parts;
+    if (const LSTATUS r = vplat::beginOpen(key, subKey, result, &parent, &parts);
+        r != ERROR_SUCCESS)
+        return r;
+    if (!parts.empty() && !(parent.access & KEY_CREATE_SUB_KEY))
         return ERROR_ACCESS_DENIED;
     bool created = false;
     const LONG r = RegistryStore::instance().change([&](RegistryKey& root, bool* changed) {
-        RegistryKey* k = RegistryStore::find(root, parent->path);
+        RegistryKey* k = RegistryStore::find(root, parent.path);
         if (!k)
             return static_cast<LONG>(ERROR_KEY_DELETED);
         for (const std::string& name : parts) {
@@ -163,7 +204,7 @@ LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM acc
     });
     if (r != ERROR_SUCCESS)
         return r;
-    *result = vplat::addKey(vplat::joined(parent->path, parts), access);
+    *result = vplat::addKey(vplat::joined(parent.path, parts), access);
     if (disposition)
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;
@@ -175,16 +216,12 @@ LSTATUS RegCreateKeyA(HKEY key, LPCSTR subKey, PHKEY result) {
 }
 
 LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) {
-    if (!result)
-        return ERROR_INVALID_PARAMETER;
-    *result = nullptr;
-    const auto parent = vplat::resolve(key);
-    if (!parent)
-        return ERROR_INVALID_HANDLE;
-    if (subKey && subKey[0] == '\\')
-        return ERROR_BAD_PATHNAME;
-    const vplat::RegistryPath path =
-        vplat::joined(parent->path, vplat::splitKeyPath(subKey ? subKey : ""));
+    vplat::OpenKey parent;
+    std::vector<std::string> parts;
+    if (const LSTATUS r = vplat::beginOpen(key, subKey, result, &parent, &parts);
+        r != ERROR_SUCCESS)
+        return r;
+    const vplat::RegistryPath path = vplat::joined(parent.path, parts);
     const bool found = RegistryStore::instance().read(
         [&](RegistryKey& root) { return RegistryStore::find(root, path) != nullptr; });
     if (!found)
@@ -207,25 +244,17 @@ LSTATUS RegCloseKey(HKEY key) {
 }
 
 LSTATUS RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* data, DWORD size) {
-    const auto k = vplat::resolve(key);
-    if (!k)
-        return ERROR_INVALID_HANDLE;
-    if (!(k->access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
     if (!data && size > 0)
         return ERROR_INVALID_PARAMETER;
     const std::string valueName = name ? name : "";
     const std::string bytes(reinterpret_cast<const char*>(data), data ? size : 0);
-    return RegistryStore::instance().change([&](RegistryKey& root, bool* changed) {
-        RegistryKey* target = RegistryStore::find(root, k->path);
-        if (!target)
-            return static_cast<LONG>(ERROR_KEY_DELETED);
-        if (vplat::RegistryValue* v = target->value(valueName)) {
+    return vplat::changeKey(key, KEY_SET_VALUE, [&](RegistryKey& target, bool* changed) {
+        if (vplat::RegistryValue* v = target.value(valueName)) {
             *changed = v->type != type || v->data != bytes;
             v->type = type;
             v->data = bytes;
         } else {
-            target->values.push_back({valueName, type, bytes});
+            target.values.push_back({valueName, type, bytes});
             *changed = true;
         }
         return static_cast<LONG>(ERROR_SUCCESS);
@@ -233,17 +262,9 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR name, DWORD, DWORD type, const BYTE* dat
 }
 
 LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
-    const auto k = vplat::resolve(key);
-    if (!k)
-        return ERROR_INVALID_HANDLE;
-    if (!(k->access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
     const std::string valueName = name ? name : "";
-    return RegistryStore::instance().read([&](RegistryKey& root) {
-        RegistryKey* target = RegistryStore::find(root, k->path);
-        if (!target)
-            return static_cast<LONG>(ERROR_KEY_DELETED);
-        const vplat::RegistryValue* v = target->value(valueName);
+    return vplat::readKey(key, KEY_QUERY_VALUE, [&](RegistryKey& target) {
+        const vplat::RegistryValue* v = target.value(valueName);
         if (!v)
             return static_cast<LONG>(ERROR_FILE_NOT_FOUND);
         if (type)
@@ -253,19 +274,11 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD, LPDWORD type, LPBYTE da
 }
 
 LSTATUS RegDeleteValueA(HKEY key, LPCSTR name) {
-    const auto k = vplat::resolve(key);
-    if (!k)
-        return ERROR_INVALID_HANDLE;
-    if (!(k->access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
     const std::string valueName = name ? name : "";
-    return RegistryStore::instance().change([&](RegistryKey& root, bool* changed) {
-        RegistryKey* target = RegistryStore::find(root, k->path);
-        if (!target)
-            return static_cast<LONG>(ERROR_KEY_DELETED);
-        for (auto it = target->values.begin(); it != target->values.end(); ++it) {
+    return vplat::changeKey(key, KEY_SET_VALUE, [&](RegistryKey& target, bool* changed) {
+        for (auto it = target.values.begin(); it != target.values.end(); ++it) {
             if (vplat::gbkEqualsNoCase(it->name, valueName)) {
-                target->values.erase(it);
+                target.values.erase(it);
                 *changed = true;
                 return static_cast<LONG>(ERROR_SUCCESS);
             }
@@ -298,18 +311,10 @@ LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey) {
 
 LSTATUS RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD, LPSTR className,
                       LPDWORD classSize, FILETIME* lastWriteTime) {
-    const auto k = vplat::resolve(key);
-    if (!k)
-        return ERROR_INVALID_HANDLE;
-    if (!(k->access & KEY_ENUMERATE_SUB_KEYS))
-        return ERROR_ACCESS_DENIED;
-    return RegistryStore::instance().read([&](RegistryKey& root) {
-        RegistryKey* target = RegistryStore::find(root, k->path);
-        if (!target)
-            return static_cast<LONG>(ERROR_KEY_DELETED);
-        if (index >= target->children.size())
+    return vplat::readKey(key, KEY_ENUMERATE_SUB_KEYS, [&](RegistryKey& target) {
+        if (index >= target.children.size())
             return static_cast<LONG>(ERROR_NO_MORE_ITEMS);
-        auto it = target->children.begin();
+        auto it = target.children.begin();
         std::advance(it, index);
         if (className && classSize && *classSize > 0)
             className[0] = '\0';
@@ -323,18 +328,10 @@ LSTATUS RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWO
 
 LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD, LPDWORD type,
                       LPBYTE data, LPDWORD dataSize) {
-    const auto k = vplat::resolve(key);
-    if (!k)
-        return ERROR_INVALID_HANDLE;
-    if (!(k->access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    return RegistryStore::instance().read([&](RegistryKey& root) {
-        RegistryKey* target = RegistryStore::find(root, k->path);
-        if (!target)
-            return static_cast<LONG>(ERROR_KEY_DELETED);
-        if (index >= target->values.size())
+    return vplat::readKey(key, KEY_QUERY_VALUE, [&](RegistryKey& target) {
+        if (index >= target.values.size())
             return static_cast<LONG>(ERROR_NO_MORE_ITEMS);
-        const vplat::RegistryValue& v = target->values[index];
+        const vplat::RegistryValue& v = target.values[index];
         const LONG r = vplat::copyName(v.name, name, nameSize);
         if (r != ERROR_SUCCESS)
             return r;
