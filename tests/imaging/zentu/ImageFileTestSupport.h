@@ -108,15 +108,19 @@ inline DibHandle makePage(int width, int height, int bitCount, int dpi = 200) {
     zentu::DibLock lock(h);
     BITMAPINFOHEADER* hdr = lock.header();
     hdr->biXPelsPerMeter = hdr->biYPelsPerMeter = zentu::pixelsPerMetreFromDpi(dpi);
-    if (bitCount == 1) {
+    if (bitCount == 1)
         lock.palette()[1] = RGBQUAD{255, 255, 255, 0};
-    }
+    if (bitCount == 8)  // a grey ramp with a grey field; not compared by maxDifference
+        for (int i = 0; i < 256; ++i)
+            lock.palette()[i] = RGBQUAD{uint8_t(i), uint8_t(i), uint8_t(i), 0};
     for (int y = 0; y < height; ++y) {
         uint8_t* row = lock.bits() + lock.stride() * size_t(height - 1 - y);
         for (int x = 0; x < width; ++x) {
             if (bitCount == 1) {
                 if (!monoBlackAt(x, y))
                     row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+            } else if (bitCount == 8) {
+                row[x] = uint8_t((x + y) * 5);
             } else {
                 const Rgb c = colourAt(x, y);
                 row[3 * x] = uint8_t(c.b), row[3 * x + 1] = uint8_t(c.g),

@@ -105,11 +105,10 @@ TEST_P(RoundTripTest, ColourPageComesBackWithinTheFormatsTolerance) {
 
 TEST_P(RoundTripTest, ResolutionSurvivesWhereTheFormatHoldsIt) {
     const Format& f = GetParam();
-    // Formats without a resolution field open at the kit's defaults.
-    const bool holds = f.code == 1 || f.code == 3 || f.code == 4 || f.code == 6 ||
-                       f.code == 8;
-    if (!holds)
-        GTEST_SKIP() << "the format holds no resolution";
+    // Formats without a resolution field open at the kit's default for a
+    // colour page.
+    const bool holds = f.code == 1 || f.code == 3 || f.code == 4 || f.code == 5 ||
+                       f.code == 6 || f.code == 8 || f.code == 17;
     DibHandle page = makePage(37, 23, 24, 200);
     {
         ImageInfo set{0, 204, 98, 0, 0, 0};
@@ -118,8 +117,8 @@ TEST_P(RoundTripTest, ResolutionSurvivesWhereTheFormatHoldsIt) {
     roundTrip(page, dir_.file(std::string("dpi.") + f.name));
     ImageInfo got{};
     ASSERT_EQ(ZTUGetImgInfo(handles_[0], &got), 1);
-    EXPECT_EQ(got.xDpi, 204);
-    EXPECT_EQ(got.yDpi, 98);
+    EXPECT_EQ(got.xDpi, holds ? 204 : 96);
+    EXPECT_EQ(got.yDpi, holds ? 98 : 96);
     GlobalFree(page);
 }
 
