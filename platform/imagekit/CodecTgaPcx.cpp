@@ -131,10 +131,10 @@ bool encodeTga(const std::vector<const Bitmap*>& pages, const EncodeParams&,
     // recognised as TGA on opening. Grey pages go out as grey samples.
     const Bitmap& p = *pages[0];
     const bool grey = p.bitCount != 24 && paletteIsGrey(p);
-    out.push_back(0);              // no id
-    out.push_back(0);              // no colour map
-    out.push_back(grey ? 3 : 2);   // image type
-    out.insert(out.end(), 9, 0);   // colour map fields and origin
+    out.push_back(0);             // no id
+    out.push_back(0);             // no colour map
+    out.push_back(grey ? 3 : 2);  // image type
+    out.insert(out.end(), 9, 0);  // colour map fields and origin
     putLe16(out, uint32_t(p.width));
     putLe16(out, uint32_t(p.height));
     out.push_back(grey ? 8 : 24);

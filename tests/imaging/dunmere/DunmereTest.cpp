@@ -1,5 +1,3 @@
-#include "imaging/dunmere/Dunmere.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <tiffio.h>
@@ -12,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "imaging/dunmere/Dunmere.h"
+
 // clang-format off
 #include <jpeglib.h>
 // clang-format on
@@ -22,7 +22,7 @@
 namespace {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         char pattern[] = "/tmp/dunmere-XXXXXX";
         path_ = ::mkdtemp(pattern);
@@ -30,7 +30,7 @@ public:
     ~TempDir() { std::filesystem::remove_all(path_); }
     std::string file(const std::string& n) const { return path_ + "/" + n; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -40,8 +40,8 @@ std::vector<uint8_t> readBytes(const std::string& path) {
 }
 
 void writeBytes(const std::string& path, const std::vector<uint8_t>& b) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                std::streamsize(b.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
 }
 
 // A JPEG of the given size made with libjpeg: grey, baseline unless
@@ -138,8 +138,7 @@ TEST(DunmereTest, HeaderIsTheFixedTemplateWithFourValuesPatched) {
     std::strcpy(b.dateTime, "1999:12:31 23:59:59");
     const auto ha = dunmere::buildJpegTiffHeader(a), hb = dunmere::buildJpegTiffHeader(b);
     size_t differ = 0;
-    for (size_t i = 0; i < ha.size(); ++i)
-        differ += ha[i] != hb[i];
+    for (size_t i = 0; i < ha.size(); ++i) differ += ha[i] != hb[i];
     EXPECT_LE(differ, 4u * 3 + 20);
     const std::vector<uint8_t> v(hb.begin(), hb.end());
     EXPECT_EQ(entryValue(v, 256), 0x01020304u);
@@ -253,5 +252,6 @@ TEST(DunmereTest, UnwrapNeedsTheWholeHeader) {
     EXPECT_EQ(ConvertTifftoJpeg(dir.file("exact.tif").c_str(), dir.file("o.jpg").c_str()), 1);
     EXPECT_TRUE(readBytes(dir.file("o.jpg")).empty());
     EXPECT_EQ(ConvertTifftoJpeg(dir.file("missing").c_str(), dir.file("o.jpg").c_str()), 0);
-    EXPECT_EQ(ConvertTifftoJpeg(dir.file("exact.tif").c_str(), dir.file("no/dir/o.jpg").c_str()), 0);
+    EXPECT_EQ(ConvertTifftoJpeg(dir.file("exact.tif").c_str(), dir.file("no/dir/o.jpg").c_str()),
+              0);
 }

@@ -15,7 +15,7 @@ namespace {
 
 // Points the temporary folder at a scratch folder while the test runs.
 class ScopedTmpDir {
-public:
+  public:
     explicit ScopedTmpDir(const std::string& dir) {
         if (const char* old = std::getenv("TMPDIR"))
             old_ = old, hadOld_ = true;
@@ -28,7 +28,7 @@ public:
             ::unsetenv("TMPDIR");
     }
 
-private:
+  private:
     std::string old_;
     bool hadOld_ = false;
 };

@@ -24,27 +24,21 @@ void PrintTo(const Format& f, std::ostream* os) {
 }
 
 const Format kFormats[] = {
-    {"bmp", 1, 0, 0, false, 1, 0},
-    {"gif", 2, 0, 48, false, 1, 0},
-    {"jpg", 3, 0, 40, false, 8, 128},
-    {"png", 4, 0, 0, false, 1, 0},
-    {"ico", 5, 0, 0, false, 1, 0},
-    {"tif", 6, 0, 0, false, 1, 0},       // G4 / LZW
-    {"tif", 6, 1, 0, false, 1, 0},       // none
-    {"tif", 6, 2, 0, false, 1, 0},       // CCITT RLE
-    {"tif", 6, 3, 0, false, 1, 0},       // G3
-    {"tif", 6, 4, 0, false, 1, 0},       // G4
-    {"tif", 6, 5, 0, false, 1, 0},       // LZW
-    {"tif", 6, 7, 40, false, 1, 0},      // JPEG (1-bit pages fall back to LZW)
-    {"tif", 6, 8, 0, false, 1, 0},       // Deflate
-    {"tif", 6, 32773, 0, false, 1, 0},   // PackBits
-    {"tga", 7, 0, 0, false, 8, 0},
-    {"pcx", 8, 0, 0, false, 1, 0},
-    {"j2k", 11, 0, 0, false, 1, 0},
-    {"pgx", 14, 0, 0, true, 1, 0},
-    {"pnm", 15, 0, 0, false, 1, 0},
-    {"ras", 16, 0, 0, false, 1, 0},
-    {"tif", 17, 0, 40, false, 8, 128},     // JPEG-in-TIFF
+    {"bmp", 1, 0, 0, false, 1, 0},     {"gif", 2, 0, 48, false, 1, 0},
+    {"jpg", 3, 0, 40, false, 8, 128},  {"png", 4, 0, 0, false, 1, 0},
+    {"ico", 5, 0, 0, false, 1, 0},     {"tif", 6, 0, 0, false, 1, 0},  // G4 / LZW
+    {"tif", 6, 1, 0, false, 1, 0},                                     // none
+    {"tif", 6, 2, 0, false, 1, 0},                                     // CCITT RLE
+    {"tif", 6, 3, 0, false, 1, 0},                                     // G3
+    {"tif", 6, 4, 0, false, 1, 0},                                     // G4
+    {"tif", 6, 5, 0, false, 1, 0},                                     // LZW
+    {"tif", 6, 7, 40, false, 1, 0},     // JPEG (1-bit pages fall back to LZW)
+    {"tif", 6, 8, 0, false, 1, 0},      // Deflate
+    {"tif", 6, 32773, 0, false, 1, 0},  // PackBits
+    {"tga", 7, 0, 0, false, 8, 0},     {"pcx", 8, 0, 0, false, 1, 0},
+    {"j2k", 11, 0, 0, false, 1, 0},    {"pgx", 14, 0, 0, true, 1, 0},
+    {"pnm", 15, 0, 0, false, 1, 0},    {"ras", 16, 0, 0, false, 1, 0},
+    {"tif", 17, 0, 40, false, 8, 128},  // JPEG-in-TIFF
 };
 
 std::string caseName(const ::testing::TestParamInfo<Format>& info) {
@@ -53,7 +47,7 @@ std::string caseName(const ::testing::TestParamInfo<Format>& info) {
 }
 
 class RoundTripTest : public ::testing::TestWithParam<Format> {
-protected:
+  protected:
     void TearDown() override { freeAll(handles_); }
 
     // Saves a page, opens it again and returns the record the open filled.
@@ -107,8 +101,8 @@ TEST_P(RoundTripTest, ResolutionSurvivesWhereTheFormatHoldsIt) {
     const Format& f = GetParam();
     // Formats without a resolution field open at the kit's default for a
     // colour page.
-    const bool holds = f.code == 1 || f.code == 3 || f.code == 4 || f.code == 5 ||
-                       f.code == 6 || f.code == 8 || f.code == 17;
+    const bool holds = f.code == 1 || f.code == 3 || f.code == 4 || f.code == 5 || f.code == 6 ||
+                       f.code == 8 || f.code == 17;
     DibHandle page = makePage(37, 23, 24, 200);
     {
         ImageInfo set{0, 204, 98, 0, 0, 0};
@@ -190,7 +184,7 @@ TEST(SaveFormatTest, SaveWithTheOpensRecordAndSaveAs) {
     ImageFileInfo single = info;
     single.pageCount = 1;
     ASSERT_EQ(ZTUSaveMultiImageToFile(pages.data(), again.c_str(), &single), 1);
-    ASSERT_EQ(ZTUOpenImageFile(again.c_str(), &info2, one.data() , 1), 1);
+    ASSERT_EQ(ZTUOpenImageFile(again.c_str(), &info2, one.data(), 1), 1);
     EXPECT_EQ(info2.pageCount, 1);
     freeAll(pages);
     freeAll(reopened);

@@ -38,10 +38,8 @@ TEST(SafeSaveTest, FailedSavesKeepTheOldFile) {
         uint16_t format;
         uint32_t option;
     } cases[] = {
-        {"tiff with jpeg too wide", wide, 6, 7},
-        {"jpeg too wide", wide, 3, 0},
-        {"variant too wide", wide, 17, 0},
-        {"handle refused", broken, 1, 0},
+        {"tiff with jpeg too wide", wide, 6, 7}, {"jpeg too wide", wide, 3, 0},
+        {"variant too wide", wide, 17, 0},       {"handle refused", broken, 1, 0},
         {"format refused", good, 10, 0},
     };
     for (const Case& c : cases) {
