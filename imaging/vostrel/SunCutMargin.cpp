@@ -1,8 +1,8 @@
 // SunCutMargin: the black border a scanner leaves around a page. Each row is
 // walked inwards from both ends on an unchanged copy, whitening black pixels
-// in the image and skipping white gaps of at most the tolerance. A row's walk
-// may reach one pixel past where the walk of the row before it ended, so the
-// margin is followed as one connected area from the page's edge rows; the
+// in the image and skipping white gaps of at most the tolerance. Past where
+// the walk of the row before it ended, a row's walk follows black pixels only,
+// so the margin is traced as one connected area from the page's edge rows; the
 // lower half of the page is traced from the lowest row up, the upper half
 // from the highest row down.
 #include <algorithm>
@@ -23,22 +23,26 @@ struct Snapshot {
     }
 };
 
-// Walks one row from its left end (fromRight false) or right end, at most
-// limit pixels in; returns how far in the margin reached.
+// Walks one row from its left end (fromRight false) or right end and returns
+// how far in the margin reached. Black pixels are followed as far as they
+// go; white gaps are skipped only before limit, where the margin of the row
+// before ended.
 int walkRow(const LockedDib& dib, const Snapshot& s, int r, bool fromRight, int limit,
             int tolerance) {
     const int w = dib.width();
     auto column = [&](int i) { return fromRight ? w - 1 - i : i; };
     int i = 0, reached = 0;
-    while (i < limit) {
+    while (i < w) {
         if (s.black(column(i), r)) {
             dib.setWhite(column(i), r);
             reached = ++i;
             continue;
         }
+        if (i >= limit)
+            break;
         int gap = 0;
-        while (i + gap < limit && !s.black(column(i + gap), r)) ++gap;
-        if (gap > tolerance || i + gap >= limit)
+        while (i + gap < w && !s.black(column(i + gap), r)) ++gap;
+        if (gap > tolerance || i + gap >= w)
             break;
         i += gap;
     }
@@ -50,8 +54,8 @@ void tracePass(const LockedDib& dib, const Snapshot& s, int firstRow, int endRow
     const int w = dib.width();
     int leftLimit = w, rightLimit = w;
     for (int r = firstRow; r != endRow; r += step) {
-        leftLimit = std::min(w, walkRow(dib, s, r, false, leftLimit, tolerance) + 1);
-        rightLimit = std::min(w, walkRow(dib, s, r, true, rightLimit, tolerance) + 1);
+        leftLimit = walkRow(dib, s, r, false, leftLimit, tolerance);
+        rightLimit = walkRow(dib, s, r, true, rightLimit, tolerance);
     }
 }
 
