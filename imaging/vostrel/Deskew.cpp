@@ -1,6 +1,11 @@
 // ImageDeskew: the skew is the angle whose sampled lines split the page most
 // sharply into dark text lines and white gaps.
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -11,19 +16,49 @@ namespace vostrel {
 
 namespace {
 
+static_assert(std::endian::native == std::endian::little, "byte lanes are read little-endian");
+
 struct Band {
     int left, right;  // columns, exclusive right
     int low, high;    // stored rows, exclusive high
 };
 
+// The sampled columns (every fourth of the band) as one flag a stored row,
+// so that a candidate's line counts are sums of contiguous arrays.
+struct SampledColumns {
+    int count = 0;
+    int rows = 0;
+    std::vector<uint8_t> black;  // column j, stored row r at j * rows + r
+
+    const uint8_t* column(int j) const {
+        return black.data() + static_cast<size_t>(j) * static_cast<size_t>(rows);
+    }
+};
+
+SampledColumns sampleColumns(const LockedDib& dib, const Band& band) {
+    SampledColumns s;
+    s.count = band.right > band.left ? (band.right - band.left + 3) / 4 : 0;
+    s.rows = dib.height();
+    // Padded so that the last column can be read a whole word past its end.
+    s.black.resize(static_cast<size_t>(s.count) * static_cast<size_t>(s.rows) + 8);
+    for (int j = 0; j < s.count; ++j) {
+        uint8_t* out = s.black.data() + static_cast<size_t>(j) * static_cast<size_t>(s.rows);
+        const int x = band.left + 4 * j;
+        for (int r = 0; r < s.rows; ++r) out[r] = dib.black(x, r);
+    }
+    return s;
+}
+
 // Score of one candidate angle (degrees): sum of (count - mean)^2 over sum of
 // counts along the first quarter of the lines that stay inside the band.
 // 0 when no line counts or no line holds a black pixel.
-double scoreAngle(const LockedDib& dib, const Band& band, double angle, std::vector<int>& offsets) {
+double scoreAngle(const SampledColumns& cols, const Band& band, double angle,
+                  std::vector<int>& offsets, std::vector<uint16_t>& counts,
+                  std::vector<uint64_t>& lanes) {
     const double slope = std::tan(angle * std::numbers::pi / 180.0);
     offsets.clear();
-    for (int x = band.left; x < band.right; x += 4)
-        offsets.push_back(static_cast<int>(std::floor((x - band.left) * slope + 0.5)));
+    for (int j = 0; j < cols.count; ++j)
+        offsets.push_back(static_cast<int>(std::floor(4 * j * slope + 0.5)));
     if (offsets.empty())
         return 0;
     // In stored row order a line falls to the right for a positive angle: at
@@ -36,24 +71,34 @@ double scoreAngle(const LockedDib& dib, const Band& band, double angle, std::vec
     if (rows <= 0)
         return 0;
     const int scored = std::min(rows, rows / 4 + 1);
-    std::vector<int> counts(static_cast<size_t>(scored));
-    double sum = 0;
-    for (int i = 0; i < scored; ++i) {
-        const int y = firstRow + i;
-        int n = 0;
-        int x = band.left;
-        for (int o : offsets) {
-            n += dib.black(x, y - o);
-            x += 4;
+    counts.assign(static_cast<size_t>(scored), 0);
+    uint16_t* c = counts.data();
+    // Eight rows at once: the 0/1 flags of eight rows sum in the bytes of one
+    // word, emptied into the counts before a byte can overflow.
+    const size_t words = (static_cast<size_t>(scored) + 7) / 8;
+    lanes.resize(words);
+    for (int j0 = 0; j0 < cols.count; j0 += 255) {
+        std::fill(lanes.begin(), lanes.end(), 0);
+        const int j1 = std::min(cols.count, j0 + 255);
+        for (int j = j0; j < j1; ++j) {
+            const uint8_t* col = cols.column(j) + (firstRow - offsets[static_cast<size_t>(j)]);
+            for (size_t w = 0; w < words; ++w) {
+                uint64_t v;
+                std::memcpy(&v, col + 8 * w, 8);
+                lanes[w] += v;
+            }
         }
-        counts[static_cast<size_t>(i)] = n;
-        sum += n;
+        for (int i = 0; i < scored; ++i)
+            c[i] = static_cast<uint16_t>(
+                c[i] + ((lanes[static_cast<size_t>(i) / 8] >> (8 * (i % 8))) & 0xFF));
     }
+    double sum = 0;
+    for (int i = 0; i < scored; ++i) sum += c[i];
     if (sum <= 0)
         return 0;
     const double mean = sum / scored;
     double spread = 0;
-    for (int n : counts) spread += (n - mean) * (n - mean);
+    for (int i = 0; i < scored; ++i) spread += (c[i] - mean) * (c[i] - mean);
     return spread / sum;
 }
 
@@ -65,17 +110,20 @@ double scoreAngle(const LockedDib& dib, const Band& band, double angle, std::vec
 double EstimateSkewAngle(const LockedDib& dib) {
     const int mx = dib.width() / 50, my = dib.height() / 50;
     const Band band{mx, dib.width() - mx, my, dib.height() - my};
+    const SampledColumns cols = sampleColumns(dib, band);
     std::vector<int> offsets;
+    std::vector<uint16_t> counts;
+    std::vector<uint64_t> lanes;
     double bestScore = 0, bestAngle = 0;
     for (int i = -30; i <= 30; ++i) {
-        const double s = scoreAngle(dib, band, i, offsets);
+        const double s = scoreAngle(cols, band, i, offsets, counts, lanes);
         if (s > bestScore)
             bestScore = s, bestAngle = i;
     }
     const double coarse = bestAngle;
     for (int i = -10; i <= 10; ++i) {
         const double a = coarse + i / 10.0;
-        const double s = scoreAngle(dib, band, a, offsets);
+        const double s = scoreAngle(cols, band, a, offsets, counts, lanes);
         if (s > bestScore)
             bestScore = s, bestAngle = a;
     }
@@ -92,7 +140,11 @@ extern "C" DibHandle ImageDeskew(DibHandle image, double* angleOut) {
         vostrel::LockedDib dib(image);
         if (!dib.valid() || dib.bitCount() != 1)
             return nullptr;
-        angle = vostrel::EstimateSkewAngle(dib);
+        try {
+            angle = vostrel::EstimateSkewAngle(dib);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
     }
     if (angleOut)
         *angleOut = angle;

@@ -1,5 +1,6 @@
 #include "platform/feldane/Feldane.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -78,6 +79,43 @@ void writeIndex(BYTE* row, int x, int bitCount, int v) {
     }
 }
 
+// One destination row of a 1-bit page, a byte at a time. Where eight
+// neighbouring source pixels of one row feed the byte it is a shifted copy.
+void rotateMonoRow(const BYTE* src, BYTE* out, const Layout& l, int64_t sx, int64_t sy,
+                   int64_t stepX, int64_t stepY, bool whiteBit) {
+    for (int tx = 0; tx < l.width; tx += 8) {
+        const int n = std::min(8, l.width - tx);
+        const int64_t ix = sx >> 16, iy = sy >> 16;
+        const int64_t ixEnd = (sx + (n - 1) * stepX) >> 16, iyEnd = (sy + (n - 1) * stepY) >> 16;
+        BYTE byte;
+        if (n == 8 && stepX <= 65536 && ixEnd - ix == 7 && iy == iyEnd && ix >= 0 &&
+            ixEnd < l.width && iy >= 0 && iy < l.height) {
+            const BYTE* in = src + l.stride * static_cast<size_t>(l.height - 1 - iy);
+            const int shift = static_cast<int>(ix & 7);
+            const size_t b = static_cast<size_t>(ix >> 3);
+            byte = shift == 0 ? in[b]
+                              : static_cast<BYTE>((in[b] << shift) | (in[b + 1] >> (8 - shift)));
+            sx += 8 * stepX;
+            sy += 8 * stepY;
+        } else {
+            byte = 0;
+            for (int k = 0; k < 8; ++k, sx += stepX, sy += stepY) {
+                const int64_t px = sx >> 16, py = sy >> 16;
+                // Outside the source is white; the row's padding stays zero.
+                bool set = whiteBit;
+                if (k < n && px >= 0 && py >= 0 && px < l.width && py < l.height) {
+                    const BYTE* in = src + l.stride * static_cast<size_t>(l.height - 1 - py);
+                    set = (in[px >> 3] >> (7 - (px & 7))) & 1;
+                } else if (k >= n) {
+                    set = false;
+                }
+                byte = static_cast<BYTE>(byte | (set ? 0x80 >> k : 0));
+            }
+        }
+        out[tx >> 3] = byte;
+    }
+}
+
 void rotate(const BYTE* src, BYTE* dst, const Layout& l, double angle, int white) {
     const double a = angle * std::numbers::pi / 180.0;
     const double c = std::cos(a), s = std::sin(a);
@@ -93,6 +131,10 @@ void rotate(const BYTE* src, BYTE* dst, const Layout& l, double angle, int white
         // Source of a destination pixel: the destination turned back by -angle.
         int64_t sx = std::llround((cx + dx0 * c - dy * s) * kOne);
         int64_t sy = std::llround((cy + dx0 * s + dy * c) * kOne);
+        if (l.bitCount == 1) {
+            rotateMonoRow(src, out, l, sx, sy, stepX, stepY, white == 1);
+            continue;
+        }
         for (int tx = 0; tx < l.width; ++tx, sx += stepX, sy += stepY) {
             const int64_t ix = sx >> 16, iy = sy >> 16;
             if (ix < 0 || iy < 0 || ix >= l.width || iy >= l.height) {
