@@ -4,6 +4,7 @@
 
 #include "imaging/vostrel/MonoImage.h"
 #include "imaging/vostrel/Notice.h"
+#include "platform/imagekit/PackedDib.h"
 #include "platform/win32/GlobalMemory.h"
 
 namespace vostrel {
@@ -41,19 +42,10 @@ class MonoSurface {
         if (!ready())
             return nullptr;
         release();
-        const size_t bitsSize = monoStride(width) * static_cast<size_t>(height);
-        DibHandle dib =
-            GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD) + bitsSize);
+        DibHandle dib = imagekit::dibAllocate(width, height, 1);
         if (!dib)
             return nullptr;
         auto* info = static_cast<BITMAPINFO*>(GlobalLock(dib));
-        info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info->bmiHeader.biWidth = width;
-        info->bmiHeader.biHeight = height;
-        info->bmiHeader.biPlanes = 1;
-        info->bmiHeader.biBitCount = 1;
-        info->bmiHeader.biCompression = BI_RGB;
-        info->bmiHeader.biClrUsed = 2;
         BYTE* bits = reinterpret_cast<BYTE*>(info) + sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD);
         const int rows =
             GetDIBits(dc_, bitmap_, 0, static_cast<UINT>(height), bits, info, DIB_RGB_COLORS);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/imagekit/PackedDib.h"
 #include "platform/win32/GlobalMemory.h"
 
 namespace vostrel {
@@ -97,25 +98,13 @@ DibHandle CopyDib(DibHandle image) {
 }
 
 DibHandle CreateBlankDib(int width, int height) {
-    if (width <= 0 || height <= 0 || !allocationAllowed())
+    if (!allocationAllowed())
         return nullptr;
-    const size_t bitsSize = monoStride(width) * static_cast<size_t>(height);
-    DibHandle h = GlobalAlloc(GHND, sizeof(BITMAPINFOHEADER) + 2 * sizeof(RGBQUAD) + bitsSize);
+    DibHandle h = imagekit::dibAllocate(width, height, 1);
     if (!h)
         return nullptr;
-    auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(h));
-    header->biSize = sizeof(BITMAPINFOHEADER);
-    header->biWidth = width;
-    header->biHeight = height;
-    header->biPlanes = 1;
-    header->biBitCount = 1;
-    header->biCompression = BI_RGB;
-    header->biSizeImage = static_cast<DWORD>(bitsSize);
-    header->biClrUsed = 2;
-    auto* palette = reinterpret_cast<RGBQUAD*>(header + 1);
-    palette[0] = RGBQUAD{0, 0, 0, 0};
-    palette[1] = RGBQUAD{255, 255, 255, 0};
-    GlobalUnlock(h);
+    imagekit::DibLock lock(h);
+    lock.palette()[1] = RGBQUAD{255, 255, 255, 0};
     return h;
 }
 

@@ -7,11 +7,9 @@
 
 #include <string>
 
+#include "imaging/zentu/DibHandle.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win32/Types.h"
-
-// A movable, zero-initialised global block holding a packed DIB.
-using DibHandle = HGLOBAL;
 
 // Export ordinals of the original library, kept for reference; on this
 // platform the exports are bound by name.
