@@ -21,12 +21,6 @@ bool isOffline(std::string_view dataSource) {
     return g_offline.find(dataSource) != g_offline.end();
 }
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 // Waits for a database locked by another connection on the one clock.
 int onBusy(void* arg, int count) {
     auto* link = static_cast<detail::Link*>(arg);
@@ -177,43 +171,6 @@ Value Statement::column(int i) const {
 }
 
 }  // namespace detail
-
-std::string dataSourceOf(std::string_view cs) {
-    while (!cs.empty()) {
-        const size_t eq = cs.find('=');
-        if (eq == std::string_view::npos)
-            return "";
-        const std::string_view key = trim(cs.substr(0, eq));
-        cs.remove_prefix(eq + 1);
-        while (!cs.empty() && (cs.front() == ' ' || cs.front() == '\t')) cs.remove_prefix(1);
-        std::string value;
-        if (!cs.empty() && (cs.front() == '"' || cs.front() == '\'')) {
-            // A quoted value; a doubled quote stands for one.
-            const char q = cs.front();
-            size_t i = 1;
-            for (; i < cs.size(); ++i) {
-                if (cs[i] == q && i + 1 < cs.size() && cs[i + 1] == q) {
-                    value += q;
-                    ++i;
-                } else if (cs[i] == q) {
-                    break;
-                } else {
-                    value += cs[i];
-                }
-            }
-            cs.remove_prefix(std::min(cs.size(), i + 1));
-            const size_t semi = cs.find(';');
-            cs.remove_prefix(semi == std::string_view::npos ? cs.size() : semi + 1);
-        } else {
-            const size_t semi = cs.find(';');
-            value = std::string(trim(cs.substr(0, semi)));
-            cs.remove_prefix(semi == std::string_view::npos ? cs.size() : semi + 1);
-        }
-        if (detail::sameName(key, "Data Source"))
-            return value;
-    }
-    return "";
-}
 
 void setDataSourceOfflineForTesting(std::string_view dataSource, bool offline) {
     std::lock_guard<std::mutex> g(g_offlineMutex);

@@ -59,6 +59,9 @@ std::string valueToText(const Value& v);
 
 // The "Data Source" of a connection string; "" when it names none.
 std::string dataSourceOf(std::string_view connectionString);
+// The connection string with the values of its password keys replaced by
+// "****", for log lines.
+std::string maskedConnectionString(std::string_view connectionString);
 
 namespace detail {
 struct Link;

@@ -2,13 +2,13 @@
 // conversion, and the replacing write.
 #include "platform/xml/DomFile.h"
 
-#include <fcntl.h>
 #include <iconv.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "platform/win32/FileUtil.h"
+#include "platform/win32/Files.h"
+#include "platform/win32/LastError.h"
 
 namespace vplat::xml::detail {
 
@@ -52,27 +52,6 @@ bool decodeUtf8(const unsigned char* s, size_t left, uint32_t& cp, size_t& len) 
         cp = (cp << 6) | (s[i] & 0x3F);
     }
     return true;
-}
-
-int32_t codeForErrno(int e) {
-    switch (e) {
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return kErrAccessDenied;
-        case ENOENT:
-        case ENOTDIR:
-            return kErrPathNotFound;
-        case ENOSPC:
-        case EDQUOT:
-            return kErrDiskFull;
-        default:
-            return kErrFail;
-    }
-}
-
-[[noreturn]] void throwWriteError(int e, const std::string& osPath) {
-    throw DomError(codeForErrno(e), "Cannot write " + osPath + ": " + std::strerror(e));
 }
 
 }  // namespace
@@ -263,78 +242,16 @@ bool recode(std::string_view in, const char* from, const char* to, Unconvertible
 }
 
 bool readWholeFile(const std::string& osPath, std::string& bytes) {
-    const int fd = ::open(osPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    bytes.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (true) {
-        if (got == bytes.size())
-            bytes.resize(bytes.size() + 4096);  // the file grew since fstat
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    bytes.resize(got);
-    ::close(fd);
-    return true;
+    return vplat::detail::readOsFile(osPath, &bytes);
 }
 
 void writeFileReplacing(const std::string& osPath, std::string_view bytes) {
-    const size_t slash = osPath.rfind('/');
-    const std::string dir = slash == std::string::npos ? "./" : osPath.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? osPath : osPath.substr(slash + 1);
-    std::string tmp = dir + "." + base + ".XXXXXX";
-    const int fd = mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0)
-        throwWriteError(errno, osPath);
-    struct stat st {};
-    fchmod(fd, ::stat(osPath.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int e = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            throwWriteError(e, osPath);
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (fsync(fd) != 0) {
-        const int e = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        throwWriteError(e, osPath);
-    }
-    ::close(fd);
-    if (::rename(tmp.c_str(), osPath.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(tmp.c_str());
-        throwWriteError(e, osPath);
-    }
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0)
-        throwWriteError(errno, osPath);
-    const int synced = fsync(dfd);
-    const int e = errno;
-    ::close(dfd);
-    if (synced != 0)
-        throwWriteError(e, osPath);
+    if (vplat::atomicWriteOsFile(osPath, bytes))
+        return;
+    // The platform's error as the DOM reports it (HRESULT_FROM_WIN32).
+    const DWORD e = GetLastError();
+    throw DomError(static_cast<int32_t>(0x80070000u | (e & 0xFFFFu)),
+                   "Cannot write " + osPath + " (error " + std::to_string(e) + ").");
 }
 
 }  // namespace vplat::xml::detail

@@ -44,6 +44,13 @@ TEST(ConnectionStringTest, DataSourceIsFound) {
     for (const Case& c : cases) EXPECT_EQ(vplat::db::dataSourceOf(c.cs), c.source) << c.cs;
 }
 
+TEST(ConnectionStringTest, PasswordsAreMaskedForTheLog) {
+    EXPECT_EQ(vplat::db::maskedConnectionString(
+                  "Data Source=a.mdb;Jet OLEDB:Database Password='se;cret';PWD=x ;User ID=admin"),
+              "Data Source=a.mdb;Jet OLEDB:Database Password=****;PWD=**** ;User ID=admin");
+    EXPECT_EQ(vplat::db::maskedConnectionString("Data Source=a.mdb"), "Data Source=a.mdb");
+}
+
 class DatabaseTest : public ::testing::Test {
   protected:
     void SetUp() override {
