@@ -59,7 +59,7 @@ void turnMono(const Dib& src, const Dib& out, int quarters) {
 // stay in the cache.
 template <int Bytes>
 void turnBytes(const Dib& src, const Dib& out, int quarters) {
-    constexpr int32_t kTile = 64;
+    constexpr int32_t kTile = 16;
     const int32_t w = src.width;
     const int32_t h = src.height;
     for (int32_t jb = 0; jb < w; jb += kTile) {
