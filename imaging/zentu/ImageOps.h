@@ -1,9 +1,11 @@
-// What Zentu's image operations share: their texts and the shape of a new
-// result made after a source image.
+// What Zentu's image operations share: their texts, their entry frames and
+// the shape of a new result made after a source image.
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
+#include "imaging/zentu/LastErrorText.h"
 #include "imaging/zentu/PixelWorkers.h"
 
 namespace zentu {
@@ -32,6 +34,46 @@ inline HGLOBAL newImageLike(const Dib& src, int64_t width, int64_t height) {
 // A byte copy of the whole block, NULL when it cannot be made. The caller
 // owns the copy.
 HGLOBAL copyBlock(HGLOBAL h);
+
+// True when the locked image holds a whole bitmap; otherwise sets text (a
+// missing handle counts as no bitmap) and gives false.
+inline bool imageOk(const LockedDib& src, const char* text = kTextNullHandle) {
+    if (src.ok())
+        return true;
+    setLastError(text);
+    return false;
+}
+
+// Puts left before right and top before bottom.
+inline void orderRectangle(int& left, int& top, int& right, int& bottom) {
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+}
+
+// The entry of the exports that empty the error text first.
+inline bool enterClearingText(const LockedDib& src) {
+    clearLastError();
+    return imageOk(src);
+}
+
+// The frame of the exports that change a copy of their image: enter, copy,
+// let work(source, copy) change the copy. The copy, or NULL with the text.
+template <typename Work>
+HGLOBAL editCopy(HGLOBAL image, Work work) {
+    LockedDib src(image);
+    if (!enterClearingText(src))
+        return nullptr;
+    HGLOBAL result = copyBlock(image);
+    if (!result) {
+        setLastError(kTextNoMemory);
+        return nullptr;
+    }
+    LockedDib out(result);
+    work(src.dib(), out.dib());
+    return result;
+}
 
 // The exact turn of an image by quarter turns clockwise (1, 2 or 3): no row
 // or column is lost. NULL when allocation fails. Caller owns the result.

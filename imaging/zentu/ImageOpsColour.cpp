@@ -8,33 +8,9 @@ namespace zentu {
 
 namespace {
 
-// The common entry: empty the text, check the handle, copy it, and let work
-// change the copy (given the source too). NULL with the text on failure.
-template <typename Work>
-DibHandle onCopy(DibHandle image, Work work) {
-    clearLastError();
-    if (!image) {
-        setLastError(kTextNullHandle);
-        return nullptr;
-    }
-    LockedDib src(image);
-    if (!src.ok()) {
-        setLastError(kTextNullHandle);
-        return nullptr;
-    }
-    HGLOBAL result = copyBlock(image);
-    if (!result) {
-        setLastError(kTextNoMemory);
-        return nullptr;
-    }
-    LockedDib out(result);
-    work(src.dib(), out.dib());
-    return result;
-}
-
 DibHandle convolve(DibHandle image, int64_t around, int64_t centre) {
     const int64_t k[9] = {around, around, around, around, centre, around, around, around, around};
-    return onCopy(image, [&](const Dib& s, const Dib& d) { DibConvolve3x3(s, d, k); });
+    return editCopy(image, [&](const Dib& s, const Dib& d) { DibConvolve3x3(s, d, k); });
 }
 
 }  // namespace
@@ -46,7 +22,7 @@ using namespace zentu;
 // 24-bit pixels and grey-ramp indexes are inverted; other palette images
 // invert their palette (a 1-bit negative has white as entry 0).
 extern "C" ZENTU_API DibHandle ZTUImgNegative(DibHandle image) {
-    return onCopy(image, [](const Dib&, const Dib& d) { DibNegative(d); });
+    return editCopy(image, [](const Dib&, const Dib& d) { DibNegative(d); });
 }
 
 // Kernel -1 around centre; centre is the argument when it is 9 or more,
@@ -64,7 +40,7 @@ extern "C" ZENTU_API DibHandle ZTUImgSoften(DibHandle image, int centre) {
 // Adds amount to red, green and blue, clamped to 0 to 255 (palette entries
 // of palette images).
 extern "C" ZENTU_API DibHandle ZTUImgLight(DibHandle image, int amount) {
-    return onCopy(image, [&](const Dib&, const Dib& d) { DibLight(d, amount); });
+    return editCopy(image, [&](const Dib&, const Dib& d) { DibLight(d, amount); });
 }
 
 // mode 0: adds value1 to blue, value2 to green and value3 to red. Any other
@@ -72,7 +48,7 @@ extern "C" ZENTU_API DibHandle ZTUImgLight(DibHandle image, int amount) {
 // kept.
 extern "C" ZENTU_API DibHandle ZTUImgColorize(DibHandle image, uint8_t mode, int32_t value1,
                                               int32_t value2, int32_t value3) {
-    return onCopy(image, [&](const Dib&, const Dib& d) {
+    return editCopy(image, [&](const Dib&, const Dib& d) {
         if (mode == 0)
             DibShiftChannels(d, value1, value2, value3);
         else
@@ -86,16 +62,9 @@ extern "C" ZENTU_API DibHandle ZTUImgColorize(DibHandle image, uint8_t mode, int
 //   1. A 1-bit source is refused as not grey or colour; 4-bit (and other)
 //      sources fail as a failed allocation.
 extern "C" ZENTU_API DibHandle ZTUImgUnicolor(DibHandle image) {
-    clearLastError();
-    if (!image) {
-        setLastError(kTextNullHandle);
-        return nullptr;
-    }
     LockedDib src(image);
-    if (!src.ok()) {
-        setLastError(kTextNullHandle);
+    if (!enterClearingText(src))
         return nullptr;
-    }
     if (src.dib().bitCount == 1) {
         setLastError(kTextNotGreyOrColour);
         return nullptr;

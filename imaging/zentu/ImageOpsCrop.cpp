@@ -1,6 +1,5 @@
 // Cutting a rectangle out of a page.
 #include <cstring>
-#include <utility>
 
 #include "imaging/zentu/ImageOps.h"
 #include "imaging/zentu/LastErrorText.h"
@@ -39,21 +38,11 @@ using namespace zentu;
 //   2. An empty rectangle gives a handle with no pixels.
 extern "C" ZENTU_API DibHandle ZTUImgCrop(DibHandle image, int left, int top, int right,
                                           int bottom) {
-    clearLastError();
-    if (!image) {
-        setLastError(kTextNullHandle);
-        return nullptr;
-    }
     LockedDib src(image);
-    if (!src.ok()) {
-        setLastError(kTextNullHandle);
+    if (!enterClearingText(src))
         return nullptr;
-    }
     const Dib& s = src.dib();
-    if (left > right)
-        std::swap(left, right);
-    if (top > bottom)
-        std::swap(top, bottom);
+    orderRectangle(left, top, right, bottom);
     if (left < 0 || right > s.width || top < 0 || bottom > s.height) {
         setLastError(kTextRectangleOut);
         return nullptr;

@@ -1,6 +1,5 @@
 // Clearing a rectangle of a page to a colour (the editor's delete).
 #include <cstring>
-#include <utility>
 
 #include "imaging/zentu/ImageOps.h"
 #include "imaging/zentu/LastErrorText.h"
@@ -41,20 +40,11 @@ using namespace zentu;
 //   3. 4-bit pages are not supported.
 extern "C" ZENTU_API DibHandle ZTUImgDelete(DibHandle image, int left, int top, int right,
                                             int bottom, uint32_t colour) {
-    if (!image) {
-        setLastError(kTextBadHandle);
-        return nullptr;
-    }
     LockedDib src(image);
-    if (!src.ok()) {
-        setLastError(kTextBadHandle);
+    if (!imageOk(src, kTextBadHandle))
         return nullptr;
-    }
     const Dib& s = src.dib();
-    if (left > right)
-        std::swap(left, right);
-    if (top > bottom)
-        std::swap(top, bottom);
+    orderRectangle(left, top, right, bottom);
     if (left < 0 || right >= s.width || top < 0 || bottom >= s.height) {
         setLastError(kTextDeleteOut);
         return nullptr;

@@ -25,24 +25,6 @@ bool hasPixelRule(const Dib& d) {
     return d.bitCount == 1 || d.bitCount == 4 || d.bitCount == 8 || d.bitCount == 24;
 }
 
-// The copy that flip and mirror work on; rows are rewritten by the caller.
-DibHandle copyForRewrite(DibHandle image) {
-    clearLastError();
-    if (!image) {
-        setLastError(kTextNullHandle);
-        return nullptr;
-    }
-    LockedDib src(image);
-    if (!src.ok()) {
-        setLastError(kTextNullHandle);
-        return nullptr;
-    }
-    HGLOBAL h = copyBlock(image);
-    if (!h)
-        setLastError(kTextNoMemory);
-    return h;
-}
-
 }  // namespace
 
 void mirrorRow(const Dib& src, int32_t srcRow, const Dib& out, int32_t outRow) {
@@ -94,25 +76,16 @@ void mirrorRow(const Dib& src, int32_t srcRow, const Dib& out, int32_t outRow) {
 using namespace zentu;
 
 extern "C" ZENTU_API DibHandle ZTUImgFlip(DibHandle image) {
-    HGLOBAL h = copyForRewrite(image);
-    if (!h)
-        return nullptr;
-    LockedDib src(image);
-    LockedDib out(h);
-    const Dib& s = src.dib();
-    if (hasPixelRule(s)) {
+    return editCopy(image, [](const Dib& s, const Dib& out) {
+        if (!hasPixelRule(s))
+            return;
         for (int32_t y = 0; y < s.height; ++y)
-            std::memcpy(out.dib().row(y), s.row(s.height - 1 - y), s.stride);
-    }
-    return h;
+            std::memcpy(out.row(y), s.row(s.height - 1 - y), s.stride);
+    });
 }
 
 extern "C" ZENTU_API DibHandle ZTUImgMirror(DibHandle image) {
-    HGLOBAL h = copyForRewrite(image);
-    if (!h)
-        return nullptr;
-    LockedDib src(image);
-    LockedDib out(h);
-    for (int32_t y = 0; y < src.dib().height; ++y) mirrorRow(src.dib(), y, out.dib(), y);
-    return h;
+    return editCopy(image, [](const Dib& s, const Dib& out) {
+        for (int32_t y = 0; y < s.height; ++y) mirrorRow(s, y, out, y);
+    });
 }

@@ -34,15 +34,9 @@ using namespace zentu;
 //      their palette says.
 //   2. An 8-bit image whose entries are all grey is refused.
 extern "C" ZENTU_API DibHandle ZTUImgGrayScale(DibHandle image) {
-    if (!image) {
-        setLastError(kTextBadHandle);
-        return nullptr;
-    }
     LockedDib src(image);
-    if (!src.ok()) {
-        setLastError(kTextBadHandle);
+    if (!imageOk(src, kTextBadHandle))
         return nullptr;
-    }
     const Dib& s = src.dib();
     HGLOBAL result =
         ZTUCreateHandle(static_cast<unsigned>(s.width), static_cast<unsigned>(s.height), Gray256);

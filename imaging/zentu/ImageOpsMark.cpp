@@ -58,17 +58,10 @@ using namespace zentu;
 //      is not used; a 1-bit mark is first given its palette colours.
 //   3. A 24-bit mark on a 1-bit image returns a 24-bit page.
 extern "C" ZENTU_API DibHandle ZTUImgMark(DibHandle image, DibHandle mark, int x, int y, int mode) {
-    clearLastError();
-    if (!image || !mark) {
-        setLastError(kTextNullHandle);
-        return nullptr;
-    }
     LockedDib imageLock(image);
     LockedDib markLock(mark);
-    if (!imageLock.ok() || !markLock.ok()) {
-        setLastError(kTextNullHandle);
+    if (!enterClearingText(imageLock) || !imageOk(markLock))
         return nullptr;
-    }
     const Dib& img = imageLock.dib();
     const Dib& mk = markLock.dib();
     if (x < 0 || x >= img.width || y < 0 || y >= img.height) {

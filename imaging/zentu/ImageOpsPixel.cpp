@@ -28,45 +28,25 @@ using namespace zentu;
 //   1. A NULL colour array gives NULL without a text.
 extern "C" ZENTU_API DibHandle ZTUImgSetPixelColor(DibHandle image, int x, int y,
                                                    const int colour[3]) {
-    clearLastError();
-    if (!image) {
-        setLastError(kTextNullHandle);
-        return nullptr;
-    }
     LockedDib src(image);
-    if (!src.ok()) {
-        setLastError(kTextNullHandle);
+    if (!enterClearingText(src))
         return nullptr;
-    }
     if (!pointInside(src, x, y) || !colour)
         return nullptr;
-    HGLOBAL result = copyBlock(image);
-    if (!result) {
-        setLastError(kTextNoMemory);
-        return nullptr;
-    }
-    LockedDib out(result);
-    const Dib& d = out.dib();
-    DibSetPixelColor(d, x, d.height - 1 - y,
-                     colourValue(static_cast<unsigned>(colour[2]), static_cast<unsigned>(colour[1]),
-                                 static_cast<unsigned>(colour[0])));
-    return result;
+    const uint32_t c =
+        colourValue(static_cast<unsigned>(colour[2]), static_cast<unsigned>(colour[1]),
+                    static_cast<unsigned>(colour[0]));
+    return editCopy(image,
+                    [&](const Dib&, const Dib& d) { DibSetPixelColor(d, x, d.height - 1 - y, c); });
 }
 
 // x, y: top-down, inside the image. colour: receives blue, green, red.
 // Returns 1, or 0.
 //   1. A NULL colour array gives 0 without a text.
 extern "C" ZENTU_API int ZTUImgGetPixelColor(DibHandle image, int x, int y, int colour[3]) {
-    clearLastError();
-    if (!image) {
-        setLastError(kTextNullHandle);
-        return 0;
-    }
     LockedDib src(image);
-    if (!src.ok()) {
-        setLastError(kTextNullHandle);
+    if (!enterClearingText(src))
         return 0;
-    }
     if (!pointInside(src, x, y) || !colour)
         return 0;
     const Dib& d = src.dib();
@@ -81,16 +61,9 @@ extern "C" ZENTU_API int ZTUImgGetPixelColor(DibHandle image, int x, int y, int 
 // pixel's colour counted. Returns 1 for any image, 0 for a missing one.
 extern "C" ZENTU_API int ZTUImgHistogram(DibHandle image, uint32_t* red, uint32_t* green,
                                          uint32_t* blue) {
-    clearLastError();
-    if (!image) {
-        setLastError(kTextNullHandle);
-        return 0;
-    }
     LockedDib src(image);
-    if (!src.ok()) {
-        setLastError(kTextNullHandle);
+    if (!enterClearingText(src))
         return 0;
-    }
     DibHistogram(src.dib(), red, green, blue);
     return 1;
 }

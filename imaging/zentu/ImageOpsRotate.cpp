@@ -97,16 +97,9 @@ using namespace zentu;
 //   2. A NaN or infinite angle is refused with NULL.
 //   3. 8-bit images sample bilinearly only with a grey-ramp palette.
 extern "C" ZENTU_API DibHandle ZTUImgRotate(DibHandle image, float angle, int whiteBackground) {
-    clearLastError();
-    if (!image) {
-        setLastError(kTextNullHandle);
-        return nullptr;
-    }
     LockedDib src(image);
-    if (!src.ok()) {
-        setLastError(kTextNullHandle);
+    if (!enterClearingText(src))
         return nullptr;
-    }
     if (!std::isfinite(angle))
         return nullptr;
     const Dib& s = src.dib();
