@@ -55,7 +55,7 @@ TEST(FoldersTest, ModuleFileNameIsTheRunningProgram) {
     char small[5];
     EXPECT_EQ(GetModuleFileNameA(nullptr, small, sizeof small), 5u);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-    EXPECT_STREQ(small, "Z:\\w");
+    EXPECT_EQ(std::string(small), path.substr(0, 4));
 
     vplat::setProgramPathForTesting("C:\\Program Files\\Velmora\\velmora.exe");
     EXPECT_EQ(GetModuleFileNameA(nullptr, buf, sizeof buf), 36u);
