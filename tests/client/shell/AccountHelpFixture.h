@@ -33,6 +33,14 @@ inline const char* kAllFolders =
     "<Folder Name=\"废件箱\" Type=\"deposebox\" Directory=\"deposebox\"/>\r\n"
     "<Folder Name=\"草稿箱\" Type=\"tempbox\" Directory=\"tempbox\"/>\r\n";
 
+// A server event of the given pairs.
+inline std::unique_ptr<MCP::Event> makeEvent(
+    std::initializer_list<std::pair<const char*, std::string>> pairs) {
+    auto e = std::make_unique<MCP::Event>();
+    for (const auto& [key, value] : pairs) e->setString(key, value.c_str());
+    return e;
+}
+
 class AccountStoreTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -77,13 +85,6 @@ class AccountStoreTest : public ::testing::Test {
         auto doc = std::make_unique<XmlDocument>();
         EXPECT_TRUE(doc->load((m_program + "\\" + name).c_str())) << name;
         return doc;
-    }
-
-    static std::unique_ptr<MCP::Event> event(
-        std::initializer_list<std::pair<const char*, std::string>> pairs) {
-        auto e = std::make_unique<MCP::Event>();
-        for (const auto& [key, value] : pairs) e->setString(key, value.c_str());
-        return e;
     }
 
     TempFolder m_dir;
