@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,7 +127,7 @@ DibHandle pageHandle(const imagekit::Image& page) {
         // entry 0 becomes black (both reserved bytes end up 255).
         uint8_t* p = reinterpret_cast<uint8_t*>(lock.palette());
         const size_t n = 8 + size_t(hdr->biSizeImage);
-        for (size_t i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(~p[i]);
+        imagekit::invertBytes(p, p, n);
     }
     return h;
 }

@@ -1,5 +1,3 @@
-#include "platform/imagekit/ImageKit.h"
-
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -12,12 +10,13 @@
 #include <fstream>
 #include <set>
 
+#include "platform/imagekit/ImageKit.h"
 #include "platform/imagekit/ReplaceFile.h"
 
 namespace {
 
 class TempDir {
-public:
+  public:
     TempDir() {
         char pattern[] = "/tmp/imagekit-XXXXXX";
         path_ = ::mkdtemp(pattern);
@@ -26,7 +25,7 @@ public:
     std::string file(const std::string& n) const { return path_ + "/" + n; }
     const std::string& path() const { return path_; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -46,8 +45,7 @@ size_t filesIn(const std::string& dir) {
 bool magick(std::vector<std::string> args) {
     args.insert(args.begin(), "convert-im6.q16");
     std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
+    for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
@@ -172,8 +170,8 @@ TEST(ImageKitTest, GifFramesAndIconImagesArePages) {
         GTEST_SKIP() << "convert-im6.q16 is not installed";
     TempDir dir;
     ASSERT_TRUE(magick({"-size", "12x7", "xc:red", "xc:blue", "xc:lime", dir.file("a.gif")}));
-    ASSERT_TRUE(magick({"-size", "16x16", "xc:red", "(", "-size", "32x32", "xc:blue", ")",
-                        dir.file("b.ico")}));
+    ASSERT_TRUE(magick(
+        {"-size", "16x16", "xc:red", "(", "-size", "32x32", "xc:blue", ")", dir.file("b.ico")}));
     struct Case {
         const char* file;
         int type;

@@ -153,8 +153,9 @@ TEST_P(TiffDecodeTest, PageComesOutAsWritten) {
     const imagekit::Bitmap& b = image.page();
     ASSERT_EQ(b.width, int32_t(kW));
     ASSERT_EQ(b.height, int32_t(kH));
-    if (l.bits == 1 && l.samples == 1)
+    if (l.bits == 1 && l.samples == 1) {
         EXPECT_EQ(b.bitCount, 1u);
+    }
     int worst = 0;
     for (uint32_t y = 0; y < kH; ++y)
         for (uint32_t x = 0; x < kW; ++x) {
