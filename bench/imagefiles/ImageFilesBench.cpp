@@ -182,24 +182,34 @@ void libtiffEncodeOnly(benchmark::State& state) {
 }
 BENCHMARK(libtiffEncodeOnly)->Unit(benchmark::kMillisecond);
 
+// ImageMagick's policy on Debian caps its pixel cache (1 GiB of disk), which
+// a 100-page fax at 16 bits a sample exceeds; so it converts page by page,
+// one run per page, each writing that page as a G3 TIFF.
 void imageMagick(benchmark::State& state) {
     Fixture& f = fixture();
-    const std::string out = f.dir + "/magick.tif";
-    std::vector<std::string> args = {"convert-im6.q16", f.fax, "-compress", "Group3", out};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     for (auto _ : state) {
-        pid_t pid = 0;
-        if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-            state.SkipWithError("convert-im6.q16 is not installed");
-            break;
+        for (int p = 0; p < kPages; ++p) {
+            std::vector<std::string> args = {"convert-im6.q16",
+                                             f.fax + "[" + std::to_string(p) + "]", "-compress",
+                                             "Fax", f.dir + "/magick" + std::to_string(p) + ".tif"};
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            pid_t pid = 0;
+            if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+                state.SkipWithError("convert-im6.q16 is not installed");
+                return;
+            }
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+                state.SkipWithError("convert-im6.q16 failed");
+                return;
+            }
         }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
     }
 }
-BENCHMARK(imageMagick)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(imageMagick)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

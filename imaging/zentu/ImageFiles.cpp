@@ -269,8 +269,12 @@ extern "C" ZENTU_API int ZTUSaveImageToFile(DibHandle image, const char* path,
         return 0;
     }
     const int type = saveType(info->format);
-    if (type == 0 || !path) {
+    if (type == 0) {
         setLastError(kUnknownFormat);
+        return 0;
+    }
+    if (!path) {
+        setLastError(kCreateFailed);
         return 0;
     }
     if (info->format == ImageFormatJpegInTiff) {
