@@ -36,6 +36,20 @@ std::vector<uint8_t> textPage(int page) {
     return bits;
 }
 
+// The fields of one fine fax page, as every writer below sets them.
+void setFaxFields(TIFF* t) {
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kWidth);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, kHeight);
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, 204.0f);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, 196.0f);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, kHeight);
+}
+
 struct Fixture {
     std::string dir;
     std::string fax;
@@ -45,17 +59,8 @@ struct Fixture {
         fax = dir + "/fax.tif";
         TIFF* t = TIFFOpen(fax.c_str(), "w");
         for (int p = 0; p < kPages; ++p) {
-            TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kWidth);
-            TIFFSetField(t, TIFFTAG_IMAGELENGTH, kHeight);
-            TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-            TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-            TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
-            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+            setFaxFields(t);
             TIFFSetField(t, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB);
-            TIFFSetField(t, TIFFTAG_XRESOLUTION, 204.0f);
-            TIFFSetField(t, TIFFTAG_YRESOLUTION, 196.0f);
-            TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, kHeight);
             std::vector<uint8_t> bits = textPage(p);
             TIFFWriteEncodedStrip(t, 0, bits.data(), tmsize_t(bits.size()));
             TIFFWriteDirectory(t);
@@ -122,16 +127,7 @@ void libtiffDirect(benchmark::State& state) {
         TIFF* o = TIFFOpen(out.c_str(), "w");
         do {
             TIFFReadEncodedStrip(in, 0, strip.data(), tmsize_t(strip.size()));
-            TIFFSetField(o, TIFFTAG_IMAGEWIDTH, kWidth);
-            TIFFSetField(o, TIFFTAG_IMAGELENGTH, kHeight);
-            TIFFSetField(o, TIFFTAG_BITSPERSAMPLE, 1);
-            TIFFSetField(o, TIFFTAG_SAMPLESPERPIXEL, 1);
-            TIFFSetField(o, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
-            TIFFSetField(o, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-            TIFFSetField(o, TIFFTAG_XRESOLUTION, 204.0f);
-            TIFFSetField(o, TIFFTAG_YRESOLUTION, 196.0f);
-            TIFFSetField(o, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
-            TIFFSetField(o, TIFFTAG_ROWSPERSTRIP, kHeight);
+            setFaxFields(o);
             TIFFWriteEncodedStrip(o, 0, strip.data(), tmsize_t(strip.size()));
             TIFFWriteDirectory(o);
         } while (TIFFReadDirectory(in));
@@ -167,13 +163,7 @@ void libtiffEncodeOnly(benchmark::State& state) {
     for (auto _ : state) {
         TIFF* o = TIFFOpen(out.c_str(), "w");
         for (auto& strip : strips) {
-            TIFFSetField(o, TIFFTAG_IMAGEWIDTH, kWidth);
-            TIFFSetField(o, TIFFTAG_IMAGELENGTH, kHeight);
-            TIFFSetField(o, TIFFTAG_BITSPERSAMPLE, 1);
-            TIFFSetField(o, TIFFTAG_SAMPLESPERPIXEL, 1);
-            TIFFSetField(o, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
-            TIFFSetField(o, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-            TIFFSetField(o, TIFFTAG_ROWSPERSTRIP, kHeight);
+            setFaxFields(o);
             TIFFWriteEncodedStrip(o, 0, strip.data(), tmsize_t(strip.size()));
             TIFFWriteDirectory(o);
         }
