@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "platform/gdi/GdiColourDc.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/win32/LastError.h"
 
@@ -84,7 +85,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
         return CLR_INVALID;
     Bitmap& bm = *dc->bitmap;
     cairo_surface_flush(bm.surface);
-    const uint32_t pixel = devicePixel(bm, color);
+    const uint32_t pixel = dcPixel(*dc, color);
     bm.row(y)[x] = pixel;
     cairo_surface_mark_dirty(bm.surface);
     return colorOfPixel(pixel);
