@@ -6,28 +6,11 @@
 #include <numeric>
 
 #include "client/shell/Gradient.h"
+#include "tests/platform/gdi/TestCanvas.h"
 
 namespace {
 
-// A memory context over a fresh bitmap of the depth, painted white.
-struct Canvas {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old = nullptr;
-    Canvas(int w, int h, int bits = 32) {
-        dc = CreateCompatibleDC(nullptr);
-        bitmap = CreateBitmap(w, h, 1, bits, nullptr);
-        old = SelectObject(dc, bitmap);
-        RECT all{0, 0, w, h};
-        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    }
-    ~Canvas() {
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-    }
-    COLORREF at(int x, int y) const { return GetPixel(dc, x, y); }
-};
+using testgdi::Canvas;
 
 DWORD total(const std::vector<GradientStep>& steps) {
     return std::accumulate(steps.begin(), steps.end(), DWORD{0},
