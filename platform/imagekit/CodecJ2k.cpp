@@ -113,7 +113,9 @@ bool decodeJ2k(ByteView file, int frame, Decoded& out, std::string& error) {
     opj_set_info_handler(codec, quiet, nullptr);
     opj_dparameters_t params;
     opj_set_default_decoder_parameters(&params);
+    // Strict: a code stream cut short is an error, not a blurred page.
     bool ok = stream && opj_setup_decoder(codec, &params) &&
+              opj_decoder_set_strict_mode(codec, OPJ_TRUE) &&
               opj_read_header(stream, codec, &image) && image;
     uint64_t w = 0, h = 0;
     if (ok) {

@@ -19,6 +19,7 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     jmp_buf jump;
     char text[JMSG_LENGTH_MAX];
+    bool cutShort;
 };
 
 void onJpegError(j_common_ptr cinfo) {
@@ -27,7 +28,12 @@ void onJpegError(j_common_ptr cinfo) {
     std::longjmp(e->jump, 1);
 }
 
-void onJpegMessage(j_common_ptr, int) {}
+// A stream that ends early is only a warning to libjpeg, which then makes
+// up the missing rows; the kit treats it as the failure it is.
+void onJpegMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<ErrorManager*>(cinfo->err)->cutShort = true;
+}
 
 // The quality whose scaled standard luminance table is nearest the file's.
 int estimateQuality(const jpeg_decompress_struct& d) {
@@ -74,6 +80,7 @@ bool decodeJpeg(ByteView file, int frame, Decoded& out, std::string& error) {
     d.err = jpeg_std_error(&em.pub);
     em.pub.error_exit = onJpegError;
     em.pub.emit_message = onJpegMessage;
+    em.cutShort = false;
     // Everything with a destructor lives outside the jump's reach.
     Bitmap b;
     std::vector<uint8_t> line;
@@ -139,6 +146,11 @@ bool decodeJpeg(ByteView file, int frame, Decoded& out, std::string& error) {
         }
     }
     out.jpegQuality = estimateQuality(d);
+    if (em.cutShort) {
+        jpeg_destroy_decompress(&d);
+        error = "JPEG: file cut short";
+        return false;
+    }
     jpeg_finish_decompress(&d);
     jpeg_destroy_decompress(&d);
     out.page = std::move(b);

@@ -127,33 +127,33 @@ bool decodeTga(ByteView file, int frame, Decoded& out, std::string& error) {
 
 bool encodeTga(const std::vector<const Bitmap*>& pages, const EncodeParams&,
                std::vector<uint8_t>& out, std::string&) {
+    // No colour map: a file that begins with 00 00 is the one kind that is
+    // recognised as TGA on opening. Grey pages go out as grey samples.
     const Bitmap& p = *pages[0];
-    const bool truecolour = p.bitCount == 24;
-    const bool grey = p.bitCount == 8 && p.hasGreyRamp();
-    out.push_back(0);                              // no id
-    out.push_back(truecolour || grey ? 0 : 1);     // colour map
-    out.push_back(truecolour ? 2 : grey ? 3 : 1);  // image type
-    putLe16(out, 0);
-    putLe16(out, truecolour || grey ? 0 : uint32_t(p.palette.size()));
-    out.push_back(truecolour || grey ? 0 : 24);
-    putLe32(out, 0);  // origin
+    const bool grey = p.bitCount != 24 && paletteIsGrey(p);
+    out.push_back(0);             // no id
+    out.push_back(0);             // no colour map
+    out.push_back(grey ? 3 : 2);  // image type
+    out.insert(out.end(), 9, 0);  // colour map fields and origin
     putLe16(out, uint32_t(p.width));
     putLe16(out, uint32_t(p.height));
-    out.push_back(truecolour ? 24 : 8);
+    out.push_back(grey ? 8 : 24);
     out.push_back(0);  // bottom-left origin: the rows go out as stored
-    if (!truecolour && !grey) {
-        for (const RGBQUAD& c : p.palette) {
-            out.push_back(c.rgbBlue);
-            out.push_back(c.rgbGreen);
-            out.push_back(c.rgbRed);
-        }
-    }
     for (int32_t r = 0; r < p.height; ++r) {
         const uint8_t* row = p.topRow(p.height - 1 - r);
-        if (truecolour || grey) {
-            out.insert(out.end(), row, row + size_t(p.width) * (truecolour ? 3 : 1));
-        } else {
-            for (int32_t x = 0; x < p.width; ++x) out.push_back(uint8_t(p.indexAt(row, x)));
+        if (p.bitCount == 24) {
+            out.insert(out.end(), row, row + size_t(p.width) * 3);
+            continue;
+        }
+        for (int32_t x = 0; x < p.width; ++x) {
+            const RGBQUAD c = p.colourAt(row, x);
+            if (grey) {
+                out.push_back(c.rgbRed);
+            } else {
+                out.push_back(c.rgbBlue);
+                out.push_back(c.rgbGreen);
+                out.push_back(c.rgbRed);
+            }
         }
     }
     return true;

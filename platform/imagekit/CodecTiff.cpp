@@ -20,6 +20,7 @@ struct MemoryFile {
     uint64_t size = 0;
     uint64_t pos = 0;
     std::string error;
+    std::string cutShort;  // the first warning that the file ends too early
 };
 
 tmsize_t memRead(thandle_t h, void* buf, tmsize_t n) {
@@ -84,8 +85,18 @@ int onError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) 
     return 1;
 }
 
-int onWarning(TIFF*, void*, const char*, const char*, va_list) {
-    return 1;  // warnings are not failures and go nowhere
+// libtiff only warns when a file ends inside a tag value or inside the
+// coded rows, and then makes the rest up; the kit fails such a file as cut
+// short. Other warnings (a bad line in a received fax) are let pass.
+int onWarning(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+    auto* m = static_cast<MemoryFile*>(user);
+    char text[256];
+    std::vsnprintf(text, sizeof(text), fmt, ap);
+    const std::string t = text;
+    if (m->cutShort.empty() &&
+        (t.find("IO error") != std::string::npos || t.find("Premature EOF") != std::string::npos))
+        m->cutShort = std::string("TIFF: ") + (module ? module : "") + (module ? ": " : "") + t;
+    return 1;
 }
 
 struct TiffCloser {
@@ -316,6 +327,10 @@ bool decodeTiff(ByteView file, int frame, Decoded& out, std::string& error) {
                             : decodeRgba(t.get(), w, h, b, error);
     if (!ok)
         return failWith(error.empty() ? "TIFF: cannot read the page" : error.c_str());
+    if (!m.cutShort.empty()) {
+        error = m.cutShort;
+        return false;
+    }
     b.xDpi = dpiOf(xres, unit);
     b.yDpi = dpiOf(yres, unit);
     out.page = std::move(b);

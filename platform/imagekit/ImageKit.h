@@ -29,8 +29,11 @@
 //  5. JPEG quality: saves use it (1 to 100; 0 counts as 1); an opened JPEG
 //     reports the quality its tables were made with, other files 90.
 //     JPEG 2000 is saved losslessly and ignores it.
-//  6. Formats without colour (PGX) save the grey of each pixel; formats
-//     without 1 or 4 bits keep the palette at 8 bits (TGA) or as samples.
+//  6. Formats without colour (PGX) save the grey of each pixel. TGA is
+//     saved without a colour map (only such files are recognised as TGA):
+//     grey pages, 1-bit black and white ones too, as 8-bit grey samples,
+//     others as 24 bits. PNM and PGX save a black-and-white page with
+//     maximum value 1, which opens as 1 bit again.
 //  7. WMF files are refused with "WMF: metafiles are not supported".
 //  8. Decoders check every size against the file before they allocate, and
 //     no page may exceed 1 << 20 pixels a side or 1 GiB of bits.

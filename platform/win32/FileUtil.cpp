@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
+#include "platform/win32/Files.h"
 #include "platform/win32/LastError.h"
 
 namespace vplat::detail {
@@ -103,10 +105,6 @@ DWORD copyPathOut(const std::string& text, LPSTR buffer, DWORD size) {
 }
 
 }  // namespace vplat::detail
-
-#include <atomic>
-
-#include "platform/win32/Files.h"
 
 namespace vplat {
 

@@ -3,7 +3,6 @@
 #include <cctype>
 #include <map>
 #include <mutex>
-#include <set>
 
 #include "platform/win32/FileUtil.h"
 #include "platform/win32/Folders.h"
@@ -15,7 +14,6 @@ namespace {
 
 std::mutex g_mutex;
 std::map<char, std::string> g_driveRoots;
-std::set<std::string> g_madeRoots;  // drive folders known to exist
 
 bool hasDrive(std::string_view p) {
     return p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':';
@@ -33,11 +31,8 @@ bool isSeparator(char c) {
 std::string existingDriveRoot(char d) {
     std::string root = driveRoot(d);
     while (!root.empty() && root.back() == '/') root.pop_back();
-    if (root.empty())
-        return root;
-    std::lock_guard<std::mutex> g(g_mutex);
-    if (!g_madeRoots.count(root) && detail::makeFolders(root))
-        g_madeRoots.insert(root);
+    if (!root.empty())
+        detail::makeFolders(root);  // one stat when it exists
     return root;
 }
 
