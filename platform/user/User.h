@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/user/Messages.h"
+#include "platform/win32/Process.h"
 #include "platform/win32/Types.h"
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
@@ -343,7 +344,6 @@ BOOL InSendMessage();
 UINT RegisterWindowMessageA(LPCSTR name);
 
 DWORD GetCurrentThreadId();
-DWORD GetCurrentProcessId();
 
 // --- Timers ---------------------------------------------------------------
 
