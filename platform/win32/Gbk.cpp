@@ -70,4 +70,27 @@ size_t gbkSafeCut(std::string_view gbk, size_t maxBytes) {
     return i;
 }
 
+int gbkCompareNoCase(std::string_view a, std::string_view b) {
+    size_t i = 0;
+    bool trail = false;  // the bytes at i in both texts are trail bytes
+    while (i < a.size() && i < b.size()) {
+        unsigned char ca = static_cast<unsigned char>(a[i]);
+        unsigned char cb = static_cast<unsigned char>(b[i]);
+        if (!trail) {
+            if (ca >= 'A' && ca <= 'Z')
+                ca = static_cast<unsigned char>(ca - 'A' + 'a');
+            if (cb >= 'A' && cb <= 'Z')
+                cb = static_cast<unsigned char>(cb - 'A' + 'a');
+        }
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+        // Equal bytes so far, so both texts agree on where characters start.
+        trail = !trail && isGbkLeadByte(ca) && i + 1 < a.size() && i + 1 < b.size();
+        ++i;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
 }  // namespace vplat

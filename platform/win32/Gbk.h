@@ -20,4 +20,12 @@ inline bool isGbkLeadByte(unsigned char c) {
     return c >= 0x81 && c <= 0xFE;
 }
 
+// Compares ignoring the case of ASCII letters, as the platform compares
+// names. The trail byte of a double-byte character is compared exactly, so
+// that a trail byte in 'A'..'Z' is never folded. <0, 0 or >0.
+int gbkCompareNoCase(std::string_view a, std::string_view b);
+inline bool gbkEqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && gbkCompareNoCase(a, b) == 0;
+}
+
 }  // namespace vplat

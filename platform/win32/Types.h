@@ -22,6 +22,7 @@ using SIZE_T = size_t;
 using UINT_PTR = uintptr_t;
 using LONG_PTR = intptr_t;
 using DWORD_PTR = uintptr_t;
+using ULONG_PTR = uintptr_t;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
@@ -31,6 +32,12 @@ using LPSTR = char*;
 using LPCSTR = const char*;
 using LPBYTE = BYTE*;
 using COLORREF = DWORD;
+using CHAR = char;
+using LPDWORD = DWORD*;
+using PLONG = LONG*;
+using LPLONG = LONG*;
+using LSTATUS = LONG;
+using REGSAM = DWORD;
 
 #ifndef TRUE
 #define TRUE 1
@@ -64,6 +71,8 @@ using HGLOBAL = HANDLE;
 using HGDIOBJ = void*;
 using HCURSOR = HICON;
 using HMODULE = HINSTANCE;
+using PHKEY = HKEY*;
+using LPHANDLE = HANDLE*;
 
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
 
@@ -121,6 +130,15 @@ struct FILETIME {
     DWORD dwLowDateTime;
     DWORD dwHighDateTime;
 };
+
+// Accepted and ignored: the layer has no access control beyond the file
+// modes of the operating system.
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 
 #pragma pack(push, 1)
 struct BITMAPFILEHEADER {

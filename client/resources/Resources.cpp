@@ -1,0 +1,12 @@
+#include "client/resources/Resources.h"
+
+#include <mutex>
+
+namespace resources {
+
+void registerClientResources() {
+    static std::once_flag once;
+    std::call_once(once, [] { registerMenus(); });
+}
+
+}  // namespace resources

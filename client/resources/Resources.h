@@ -1,0 +1,13 @@
+// The client's resource tables. Registering them makes them loadable through
+// the window layer (LoadMenu, ...); the program does it once at start-up and
+// tests before they load a resource.
+#pragma once
+
+namespace resources {
+
+// Every table of the client; calling it again changes nothing.
+void registerClientResources();
+
+void registerMenus();
+
+}  // namespace resources

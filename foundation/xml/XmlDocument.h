@@ -1,0 +1,120 @@
+// One XML file of the client held as a DOM document, read and changed by
+// element paths relative to the root element. Paths count bracketed indexes
+// from 0 ("Account[%d]/Folder[%d]"), take attribute tests
+// ("Address[@FaxNum='...']") and "//" paths. Attribute names given to the
+// attribute operations are compared without regard to ASCII case.
+//
+// Absence is told by results (0, "", counts). Failures of the DOM itself (a
+// path the selection language rejects, a file that cannot be written, any
+// operation that needs the tree when there is none) leave the operation as
+// an XmlError, except in selectChild and selectParent, which return 0.
+//
+// Any thread: every operation takes the document's own lock, except load and
+// isLoaded. Owners load before other threads can reach the document. The
+// current, sub-current and cursor nodes are shared by all threads.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "foundation/core/VMutex.h"
+#include "platform/xml/Dom.h"
+
+using XmlError = vplat::xml::DomError;
+
+// A value from outside (a server answer, a restored pack, user input) as a
+// quoted text of the path language, so that no quote in it can change the
+// path: 'text', "text" or concat(...) when it holds both kinds of quote.
+// Build attribute tests with it: "Fax[@faxid=" + xmlPathLiteral(id) + "]".
+std::string xmlPathLiteral(std::string_view value);
+
+class XmlDocument {
+  public:
+    XmlDocument();
+    ~XmlDocument();
+    XmlDocument(const XmlDocument&) = delete;
+    XmlDocument& operator=(const XmlDocument&) = delete;
+
+    int load(const char* fileName);
+    int reload();
+    int saveAs(const char* fileName);
+    int save();
+    int isLoaded() const { return m_loaded.load(); }
+
+    int getCount(const char* path);
+    int exists(const char* path);
+
+    // Caller buffers get at most size - 1 bytes (a longer text is cut before
+    // the character that does not fit) and a terminating zero; 1 when the node
+    // or attribute was found. The std::string forms give the whole text.
+    int getText(const char* path, char* buffer, size_t size);
+    int getText(const char* path, std::string& text);
+    int getAttribute(const char* path, const char* name, char* buffer, size_t size);
+    int getAttribute(const char* path, const char* name, std::string& value);
+    // Valid until the next getAttributeText or getCursorAttributeText on this
+    // document, from any thread: callers copy it before they call again.
+    const char* getAttributeText(const char* path, const char* name);
+    int hasAttribute(const char* path, const char* name);
+
+    // Writes an existing attribute; creates none.
+    int setAttribute(const char* path, const char* name, const char* value);
+    int setAttributeValue(const char* path, const char* name, const char* value);
+    int putAttribute(const char* path, const char* name, const char* value);
+    // An empty attribute of exactly this name (an existing one loses its value).
+    int addAttribute(const char* path, const char* name);
+
+    // A parent path of nullptr is the root element. The texts before
+    // and after are the line breaks and indentation around the new element.
+    int addChild(const char* parentPath, const char* name, const char* text, const char* textBefore,
+                 const char* textAfter);
+    int insertChild(const char* parentPath, const char* name, const char* text,
+                    const char* textBefore, const char* textAfter, const char* refPath);
+    int appendChild(const char* name, const char* text, const char* textBefore,
+                    const char* textAfter);
+    int appendSubChild(const char* name, const char* text, const char* textBefore,
+                       const char* textAfter);
+    int setCurrentAttribute(const char* name, const char* value);
+    int setSubAttribute(const char* name, const char* value);
+    // nullptr removes the root element.
+    int removeNode(const char* path);
+
+    // The node cursor.
+    int selectNode(const char* path);
+    int selectNodeFromCurrent(const char* path);
+    int selectChild(int n);
+    int selectParent();
+    int getChildCount();
+    int hasChild(const char* name);
+    int getCursorAttribute(const char* name, char* buffer, size_t size);
+    int getCursorAttribute(const char* name, std::string& value);
+    const char* getCursorAttributeText(const char* name);
+
+    // This platform's DOM needs no per-thread start; always 1.
+    static int initCom();
+
+  private:
+    using DomNode = vplat::xml::DomNode;
+
+    DomNode select(const char* path) const;
+    DomNode parentFor(const char* parentPath) const;
+    int addElement(DomNode parent, const char* name, const char* text, const char* textBefore,
+                   const char* textAfter, const DomNode& ref, DomNode& added);
+    int setNodeAttribute(DomNode& node, const char* name, const char* value);
+    const char* keepText(const std::string& value);
+    void setCursor(const DomNode& node);
+
+    std::unique_ptr<vplat::xml::DomDocument> m_dom;
+    DomNode m_root;
+    DomNode m_current;
+    DomNode m_subCurrent;
+    DomNode m_cursor;
+    vplat::xml::DomNodeList m_cursorChildren;
+    bool m_hasCursorChildren = false;
+    VMutex m_lock;
+    std::atomic<int> m_loaded{0};
+    std::string m_fileName;
+    std::unique_ptr<char[]> m_textBuffer;
+};

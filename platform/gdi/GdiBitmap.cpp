@@ -1,0 +1,161 @@
+#include <cstring>
+
+#include "platform/gdi/GdiColourDc.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/win32/LastError.h"
+
+using namespace vplat::gdi;
+
+namespace {
+
+HBITMAP handOut(Bitmap* bm) {
+    if (!bm) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    registerObject(bm);
+    return reinterpret_cast<HBITMAP>(bm);
+}
+
+uint32_t pixelAt(const Bitmap& bm, int x, int y) {
+    return bm.row(y)[x] & 0xFFFFFFu;
+}
+
+bool isWhite(uint32_t pixel) {
+    const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return r * 299 + g * 587 + b * 114 >= 128000;
+}
+
+}  // namespace
+
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits) {
+    if (planes != 1 || (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 &&
+                        bitCount != 32) ||
+        (bits && (bitCount == 4 || bitCount == 8))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    Bitmap* bm = newBitmap(width, height, static_cast<int>(bitCount));
+    if (bm && bits) {
+        // Device-dependent rows: top-down, each padded to a 2-byte boundary.
+        const auto* src = static_cast<const BYTE*>(bits);
+        const size_t stride = ((static_cast<size_t>(width) * bitCount + 15) / 16) * 2;
+        for (int y = 0; y < height; ++y) {
+            const BYTE* s = src + stride * static_cast<size_t>(y);
+            uint32_t* d = bm->row(y);
+            for (int x = 0; x < width; ++x) {
+                if (bitCount == 1) {
+                    d[x] = (s[x >> 3] & (0x80 >> (x & 7))) ? 0xFFFFFFu : 0u;
+                } else {
+                    const BYTE* p = s + static_cast<size_t>(x) * (bitCount / 8);
+                    d[x] = (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
+                }
+            }
+        }
+        cairo_surface_mark_dirty(bm->surface);
+    }
+    return handOut(bm);
+}
+
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
+    Dc* dc = dcFrom(hdc);
+    if (!dc) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    const bool mono = dc->bitmap && dc->bitmap->monochrome();
+    const int depth = dc->bitmap ? dc->bitmap->bitsPixel : 32;
+    Bitmap* bm = newBitmap(width, height, mono ? 1 : (depth == 4 || depth == 8 ? depth : 32));
+    if (bm && dc->bitmap && !dc->bitmap->deviceColours.empty())
+        bm->deviceColours = dc->bitmap->deviceColours;
+    return handOut(bm);
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y) {
+    Dc* dc = dcFrom(hdc);
+    if (!dc || !dc->bitmap || x < 0 || y < 0 || x >= dc->bitmap->width || y >= dc->bitmap->height)
+        return CLR_INVALID;
+    cairo_surface_flush(dc->bitmap->surface);
+    return colorOfPixel(pixelAt(*dc->bitmap, x, y));
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
+    Dc* dc = dcFrom(hdc);
+    if (!dc || !dc->bitmap || x < 0 || y < 0 || x >= dc->bitmap->width || y >= dc->bitmap->height)
+        return CLR_INVALID;
+    Bitmap& bm = *dc->bitmap;
+    cairo_surface_flush(bm.surface);
+    const uint32_t pixel = dcPixel(*dc, color);
+    bm.row(y)[x] = pixel;
+    cairo_surface_mark_dirty(bm.surface);
+    return colorOfPixel(pixel);
+}
+
+int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, BITMAPINFO* bmi,
+              UINT usage) {
+    Bitmap* bm = bitmapFrom(hbm);
+    if (!dcFrom(hdc) || !bm || !bmi || usage != DIB_RGB_COLORS ||
+        bmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    BITMAPINFOHEADER& h = bmi->bmiHeader;
+    if (!bits && h.biBitCount == 0) {
+        h.biWidth = bm->width;
+        h.biHeight = bm->height;
+        h.biPlanes = 1;
+        h.biBitCount = static_cast<WORD>(bm->bitsPixel);
+        h.biCompression = BI_RGB;
+        h.biSizeImage =
+            static_cast<DWORD>(((bm->width * bm->bitsPixel + 31) / 32) * 4 * bm->height);
+        h.biClrUsed = 0;
+        h.biClrImportant = 0;
+        return 1;
+    }
+    const int bitCount = h.biBitCount;
+    if ((bitCount != 1 && bitCount != 24 && bitCount != 32) || h.biCompression != BI_RGB ||
+        h.biWidth <= 0 || h.biHeight == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const bool bottomUp = h.biHeight > 0;
+    const int outHeight = bottomUp ? h.biHeight : -h.biHeight;
+    const int outWidth = h.biWidth;
+    const size_t stride = ((static_cast<size_t>(outWidth) * bitCount + 31) / 32) * 4;
+    h.biSizeImage = static_cast<DWORD>(stride * static_cast<size_t>(outHeight));
+    if (bitCount == 1) {
+        bmi->bmiColors[0] = RGBQUAD{0, 0, 0, 0};
+        (&bmi->bmiColors[0])[1] = RGBQUAD{255, 255, 255, 0};
+    }
+    if (!bits)
+        return 1;
+    cairo_surface_flush(bm->surface);
+    int copied = 0;
+    for (UINT i = 0; i < lines; ++i) {
+        // Scan line numbers count from the bottom of the picture.
+        const int scan = static_cast<int>(start + i);
+        if (scan >= outHeight)
+            break;
+        const int y = outHeight - 1 - scan;  // picture row, top-down
+        const size_t storedRow = bottomUp ? i : static_cast<size_t>(outHeight - 1 - scan);
+        BYTE* d = static_cast<BYTE*>(bits) + stride * storedRow;
+        std::memset(d, 0, stride);
+        if (y < bm->height) {
+            const int w = std::min(outWidth, bm->width);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = pixelAt(*bm, x, y);
+                if (bitCount == 1) {
+                    if (isWhite(p))
+                        d[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
+                } else {
+                    BYTE* q = d + static_cast<size_t>(x) * (bitCount / 8);
+                    q[0] = static_cast<BYTE>(p);
+                    q[1] = static_cast<BYTE>(p >> 8);
+                    q[2] = static_cast<BYTE>(p >> 16);
+                }
+            }
+        }
+        ++copied;
+    }
+    return copied;
+}

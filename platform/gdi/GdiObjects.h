@@ -1,0 +1,140 @@
+// The drawing layer's own objects behind the handles of Gdi.h. For the files
+// of this layer and the code that grows it (window device contexts, blits,
+// palettes); the system itself uses Gdi.h only.
+#pragma once
+
+#include <cairo.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/gdi/Gdi.h"
+
+namespace vplat::gdi {
+
+enum class Kind { Pen, Brush, Font, Bitmap, Dc, Palette };
+
+struct Object {
+    explicit Object(Kind k) : kind(k) {}
+    virtual ~Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    const Kind kind;
+    bool stock = false;
+    // Contexts that hold this object selected; such an object is not deleted.
+    int selectCount = 0;
+};
+
+struct Pen : Object {
+    Pen() : Object(Kind::Pen) {}
+    int style = PS_SOLID;
+    int width = 1;
+    COLORREF color = 0;
+};
+
+struct Bitmap;
+
+struct Brush : Object {
+    Brush() : Object(Kind::Brush) {}
+    ~Brush() override;
+    int style = BS_SOLID;
+    COLORREF color = 0;
+    int hatch = 0;               // BS_HATCHED: HS_* style
+    Bitmap* pattern = nullptr;   // BS_PATTERN: a copy the brush owns
+};
+
+struct FontRealization;
+
+struct Font : Object {
+    Font() : Object(Kind::Font) {}
+    LOGFONTA lf{};
+    // Matched and measured on first use; shared by every context using it.
+    std::once_flag realizeOnce;
+    std::shared_ptr<const FontRealization> realization;
+};
+
+struct Dc;
+
+// Pixels live in a cairo image surface of format RGB24 whatever the depth; a
+// monochrome bitmap holds only black and white pixels.
+struct Bitmap : Object {
+    Bitmap() : Object(Kind::Bitmap) {}
+    ~Bitmap() override;
+    cairo_surface_t* surface = nullptr;
+    int width = 0;
+    int height = 0;
+    int bitsPixel = 1;
+    Dc* selectedInto = nullptr;
+
+    // 4 and 8 bits per pixel: the colours the device can show (for 8 bits
+    // the system palette: 20 static colours and what RealizePalette put in);
+    // every colour drawn becomes the nearest of them.
+    std::vector<COLORREF> deviceColours;
+
+    bool monochrome() const { return bitsPixel == 1; }
+    uint32_t* row(int y) const;
+};
+
+struct Dc : Object {
+    Dc() : Object(Kind::Dc) {}
+    ~Dc() override;
+    bool memory = true;
+    Bitmap* bitmap = nullptr;
+    // The 1 x 1 bitmap a memory context owns from its creation.
+    Bitmap* defaultBitmap = nullptr;
+    Pen* pen = nullptr;
+    Brush* brush = nullptr;
+    Font* font = nullptr;
+    COLORREF textColor = RGB(0, 0, 0);
+    COLORREF bkColor = RGB(255, 255, 255);
+    int bkMode = OPAQUE;
+    // The logical palette selected (a Palette, or null for the default).
+    Object* palette = nullptr;
+    POINT penPos{0, 0};
+};
+
+// Handle registry: any thread.
+void registerObject(Object* obj);
+// The live object behind a handle if it is of the kind asked for.
+Object* lookup(const void* handle);
+template <class T>
+T* lookupAs(const void* handle, Kind kind) {
+    Object* o = lookup(handle);
+    return o && o->kind == kind ? static_cast<T*>(o) : nullptr;
+}
+inline Dc* dcFrom(HDC h) {
+    return lookupAs<Dc>(h, Kind::Dc);
+}
+inline Bitmap* bitmapFrom(HBITMAP h) {
+    return lookupAs<Bitmap>(h, Kind::Bitmap);
+}
+inline Font* fontFrom(HFONT h) {
+    return lookupAs<Font>(h, Kind::Font);
+}
+
+// A new bitmap of the depth, all black; NULL when the surface cannot be made.
+// 4- and 8-bit bitmaps start with the standard device colours.
+Bitmap* newBitmap(int width, int height, int bitsPixel);
+
+// The colour a pixel of the bitmap takes when drawn in the colour: pure
+// black or white on a monochrome bitmap, as 0x00RRGGBB surface pixel.
+uint32_t devicePixel(const Bitmap& bm, COLORREF color);
+COLORREF colorOfPixel(uint32_t pixel);
+
+// Fills columns x0..x1-1 of row y, clipped to the bitmap. The caller flushes
+// the surface before and marks it dirty after a batch of spans.
+void fillSpan(Bitmap& bm, int y, int x0, int x1, uint32_t pixel);
+
+const FontRealization& realize(Font& font);
+
+// The colours a device of the depth shows: the 16 standard colours for 4
+// bits, the 20 static colours of the system palette for 8 bits (the other
+// entries free for RealizePalette), none (any colour) otherwise.
+std::vector<COLORREF> standardDeviceColours(int bitsPixel);
+// The entry of the table nearest to the colour (its RGB part).
+COLORREF nearestColour(const std::vector<COLORREF>& table, COLORREF color);
+size_t nearestIndex(const std::vector<COLORREF>& table, COLORREF color);
+
+}  // namespace vplat::gdi

@@ -1,0 +1,186 @@
+// A small XML DOM in the shape the system's XML code was written against: a
+// document loaded from and saved to a file, nodes with names, texts, child
+// lists and attribute maps, selection by path, and the platform's way of
+// failing (operations throw DomError with a 32-bit error code; a load that
+// does not parse returns false and leaves a ParseError).
+//
+// Texts cross this interface as GBK. Files declared GB2312 or GBK keep their
+// bytes as they are; files in other encodings are converted on load and
+// converted back to their declared encoding on save. The declaration stays.
+//
+// Paths use the platform's default selection language: a bracketed number is
+// an index counted from 0 ("Account[0]" is the first Account child).
+//
+// Thread safety: the objects of one document (nodes, lists, the document
+// itself) are used by one thread at a time; callers that share a document
+// hold their own lock around every call.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vplat::xml {
+
+// Error codes carried by DomError and ParseError.
+inline constexpr int32_t kErrInvalidPointer = static_cast<int32_t>(0x80004003);
+inline constexpr int32_t kErrFail = static_cast<int32_t>(0x80004005);
+inline constexpr int32_t kErrInvalidArg = static_cast<int32_t>(0x80070057);
+inline constexpr int32_t kErrAccessDenied = static_cast<int32_t>(0x80070005);
+inline constexpr int32_t kErrPathNotFound = static_cast<int32_t>(0x80070003);
+inline constexpr int32_t kErrDiskFull = static_cast<int32_t>(0x80070070);
+inline constexpr int32_t kErrObjectNotFound = static_cast<int32_t>(0x800C0006);
+inline constexpr int32_t kErrSyntax = static_cast<int32_t>(0xC00CE50D);
+inline constexpr int32_t kErrEncoding = static_cast<int32_t>(0xC00CE56E);
+
+class DomError : public std::runtime_error {
+  public:
+    DomError(int32_t code, const std::string& reason) : std::runtime_error(reason), m_code(code) {}
+    int32_t code() const { return m_code; }
+
+  private:
+    int32_t m_code;
+};
+
+// Why the last load failed. code 0 after a successful load.
+struct ParseError {
+    int32_t code = 0;
+    std::string reason;  // GBK
+    long line = 0;       // from 1; 0 when the file was not read
+    long column = 0;     // from 1
+};
+
+enum class NodeType {
+    Element,
+    Attribute,
+    Text,
+    CData,
+    Comment,
+    ProcessingInstruction,
+    Declaration,
+    DocumentType,
+    Document,
+};
+
+namespace detail {
+struct Cell;
+struct Store;
+}  // namespace detail
+
+class DomNodeList;
+
+// A reference to a node. A default-constructed node is none; every operation
+// on none throws DomError(kErrInvalidPointer). A node removed from its tree
+// stays usable as a detached node, as do nodes made by DomDocument::create*.
+class DomNode {
+  public:
+    DomNode() = default;
+    explicit operator bool() const { return m_cell != nullptr; }
+    bool isSameNode(const DomNode& other) const;
+
+    NodeType type() const;
+    // "#text", "#comment", "#cdata-section", "#document" for nodes without a name.
+    std::string nodeName() const;
+    // The text content: a text node's own text, an element's texts and those
+    // of all its descendants, an attribute's value.
+    std::string text() const;
+    // An element loses its children and holds the text alone (nothing for "").
+    void setText(std::string_view text);
+
+    // None for the document, for an attribute and for a detached node's top.
+    DomNode parentNode() const;
+    DomNode firstChild() const;
+    bool hasChildNodes() const;
+    // The live list: it follows later changes of the children.
+    DomNodeList childNodes() const;
+
+    // The child is moved here (from wherever it was, this tree or another);
+    // returns the child. Throws kErrFail when this node cannot hold it.
+    DomNode appendChild(const DomNode& child);
+    // As appendChild, before ref; ref none appends. Throws kErrInvalidArg when
+    // ref is not a child of this node.
+    DomNode insertBefore(const DomNode& child, const DomNode& ref);
+    // The child becomes detached; returns it. Throws kErrInvalidArg when it is
+    // not a child of this node.
+    DomNode removeChild(const DomNode& child);
+
+    // Selection from this node. A path the language rejects throws kErrFail.
+    DomNode selectSingleNode(std::string_view path) const;
+    DomNodeList selectNodes(std::string_view path) const;
+
+    // The attribute map, in document order. Only elements (and the XML
+    // declaration) have one; other nodes report 0 attributes.
+    bool hasAttributeMap() const;
+    long attributeCount() const;
+    std::string attributeName(long index) const;
+    std::string attributeValue(long index) const;
+    void setAttributeValue(long index, std::string_view value);
+    // Sets a new attribute of exactly this name (replacing the value of one of
+    // exactly this name). Throws kErrInvalidPointer for a node without an
+    // attribute map and kErrFail for a name that is not an XML name.
+    void setNamedAttribute(std::string_view name, std::string_view value);
+
+  private:
+    friend class DomDocument;
+    friend class DomNodeList;
+    friend struct detail::Store;
+    explicit DomNode(std::shared_ptr<detail::Cell> cell) : m_cell(std::move(cell)) {}
+    const detail::Cell& cell() const;
+
+    std::shared_ptr<detail::Cell> m_cell;
+};
+
+// A child list (live) or the result of selectNodes (a snapshot). Entries of a
+// snapshot are valid while no node of that tree has been removed since; after
+// a removal item() throws kErrFail.
+class DomNodeList {
+  public:
+    DomNodeList() = default;
+    long length() const;
+    // None for an index out of range.
+    DomNode item(long index) const;
+
+  private:
+    friend class DomNode;
+    struct Impl;
+    std::shared_ptr<const Impl> m_impl;
+};
+
+class DomDocument {
+  public:
+    DomDocument();
+    ~DomDocument();
+    DomDocument(const DomDocument&) = delete;
+    DomDocument& operator=(const DomDocument&) = delete;
+
+    // Reads and parses the file (a system path). On success the new tree
+    // replaces the old one and true is returned; on failure the document holds
+    // no tree and parseError() says why. Nodes of an earlier tree stay valid.
+    bool load(std::string_view systemPath);
+    const ParseError& parseError() const { return m_error; }
+    bool hasTree() const { return m_store != nullptr; }
+
+    // Writes the whole tree in the declared encoding, through a temporary
+    // file beside the target that replaces it. Throws DomError when there is
+    // no tree (kErrInvalidPointer) or the file cannot be written.
+    void save(std::string_view systemPath) const;
+
+    // None when there is no tree.
+    DomNode documentElement() const;
+    DomNode documentNode() const;
+
+    // New detached nodes, in this document's text mode. createElement throws
+    // kErrFail for a name that is not an XML name.
+    DomNode createElement(std::string_view name);
+    DomNode createTextNode(std::string_view text);
+
+  private:
+    std::shared_ptr<detail::Store> newFragment() const;
+
+    std::shared_ptr<detail::Store> m_store;
+    ParseError m_error;
+};
+
+}  // namespace vplat::xml

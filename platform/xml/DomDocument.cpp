@@ -1,0 +1,199 @@
+#include <string>
+
+#include "platform/win32/Gbk.h"
+#include "platform/win32/Paths.h"
+#include "platform/xml/DomFile.h"
+#include "platform/xml/DomStore.h"
+
+namespace vplat::xml {
+
+using detail::Store;
+
+namespace {
+
+// White space between elements makes no nodes; comments, processing
+// instructions, the declaration and the document type are kept.
+constexpr unsigned kParseFlags = pugi::parse_default | pugi::parse_declaration |
+                                 pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
+
+struct StringWriter : pugi::xml_writer {
+    std::string& out;
+    explicit StringWriter(std::string& o) : out(o) {}
+    void write(const void* data, size_t size) override {
+        out.append(static_cast<const char*>(data), size);
+    }
+};
+
+ParseError encodingError(const char* reason) {
+    return ParseError{kErrEncoding, reason, 1, 1};
+}
+
+// Line and column of a byte offset of the parsed text.
+void locate(std::string_view text, size_t offset, ParseError& e) {
+    e.line = 1;
+    e.column = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++e.line;
+            e.column = 1;
+        } else {
+            ++e.column;
+        }
+    }
+}
+
+// The text to parse and the store's text mode for the bytes of a file.
+bool decode(std::string& bytes, Store& store, ParseError& error) {
+    size_t bom = 0;
+    const detail::Layout layout = detail::sniffLayout(bytes, bom);
+    if (layout != detail::Layout::Bytes8) {
+        std::string text;
+        if (!detail::recode(std::string_view(bytes).substr(bom), detail::layoutCharset(layout),
+                            "UTF-8", detail::Unconvertible::Fail, text)) {
+            error = encodingError("Invalid character for the specified encoding.");
+            return false;
+        }
+        bytes.swap(text);
+        const std::string declared = detail::declaredEncoding(bytes);
+        if (declared.empty() ||
+            detail::sameCharsetFamily(declared, detail::layoutCharset(layout))) {
+            store.fileCharset = detail::layoutCharset(layout);
+            store.bom = bom > 0;
+        } else {
+            store.fileCharset = detail::isGbkCharset(declared) ? "GBK" : declared;
+        }
+        return true;
+    }
+    store.bom = bom > 0;
+    const std::string declared = detail::declaredEncoding(std::string_view(bytes).substr(bom));
+    if (declared.empty() || detail::isUtf8Charset(declared))
+        return true;
+    if (detail::isGbkCharset(declared)) {
+        if (bom == 0 && !detail::hasWideCharReference(bytes)) {
+            store.gbk = true;  // the bytes stay as they are
+            return true;
+        }
+        // A character that GBK cannot hold arrives by reference: keep it in a
+        // UTF-8 tree so that the save can write it again.
+        if (bom == 0)
+            bytes = gbkToUtf8(bytes);
+        store.fileCharset = "GBK";
+        store.bom = false;
+        return true;
+    }
+    std::string text;
+    if (!detail::recode(std::string_view(bytes).substr(bom), declared.c_str(), "UTF-8",
+                        detail::Unconvertible::Fail, text)) {
+        error = encodingError("System does not support the specified encoding.");
+        return false;
+    }
+    bytes.swap(text);
+    store.fileCharset = declared;
+    store.bom = false;
+    return true;
+}
+
+}  // namespace
+
+DomDocument::DomDocument() = default;
+DomDocument::~DomDocument() = default;
+
+bool DomDocument::load(std::string_view systemPath) {
+    m_store.reset();
+    m_error = ParseError{};
+    std::string bytes;
+    if (!detail::readWholeFile(osPath(systemPath), bytes)) {
+        m_error =
+            ParseError{kErrObjectNotFound, "The system cannot locate the object specified.", 0, 0};
+        return false;
+    }
+    auto store = std::make_shared<Store>();
+    if (!decode(bytes, *store, m_error))
+        return false;
+    pugi::xml_parse_result r =
+        store->doc.load_buffer(bytes.data(), bytes.size(), kParseFlags, pugi::encoding_utf8);
+    if (!r && store->gbk) {
+        // A GBK name whose second byte is '[', '|' and the like does not parse
+        // as bytes; as UTF-8 it does.
+        bytes = gbkToUtf8(bytes);
+        store->gbk = false;
+        store->fileCharset = "GBK";
+        r = store->doc.load_buffer(bytes.data(), bytes.size(), kParseFlags, pugi::encoding_utf8);
+    }
+    if (!r) {
+        m_error.code = kErrSyntax;
+        m_error.reason = r.description();
+        locate(bytes, static_cast<size_t>(r.offset), m_error);
+        return false;
+    }
+    int elements = 0;
+    for (pugi::xml_node n = store->doc.first_child(); n; n = n.next_sibling())
+        elements += n.type() == pugi::node_element ? 1 : 0;
+    if (elements != 1) {
+        m_error = ParseError{kErrSyntax,
+                             "Only one top level element is allowed in an XML document.", 1, 1};
+        return false;
+    }
+    m_store = std::move(store);
+    return true;
+}
+
+void DomDocument::save(std::string_view systemPath) const {
+    if (!m_store)
+        throw DomError(kErrInvalidPointer, "Invalid pointer.");
+    const Store& s = *m_store;
+    std::string text;
+    text.reserve(64 * 1024);
+    StringWriter writer(text);
+    for (pugi::xml_node n = s.doc.first_child(); n; n = n.next_sibling()) {
+        n.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+        text += "\r\n";
+    }
+    if (s.gbk || s.fileCharset.empty()) {
+        if (s.bom)
+            text.insert(0, detail::layoutBom("UTF-8"));
+        detail::writeFileReplacing(osPath(systemPath), text);
+        return;
+    }
+    std::string bytes;
+    if (!detail::recode(text, "UTF-8", s.fileCharset.c_str(), detail::Unconvertible::CharRef,
+                        bytes))
+        throw DomError(kErrEncoding, "System does not support the specified encoding.");
+    if (s.bom)
+        bytes.insert(0, detail::layoutBom(s.fileCharset));
+    detail::writeFileReplacing(osPath(systemPath), bytes);
+}
+
+DomNode DomDocument::documentElement() const {
+    if (!m_store)
+        return {};
+    return m_store->wrap(m_store->doc.document_element());
+}
+
+DomNode DomDocument::documentNode() const {
+    if (!m_store)
+        return {};
+    return m_store->wrap(m_store->doc);
+}
+
+std::shared_ptr<Store> DomDocument::newFragment() const {
+    return detail::makeFragment(m_store && m_store->gbk);
+}
+
+DomNode DomDocument::createElement(std::string_view name) {
+    if (!detail::isXmlName(name))
+        throw DomError(kErrFail, "The element name is not a valid XML name.");
+    std::shared_ptr<Store> frag = newFragment();
+    pugi::xml_node n = frag->doc.append_child(pugi::node_element);
+    n.set_name(frag->fromGbk(name).c_str());
+    return frag->wrap(n);
+}
+
+DomNode DomDocument::createTextNode(std::string_view text) {
+    std::shared_ptr<Store> frag = newFragment();
+    pugi::xml_node n = frag->doc.append_child(pugi::node_pcdata);
+    n.set_value(frag->fromGbk(text).c_str());
+    return frag->wrap(n);
+}
+
+}  // namespace vplat::xml

@@ -1,0 +1,416 @@
+#include <string>
+
+#include "platform/xml/DomStore.h"
+
+namespace vplat::xml {
+
+using detail::Cell;
+using detail::Store;
+
+namespace {
+
+bool canHoldChildren(const Cell& c) {
+    return !c.attr && (c.node.type() == pugi::node_element || c.node.type() == pugi::node_document);
+}
+
+bool isChildKind(const Cell& c) {
+    if (c.attr)
+        return false;
+    switch (c.node.type()) {
+        case pugi::node_element:
+        case pugi::node_pcdata:
+        case pugi::node_cdata:
+        case pugi::node_comment:
+        case pugi::node_pi:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isAncestorOrSelf(pugi::xml_node a, pugi::xml_node n) {
+    for (; n; n = n.parent()) {
+        if (n == a)
+            return true;
+    }
+    return false;
+}
+
+void appendTexts(pugi::xml_node top, std::string& out) {
+    for (pugi::xml_node n = top.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+            out += n.value();
+        else if (n.type() == pugi::node_element)
+            appendTexts(n, out);
+    }
+}
+
+pugi::xml_attribute attributeAt(const Cell& c, long index) {
+    pugi::xml_attribute a = c.attr ? pugi::xml_attribute() : c.node.first_attribute();
+    for (long i = 0; a && i < index; ++i) a = a.next_attribute();
+    if (index < 0 || !a)
+        throw DomError(kErrInvalidArg, "The attribute index is out of range.");
+    return a;
+}
+
+pugi::xpath_query compile(const Cell& c, std::string_view path) {
+    const std::string xp = c.store->fromGbk(detail::toXPath(path));
+    try {
+        pugi::xpath_query q(xp.c_str());
+        if (q.return_type() != pugi::xpath_type_node_set)
+            throw DomError(kErrFail, "Expression does not return a DOM node.");
+        return q;
+    } catch (const pugi::xpath_exception& e) {
+        throw DomError(kErrFail, e.what());
+    }
+}
+
+pugi::xpath_node context(const Cell& c) {
+    return c.attr ? pugi::xpath_node(c.attr, c.node) : pugi::xpath_node(c.node);
+}
+
+}  // namespace
+
+const Cell& DomNode::cell() const {
+    if (!m_cell)
+        throw DomError(kErrInvalidPointer, "Invalid pointer.");
+    return *m_cell;
+}
+
+bool DomNode::isSameNode(const DomNode& other) const {
+    return m_cell == other.m_cell;
+}
+
+NodeType DomNode::type() const {
+    const Cell& c = cell();
+    if (c.attr)
+        return NodeType::Attribute;
+    switch (c.node.type()) {
+        case pugi::node_element:
+            return NodeType::Element;
+        case pugi::node_pcdata:
+            return NodeType::Text;
+        case pugi::node_cdata:
+            return NodeType::CData;
+        case pugi::node_comment:
+            return NodeType::Comment;
+        case pugi::node_pi:
+            return NodeType::ProcessingInstruction;
+        case pugi::node_declaration:
+            return NodeType::Declaration;
+        case pugi::node_doctype:
+            return NodeType::DocumentType;
+        default:
+            return NodeType::Document;
+    }
+}
+
+std::string DomNode::nodeName() const {
+    const Cell& c = cell();
+    if (c.attr)
+        return c.store->toGbk(c.attr.name());
+    switch (c.node.type()) {
+        case pugi::node_pcdata:
+            return "#text";
+        case pugi::node_cdata:
+            return "#cdata-section";
+        case pugi::node_comment:
+            return "#comment";
+        case pugi::node_document:
+            return "#document";
+        case pugi::node_declaration:
+            return "xml";
+        case pugi::node_doctype: {
+            std::string v = c.store->toGbk(c.node.value());
+            return v.substr(0, v.find_first_of(" \t\r\n["));
+        }
+        default:
+            return c.store->toGbk(c.node.name());
+    }
+}
+
+std::string DomNode::text() const {
+    const Cell& c = cell();
+    if (c.attr)
+        return c.store->toGbk(c.attr.value());
+    switch (c.node.type()) {
+        case pugi::node_element:
+        case pugi::node_document: {
+            std::string out;
+            appendTexts(c.node, out);
+            return c.store->toGbk(out.c_str());
+        }
+        case pugi::node_declaration: {
+            std::string out;
+            for (pugi::xml_attribute a = c.node.first_attribute(); a; a = a.next_attribute()) {
+                if (!out.empty())
+                    out += ' ';
+                out = out + a.name() + "=\"" + a.value() + '"';
+            }
+            return c.store->toGbk(out.c_str());
+        }
+        case pugi::node_doctype:
+            return "";
+        default:
+            return c.store->toGbk(c.node.value());
+    }
+}
+
+void DomNode::setText(std::string_view text) {
+    const Cell& c = cell();
+    const std::string v = c.store->fromGbk(text);
+    if (c.attr) {
+        pugi::xml_attribute(c.attr).set_value(v.c_str());
+        return;
+    }
+    pugi::xml_node n = c.node;
+    switch (n.type()) {
+        case pugi::node_element:
+            while (n.first_child()) c.store->remove(n.first_child());
+            if (!v.empty())
+                n.append_child(pugi::node_pcdata).set_value(v.c_str());
+            ++c.store->version;
+            return;
+        case pugi::node_pcdata:
+        case pugi::node_cdata:
+        case pugi::node_comment:
+        case pugi::node_pi:
+            n.set_value(v.c_str());
+            return;
+        default:
+            throw DomError(kErrFail, "This operation cannot be performed on this node type.");
+    }
+}
+
+DomNode DomNode::parentNode() const {
+    const Cell& c = cell();
+    if (c.attr)
+        return {};
+    pugi::xml_node p = c.node.parent();
+    if (!p || (c.store->fragment && p.type() == pugi::node_document))
+        return {};
+    return c.store->wrap(p);
+}
+
+DomNode DomNode::firstChild() const {
+    const Cell& c = cell();
+    if (c.attr)
+        return {};
+    return c.store->wrap(c.node.first_child());
+}
+
+bool DomNode::hasChildNodes() const {
+    const Cell& c = cell();
+    return !c.attr && c.node.first_child();
+}
+
+DomNode DomNode::appendChild(const DomNode& child) {
+    return insertBefore(child, DomNode());
+}
+
+DomNode DomNode::insertBefore(const DomNode& child, const DomNode& ref) {
+    const Cell& p = cell();
+    const Cell& c = child.cell();
+    if (!canHoldChildren(p) || !isChildKind(c))
+        throw DomError(kErrFail, "This operation cannot be performed with a node of this type.");
+    pugi::xml_node before;
+    if (ref) {
+        const Cell& r = ref.cell();
+        if (r.attr || r.store != p.store || r.node.parent() != p.node)
+            throw DomError(kErrInvalidArg,
+                           "Insert position node must be a child of the node to insert under.");
+        if (&r == &c)
+            return child;
+        before = r.node;
+    }
+    if (c.store == p.store && isAncestorOrSelf(c.node, p.node))
+        throw DomError(kErrFail, "A node cannot be inserted below itself.");
+    if (p.node.type() == pugi::node_document && c.node.type() == pugi::node_element) {
+        const pugi::xml_node root =
+            p.node.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; });
+        if (root && root != c.node)
+            throw DomError(kErrFail, "Only one top level element is allowed in an XML document.");
+    }
+    if (c.store == p.store) {
+        pugi::xml_node parent = p.node;
+        const pugi::xml_node moved =
+            before ? parent.insert_move_before(c.node, before) : parent.append_move(c.node);
+        if (!moved)
+            throw DomError(kErrFail, "The node cannot be inserted here.");
+        ++p.store->version;
+    } else {
+        detail::transplant(*c.store, c.node, *p.store, p.node, before);
+    }
+    return child;
+}
+
+DomNode DomNode::removeChild(const DomNode& child) {
+    const Cell& p = cell();
+    const Cell& c = child.cell();
+    if (p.attr || c.attr || c.store != p.store || c.node.parent() != p.node)
+        throw DomError(kErrInvalidArg, "The node to be removed is not a child of this node.");
+    p.store->remove(c.node);
+    return child;
+}
+
+DomNode DomNode::selectSingleNode(std::string_view path) const {
+    const Cell& c = cell();
+    const pugi::xpath_query q = compile(c, path);
+    pugi::xpath_node r;
+    try {
+        r = q.evaluate_node(context(c));
+    } catch (const pugi::xpath_exception& e) {
+        throw DomError(kErrFail, e.what());
+    }
+    if (r.attribute())
+        return c.store->wrap(r.attribute(), r.parent());
+    return c.store->wrap(r.node());
+}
+
+bool DomNode::hasAttributeMap() const {
+    const Cell& c = cell();
+    return !c.attr &&
+           (c.node.type() == pugi::node_element || c.node.type() == pugi::node_declaration);
+}
+
+long DomNode::attributeCount() const {
+    const Cell& c = cell();
+    if (c.attr)
+        return 0;
+    long n = 0;
+    for (pugi::xml_attribute a = c.node.first_attribute(); a; a = a.next_attribute()) ++n;
+    return n;
+}
+
+std::string DomNode::attributeName(long index) const {
+    const Cell& c = cell();
+    return c.store->toGbk(attributeAt(c, index).name());
+}
+
+std::string DomNode::attributeValue(long index) const {
+    const Cell& c = cell();
+    return c.store->toGbk(attributeAt(c, index).value());
+}
+
+void DomNode::setAttributeValue(long index, std::string_view value) {
+    const Cell& c = cell();
+    attributeAt(c, index).set_value(c.store->fromGbk(value).c_str());
+}
+
+void DomNode::setNamedAttribute(std::string_view name, std::string_view value) {
+    if (!hasAttributeMap())
+        throw DomError(kErrInvalidPointer, "Invalid pointer.");
+    if (!detail::isXmlName(name))
+        throw DomError(kErrFail, "The attribute name is not a valid XML name.");
+    const Cell& c = cell();
+    const std::string n = c.store->fromGbk(name);
+    pugi::xml_node owner = c.node;
+    pugi::xml_attribute a = owner.attribute(n.c_str());
+    if (!a)
+        a = owner.append_attribute(n.c_str());
+    a.set_value(c.store->fromGbk(value).c_str());
+}
+
+// Lists.
+
+struct DomNodeList::Impl {
+    // A live child list.
+    std::shared_ptr<Cell> parent;
+    mutable const Store* cachedStore = nullptr;
+    mutable uint64_t cachedVersion = 0;
+    mutable long cachedLength = -1;
+    mutable long cachedIndex = -1;
+    mutable pugi::xml_node cachedNode;
+    // A snapshot.
+    std::shared_ptr<Store> store;
+    pugi::xpath_node_set set;
+    uint64_t removals = 0;
+
+    // Child lists are walked by index in loops; the cache keeps that linear.
+    void revalidate() const {
+        if (cachedStore != parent->store.get() || cachedVersion != parent->store->version) {
+            cachedStore = parent->store.get();
+            cachedVersion = parent->store->version;
+            cachedLength = -1;
+            cachedIndex = -1;
+        }
+    }
+};
+
+DomNodeList DomNode::childNodes() const {
+    cell();  // none throws
+    auto impl = std::make_shared<DomNodeList::Impl>();
+    impl->parent = m_cell;
+    DomNodeList list;
+    list.m_impl = std::move(impl);
+    return list;
+}
+
+DomNodeList DomNode::selectNodes(std::string_view path) const {
+    const Cell& c = cell();
+    const pugi::xpath_query q = compile(c, path);
+    auto impl = std::make_shared<DomNodeList::Impl>();
+    try {
+        impl->set = q.evaluate_node_set(context(c));
+    } catch (const pugi::xpath_exception& e) {
+        throw DomError(kErrFail, e.what());
+    }
+    impl->set.sort();
+    impl->store = c.store;
+    impl->removals = c.store->removals;
+    DomNodeList list;
+    list.m_impl = std::move(impl);
+    return list;
+}
+
+long DomNodeList::length() const {
+    if (!m_impl)
+        return 0;
+    const Impl& m = *m_impl;
+    if (!m.parent)
+        return static_cast<long>(m.set.size());
+    if (m.parent->attr)
+        return 0;
+    m.revalidate();
+    if (m.cachedLength < 0) {
+        long n = 0;
+        for (pugi::xml_node x = m.parent->node.first_child(); x; x = x.next_sibling()) ++n;
+        m.cachedLength = n;
+    }
+    return m.cachedLength;
+}
+
+DomNode DomNodeList::item(long index) const {
+    if (!m_impl || index < 0)
+        return {};
+    const Impl& m = *m_impl;
+    if (!m.parent) {
+        if (m.store->removals != m.removals)
+            throw DomError(kErrFail, "The node list is out of date.");
+        if (static_cast<size_t>(index) >= m.set.size())
+            return {};
+        const pugi::xpath_node& x = m.set[static_cast<size_t>(index)];
+        if (x.attribute())
+            return m.store->wrap(x.attribute(), x.parent());
+        return m.store->wrap(x.node());
+    }
+    if (m.parent->attr)
+        return {};
+    m.revalidate();
+    pugi::xml_node n;
+    long i = 0;
+    if (m.cachedIndex >= 0 && m.cachedIndex <= index) {
+        n = m.cachedNode;
+        i = m.cachedIndex;
+    } else {
+        n = m.parent->node.first_child();
+    }
+    for (; n && i < index; ++i) n = n.next_sibling();
+    if (!n)
+        return {};
+    m.cachedIndex = index;
+    m.cachedNode = n;
+    return m.parent->store->wrap(n);
+}
+
+}  // namespace vplat::xml

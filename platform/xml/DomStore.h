@@ -1,0 +1,63 @@
+// Inside the DOM: a store is one pugixml document (a loaded tree, or a
+// fragment holding one detached node); a cell is what a DomNode refers to.
+// pugixml frees a node when it leaves its tree and cannot move nodes between
+// documents, so a node that leaves a store while a DomNode still refers to it
+// is copied into the other store and its cells are pointed at the copy.
+#pragma once
+
+#include <memory>
+#include <pugixml.hpp>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/xml/Dom.h"
+
+namespace vplat::xml::detail {
+
+struct Cell {
+    std::shared_ptr<Store> store;
+    pugi::xml_node node;       // the node, or the element of an attribute
+    pugi::xml_attribute attr;  // set for an attribute node
+    ~Cell();
+    const void* key() const;
+};
+
+struct Store : std::enable_shared_from_this<Store> {
+    pugi::xml_document doc;
+    bool gbk = false;       // texts are GBK bytes as read; otherwise UTF-8
+    bool fragment = false;  // holds a detached node under its document node
+    // How the tree goes to disk: "" UTF-8 (or GBK bytes as they are when gbk),
+    // else the iconv name of the declared encoding.
+    std::string fileCharset;
+    bool bom = false;
+    uint64_t removals = 0;  // nodes freed so far; snapshots of nodes check it
+    uint64_t version = 0;   // bumped by every change of structure; child lists cache by it
+    std::unordered_map<const void*, std::weak_ptr<Cell>> cells;
+
+    DomNode wrap(pugi::xml_node n);
+    DomNode wrap(pugi::xml_attribute a, pugi::xml_node owner);
+
+    // Texts of the tree to and from GBK.
+    std::string toGbk(const char* treeText) const;
+    std::string fromGbk(std::string_view gbk) const;
+
+    // Takes n out of this tree and frees it; a node of it that a cell refers
+    // to lives on, copied into a fragment.
+    void remove(pugi::xml_node n);
+};
+
+// Moves src (of store from) under parent (of store to), before `before` or at
+// the end. Returns the node in its new place; cells follow it.
+pugi::xml_node transplant(Store& from, pugi::xml_node src, Store& to, pugi::xml_node parent,
+                          pugi::xml_node before);
+
+std::shared_ptr<Store> makeFragment(bool gbk);
+
+bool isXmlName(std::string_view name);
+std::string utf8ToGbkText(std::string_view utf8);
+
+// Turns a path of the selection language (indexes from 0) into XPath 1.0.
+std::string toXPath(std::string_view path);
+
+}  // namespace vplat::xml::detail

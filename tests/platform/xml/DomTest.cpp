@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "platform/win32/Files.h"
+#include "platform/xml/Dom.h"
+#include "platform/xml/DomStore.h"
+#include "tests/platform/xml/TempFolder.h"
+
+namespace {
+
+using testing_files::readBytes;
+using testing_files::TempFolder;
+using testing_files::writeBytes;
+using vplat::xml::DomDocument;
+using vplat::xml::DomError;
+using vplat::xml::DomNode;
+
+std::string u8s(const char8_t* s) {
+    return reinterpret_cast<const char*>(s);
+}
+
+int32_t errorCodeOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const DomError& e) {
+        return e.code();
+    }
+    return 0;
+}
+
+TEST(SelectionPathTest, IndexesCountFromZeroAndQuotedTextStays) {
+    struct Case {
+        const char* path;
+        const char* xpath;
+    } cases[] = {
+        {"Account[0]/Folder[1]", "Account[1]/Folder[2]"},
+        {"Account[ 9 ]", "Account[10]"},
+        {"Fax[0099]", "Fax[100]"},
+        {"Fax[@FaxNum='[0]']", "Fax[@FaxNum='[0]']"},
+        {"Fax[@A=\"x[3]'\"][2]", "Fax[@A=\"x[3]'\"][3]"},
+        {"//Fax[@faxid= '7']/AttachFile[0]", "//Fax[@faxid= '7']/AttachFile[1]"},
+        {"Fax[last()]", "Fax[last()]"},
+        {"Fax[-1]", "Fax[-1]"},
+        {"Fax[AttachFile[0]]", "Fax[AttachFile[1]]"},
+        // 乕 ends in the byte '[': it opens no bracket.
+        {"a乕0]", "a乕0]"},
+        {"Fax['unclosed[0]", "Fax['unclosed[0]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(vplat::xml::detail::toXPath(c.path), c.xpath) << c.path;
+}
+
+class DomFileTest : public ::testing::Test {
+  protected:
+    TempFolder dir;
+};
+
+// The bytes a save writes for a tree that was loaded from the same bytes.
+const std::string kGbkFile =
+    "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n"
+    "<Root><Account Name=\"朱镕基\" Note=\"旻&amp;&lt;\"><Folder Name=\"收件箱\"/></Account>"
+    "<!--注释--></Root>\r\n";
+
+TEST_F(DomFileTest, GbkDeclaredFilePassesThroughByteForByte) {
+    const std::string path = dir.file("a.xml");
+    writeBytes(path, kGbkFile);
+    DomDocument doc;
+    ASSERT_TRUE(doc.load(path));
+    const DomNode account = doc.documentElement().selectSingleNode("Account[0]");
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account.attributeValue(0), "朱镕基");
+    EXPECT_EQ(account.attributeValue(1), "旻&<");
+    EXPECT_EQ(account.selectSingleNode("Folder[@Name='收件箱']").nodeName(), "Folder");
+    doc.save(path);
+    EXPECT_EQ(readBytes(path), kGbkFile);
+}
+
+TEST_F(DomFileTest, GbkNamesEndingInPunctuationBytesLoadAndSelect) {
+    // The second bytes of 乕 and 乚 are '[' and ']'.
+    const std::string bytes =
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<R><乕 乚=\"旻\"/><B>镕</B></R>\r\n";
+    const std::string path = dir.file("n.xml");
+    writeBytes(path, bytes);
+    DomDocument doc;
+    ASSERT_TRUE(doc.load(path)) << doc.parseError().reason;
+    const DomNode n = doc.documentElement().selectSingleNode("乕[@乚='旻']");
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n.nodeName(), "乕");
+    EXPECT_EQ(n.attributeName(0), "乚");
+    doc.save(path);
+    EXPECT_EQ(readBytes(path), bytes);
+}
+
+TEST_F(DomFileTest, Utf8FileIsReadAsGbkAndWrittenBackInUtf8) {
+    const std::string path = dir.file("u.xml");
+    // 한 is not in GBK: it reads as '?' and is written back unchanged.
+    writeBytes(path, u8s(u8"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R a=\"镕한\">文本</R>"));
+    DomDocument doc;
+    ASSERT_TRUE(doc.load(path));
+    DomNode root = doc.documentElement();
+    EXPECT_EQ(root.attributeValue(0), "镕?");
+    EXPECT_EQ(root.text(), "文本");
+    EXPECT_TRUE(root.selectSingleNode("/R[.='文本']"));
+    root.setNamedAttribute("b", "旻");
+    doc.save(path);
+    EXPECT_EQ(readBytes(path), u8s(u8"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                   u8"<R a=\"镕한\" b=\"旻\">文本</R>\r\n"));
+}
+
+TEST_F(DomFileTest, OtherEncodingsAreConvertedBothWays) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string text;   // GBK
+        std::string saved;  // what a save writes back
+    } cases[] = {
+        {"latin1", "<?xml version='1.0' encoding='ISO-8859-1'?><R>caf\xE9</R>", "caf\xA8\xA6",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<R>caf\xE9</R>\r\n"},
+        {"utf16le", std::string("\xFF\xFE<\0R\0>\0\x55\x95<\0/\0R\0>\0", 18), "镕",
+         std::string("\xFF\xFE<\0R\0>\0\x55\x95<\0/\0R\0>\0\r\0\n\0", 22)},
+        {"big5", "<?xml version=\"1.0\" encoding=\"Big5\"?><R>\xA4\xA4</R>", "中",
+         "<?xml version=\"1.0\" encoding=\"Big5\"?>\r\n<R>\xA4\xA4</R>\r\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file(std::string(c.name) + ".xml");
+        writeBytes(path, c.bytes);
+        DomDocument doc;
+        ASSERT_TRUE(doc.load(path)) << c.name << ": " << doc.parseError().reason;
+        EXPECT_EQ(doc.documentElement().text(), c.text) << c.name;
+        doc.save(path);
+        EXPECT_EQ(readBytes(path), c.saved) << c.name;
+    }
+}
+
+TEST_F(DomFileTest, ReferenceToACharacterOutsideGbkSurvivesASave) {
+    const std::string path = dir.file("r.xml");
+    writeBytes(path, "<?xml version=\"1.0\" encoding=\"GB2312\"?><R a=\"&#xD55C;\">镕</R>");
+    DomDocument doc;
+    ASSERT_TRUE(doc.load(path));
+    EXPECT_EQ(doc.documentElement().attributeValue(0), "?");
+    EXPECT_EQ(doc.documentElement().text(), "镕");
+    doc.save(path);
+    EXPECT_EQ(readBytes(path),
+              "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<R a=\"&#54620;\">镕</R>\r\n");
+}
+
+TEST_F(DomFileTest, WhiteSpaceBetweenElementsMakesNoNodes) {
+    const std::string path = dir.file("w.xml");
+    writeBytes(path, "<R>\r\n\t<A/>\r\n\t<!-- c -->\r\n\t<B> x </B>\r\n</R>");
+    DomDocument doc;
+    ASSERT_TRUE(doc.load(path));
+    const vplat::xml::DomNodeList children = doc.documentElement().childNodes();
+    ASSERT_EQ(children.length(), 3);
+    EXPECT_EQ(children.item(1).nodeName(), "#comment");
+    EXPECT_EQ(children.item(2).text(), " x ");
+    doc.save(path);
+    EXPECT_EQ(readBytes(path), "<R><A/><!-- c --><B> x </B></R>\r\n");
+}
+
+TEST_F(DomFileTest, LoadFailuresAreReportedAndLeaveNoTree) {
+    struct Case {
+        const char* bytes;
+        int32_t code;
+        long line;
+    } cases[] = {
+        {"<R>\n<A>\n</R>", vplat::xml::kErrSyntax, 3},
+        {"", vplat::xml::kErrSyntax, 1},
+        {"<A/><B/>", vplat::xml::kErrSyntax, 1},
+        {"<?xml version=\"1.0\" encoding=\"no-such-charset\"?><R/>", vplat::xml::kErrEncoding, 1},
+        {nullptr, vplat::xml::kErrObjectNotFound, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = dir.file("bad" + std::to_string(n++) + ".xml");
+        if (c.bytes)
+            writeBytes(path, c.bytes);
+        DomDocument doc;
+        EXPECT_FALSE(doc.load(path)) << n;
+        EXPECT_EQ(doc.parseError().code, c.code) << n;
+        EXPECT_EQ(doc.parseError().line, c.line) << n;
+        EXPECT_FALSE(doc.hasTree());
+        EXPECT_FALSE(doc.documentElement());
+    }
+}
+
+TEST_F(DomFileTest, FailuresOfTheDomAreThrown) {
+    const std::string path = dir.file("f.xml");
+    writeBytes(path, "<R><A/></R>");
+    DomDocument doc;
+    EXPECT_EQ(errorCodeOf([&] { doc.save(path); }), vplat::xml::kErrInvalidPointer);
+    ASSERT_TRUE(doc.load(path));
+    DomNode root = doc.documentElement();
+    EXPECT_EQ(errorCodeOf([&] { root.selectSingleNode("A[[0]"); }), vplat::xml::kErrFail);
+    EXPECT_EQ(errorCodeOf([&] { root.selectSingleNode("count(A)"); }), vplat::xml::kErrFail);
+    EXPECT_EQ(errorCodeOf([&] { DomNode().text(); }), vplat::xml::kErrInvalidPointer);
+    EXPECT_EQ(errorCodeOf([&] { doc.createElement("a b"); }), vplat::xml::kErrFail);
+    EXPECT_EQ(errorCodeOf([&] { doc.save(dir.file("missing/f.xml")); }),
+              vplat::xml::kErrPathNotFound);
+    chmod(dir.path().c_str(), 0500);
+    if (access(dir.path().c_str(), W_OK) != 0) {  // not when tests run as root
+        EXPECT_EQ(errorCodeOf([&] { doc.save(path); }), vplat::xml::kErrAccessDenied);
+    }
+    chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(readBytes(path), "<R><A/></R>");
+}
+
+TEST_F(DomFileTest, EveryFailedStepOfASaveIsThrownAndKeepsTheOldFile) {
+    const std::string path = dir.file("s.xml");
+    writeBytes(path, "<R>old</R>");
+    DomDocument doc;
+    ASSERT_TRUE(doc.load(path));
+    doc.documentElement().setText("new");
+    for (int n = 1;; ++n) {
+        vplat::failFileStepForTesting(n);
+        const int32_t code = errorCodeOf([&] { doc.save(path); });
+        const int steps = vplat::fileStepsForTesting();
+        vplat::failFileStepForTesting(0);
+        if (code == 0) {
+            EXPECT_LT(steps, n);  // no step was left to fail
+            break;
+        }
+        EXPECT_EQ(code, vplat::xml::kErrDiskFull) << n;
+        // Only a failed flush of the folder comes after the new file is in place.
+        const std::string now = readBytes(path);
+        EXPECT_TRUE(now == "<R>old</R>" || (n == steps && now == "<R>new</R>\r\n")) << n;
+        writeBytes(path, "<R>old</R>");
+    }
+    EXPECT_EQ(readBytes(path), "<R>new</R>\r\n");
+}
+
+TEST_F(DomFileTest, NodesMoveAndRemovedNodesStayUsable) {
+    const std::string path = dir.file("m.xml");
+    writeBytes(path, "<R><A><X>1</X></A><B/><C/></R>");
+    DomDocument doc;
+    ASSERT_TRUE(doc.load(path));
+    DomNode root = doc.documentElement();
+    DomNode a = root.selectSingleNode("A");
+    DomNode x = a.firstChild();
+    const vplat::xml::DomNodeList live = root.childNodes();
+    const vplat::xml::DomNodeList snapshot = root.selectNodes("*");
+    ASSERT_EQ(live.length(), 3);
+
+    root.removeChild(a);
+    EXPECT_EQ(live.length(), 2);
+    EXPECT_EQ(snapshot.length(), 3);
+    EXPECT_EQ(errorCodeOf([&] { snapshot.item(0); }), vplat::xml::kErrFail);
+    EXPECT_FALSE(a.parentNode());
+    EXPECT_EQ(x.text(), "1");
+    EXPECT_TRUE(x.parentNode().isSameNode(a));
+    a.appendChild(doc.createTextNode("detached"));
+    EXPECT_FALSE(root.selectSingleNode("//X"));
+
+    // Back in the tree, before C, through the same references.
+    root.insertBefore(a, root.selectSingleNode("C"));
+    EXPECT_TRUE(x.parentNode().isSameNode(a));
+    EXPECT_TRUE(a.parentNode().isSameNode(root));
+    EXPECT_EQ(errorCodeOf([&] { root.insertBefore(doc.createElement("D"), x); }),
+              vplat::xml::kErrInvalidArg);
+    EXPECT_EQ(errorCodeOf([&] { x.appendChild(root); }), vplat::xml::kErrFail);
+    DomNode e = doc.createElement("E");
+    e.setText("镕");
+    root.appendChild(e);
+    doc.save(path);
+    EXPECT_EQ(readBytes(path), "<R><B/><A><X>1</X>detached</A><C/><E>\xE9\x95\x95</E></R>\r\n");
+}
+
+TEST_F(DomFileTest, AttributeNodesCanBeSelected) {
+    const std::string path = dir.file("at.xml");
+    writeBytes(path, "<R><A id=\"1\" Name=\"x\"/></R>");
+    DomDocument doc;
+    ASSERT_TRUE(doc.load(path));
+    DomNode id = doc.documentElement().selectSingleNode("A/@id");
+    ASSERT_TRUE(id);
+    EXPECT_EQ(id.type(), vplat::xml::NodeType::Attribute);
+    EXPECT_EQ(id.text(), "1");
+    id.setText("2");
+    EXPECT_EQ(doc.documentElement().selectSingleNode("A").attributeValue(0), "2");
+    EXPECT_FALSE(id.parentNode());
+    EXPECT_EQ(doc.documentElement().selectNodes("A/@*").length(), 2);
+}
+
+}  // namespace
