@@ -16,7 +16,9 @@
 #include "imaging/zentu/Zentu.h"
 #include "platform/imagekit/ImageKit.h"
 #include "platform/imagekit/ReplaceFile.h"
+#include "platform/win32/Folders.h"
 #include "platform/win32/Paths.h"
+#include "platform/win32/TempFiles.h"
 
 namespace zentu {
 
@@ -27,11 +29,20 @@ constexpr char kHandleNull[] = "image handle is null";
 constexpr char kInfoNull[] = "image info is null";
 constexpr char kCreateFailed[] = "failed to create file";
 
-// The unique temporary JPEG of the JPEG-in-TIFF detour, removed when done.
-// Unique so that two processes never share it.
+// The temporary JPEG of the JPEG-in-TIFF detour: a new file of a unique
+// name in the system's temporary folder, so that two processes never share
+// it, removed when done.
 class TempJpeg {
   public:
-    TempJpeg() : osPath_(imagekit::makeUniqueTempFile("Zentu_Temp_", ".jpg")) {}
+    TempJpeg() {
+        char folder[MAX_PATH + 1] = {};
+        char name[MAX_PATH + 1] = {};
+        const DWORD n = GetTempPathA(sizeof(folder), folder);
+        if (n == 0 || n >= sizeof(folder) || !GetTempFileNameA(folder, "Zentu_Temp", 0, name))
+            return;
+        systemPath_ = name;
+        osPath_ = vplat::osPath(systemPath_);
+    }
     ~TempJpeg() {
         if (!osPath_.empty())
             ::unlink(osPath_.c_str());
@@ -41,10 +52,10 @@ class TempJpeg {
 
     bool ok() const { return !osPath_.empty(); }
     const std::string& osPath() const { return osPath_; }
-    // The same file as a system path, for dunmere.
-    std::string systemPath() const { return vplat::systemPath(osPath_); }
+    const std::string& systemPath() const { return systemPath_; }
 
   private:
+    std::string systemPath_;
     std::string osPath_;
 };
 

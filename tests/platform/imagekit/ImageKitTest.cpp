@@ -61,6 +61,12 @@ bool haveMagick() {
     return false;
 }
 
+bool replaceContent(const std::string& path, const std::string& text) {
+    imagekit::FileReplacement out(path);
+    return out.ok() && ::write(out.fd(), text.data(), text.size()) == ssize_t(text.size()) &&
+           out.commit();
+}
+
 }  // namespace
 
 TEST(FileReplacementTest, CommitReplacesAndFailureLeavesTheTarget) {
@@ -76,30 +82,30 @@ TEST(FileReplacementTest, CommitReplacesAndFailureLeavesTheTarget) {
     }
     EXPECT_EQ(readText(target), "old");
     EXPECT_EQ(filesIn(dir.path()), 1u);
-    ASSERT_TRUE(imagekit::replaceFileContent(target, "new", 3));
+    ASSERT_TRUE(replaceContent(target, "new"));
     EXPECT_EQ(readText(target), "new");
     EXPECT_EQ(filesIn(dir.path()), 1u);
     // A rename that cannot happen (a folder in the way) reports failure.
     std::filesystem::create_directory(dir.file("d"));
     std::ofstream(dir.file("d/x")) << "keep";
-    EXPECT_FALSE(imagekit::replaceFileContent(dir.file("d"), "z", 1));
+    EXPECT_FALSE(replaceContent(dir.file("d"), "z"));
     EXPECT_EQ(readText(dir.file("d/x")), "keep");
     EXPECT_EQ(filesIn(dir.path()), 2u);
     EXPECT_FALSE(imagekit::FileReplacement(dir.file("none/x")).ok());
 }
 
-TEST(FileReplacementTest, UniqueTemporaryFiles) {
+TEST(FileReplacementTest, NewFilesFollowTheCreationMaskReplacedOnesKeepTheirMode) {
     TempDir dir;
-    ::setenv("TMPDIR", dir.path().c_str(), 1);
-    std::set<std::string> names;
-    for (int i = 0; i < 20; ++i) {
-        const std::string p = imagekit::makeUniqueTempFile("Zentu_Temp_", ".jpg");
-        ASSERT_FALSE(p.empty());
-        EXPECT_TRUE(names.insert(p).second);
-        EXPECT_EQ(p.substr(p.size() - 4), ".jpg");
-    }
-    EXPECT_EQ(filesIn(dir.path()), 20u);
-    ::unsetenv("TMPDIR");
+    const mode_t old = ::umask(027);
+    ASSERT_TRUE(replaceContent(dir.file("new"), "x"));
+    ::umask(old);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("new").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    ::chmod(dir.file("new").c_str(), 0604);
+    ASSERT_TRUE(replaceContent(dir.file("new"), "y"));
+    ASSERT_EQ(::stat(dir.file("new").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);
 }
 
 TEST(ImageKitTest, HandlesGoBothWays) {
