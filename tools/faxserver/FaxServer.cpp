@@ -490,16 +490,26 @@ void FaxServer::handleTransfer(Connection& c, const std::vector<uint8_t>& frame)
         sendRaw(f.data(), f.size());
         return;
     }
-    std::optional<std::vector<uint8_t>> file;
+    // Only the chunk asked for is copied out of a served file.
+    int size = -1, offset = 0, len = 0;
+    std::vector<uint8_t> chunk;
+    auto take = [&](const std::vector<uint8_t>& file) {
+        size = static_cast<int>(file.size());
+        offset = std::clamp(req.offset, 0, size);
+        len = std::min({size - offset, TransferBlock::kMaxData, std::max(req.length, 0)});
+        chunk.assign(file.begin() + offset, file.begin() + offset + len);
+    };
     {
         std::lock_guard<std::mutex> g(m_mutex);
         auto it = m_served.find(req.fileName);
         if (it != m_served.end())
-            file = it->second;
+            take(it->second);
     }
-    if (!file && source)
-        file = source(req.fileName);
-    if (!file) {
+    if (size < 0 && source) {
+        if (std::optional<std::vector<uint8_t>> file = source(req.fileName))
+            take(*file);
+    }
+    if (size < 0) {
         TransferBlock::fill(block, req.user.c_str(), req.fileName.c_str(), req.taskId, req.offset,
                             0, -1);
         const auto f =
@@ -507,11 +517,8 @@ void FaxServer::handleTransfer(Connection& c, const std::vector<uint8_t>& frame)
         sendRaw(f.data(), f.size());
         return;
     }
-    const int size = static_cast<int>(file->size());
-    const int offset = std::clamp(req.offset, 0, size);
-    const int len = std::min({size - offset, TransferBlock::kMaxData, std::max(req.length, 0)});
     TransferBlock::fill(block, req.user.c_str(), req.fileName.c_str(), req.taskId, offset, len,
-                        size, file->data() + offset, len);
+                        size, chunk.data(), len);
     const auto f = makeFrame(AgentFrame::TypeFile, returnType, 1, block,
                              static_cast<size_t>(TransferBlock::kOffData + len));
     sendRaw(f.data(), f.size());
