@@ -293,8 +293,11 @@ TEST_F(ProxyTest, UnknownProxyTypeAndDirectFailuresAreLogged) {
         std::string::npos);
 }
 
-// Runs attempt on a thread while the manual clock moves on in steps; the tick
-// at which the attempt was seen to end, or -1 when it did not end.
+// Runs attempt on a thread while the manual clock moves on in steps of 1 s;
+// the clock's time (from the start) at which the attempt was seen to end, or
+// -1 when it did not end. Up to 15 s it moves on as soon as the attempt has
+// had a look at the clock (it does so every 10 ms of real time); beyond that
+// only slowly, for an attempt that began late.
 int64_t tickWhenDone(vplat::ManualClock& clock, const std::function<void()>& attempt) {
     std::atomic<bool> done{false};
     const int64_t start = clock.tickMs();
@@ -303,9 +306,9 @@ int64_t tickWhenDone(vplat::ManualClock& clock, const std::function<void()>& att
         done = true;
     });
     int64_t doneAt = -1;
-    for (int step = 0; step < 40 && doneAt < 0; ++step) {
-        // The attempt looks at the clock at least every 10 ms of real time.
-        for (int i = 0; i < 15 && !done; ++i)
+    for (int step = 0; step < 20 && doneAt < 0; ++step) {
+        const int waitMs = clock.tickMs() - start < 15000 ? 15 : 1000;
+        for (int i = 0; i < waitMs && !done; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (done)
             doneAt = clock.tickMs() - start;
@@ -332,7 +335,7 @@ TEST_F(ProxyTest, ConnectToADeadAddressGivesUpAfterFifteenSeconds) {
     EXPECT_EQ(result, -1);
     EXPECT_EQ(error, net::WSAETIMEDOUT);
     EXPECT_GE(at, 15000);
-    EXPECT_LE(at, 16000);
+    EXPECT_LE(at, 17000);
     faxsrv::closeFd(filler);
 }
 
@@ -351,7 +354,7 @@ TEST_F(ProxyTest, SilentProxiesGiveUpAfterFifteenSeconds) {
             tickWhenDone(clock.get(), [&] { result = link.connectServer("127.0.0.1", 9); });
         EXPECT_EQ(result, -1) << type;
         EXPECT_GE(at, 15000) << type;
-        EXPECT_LE(at, 16000) << type;
+        EXPECT_LE(at, 17000) << type;
         fake.stop();
     }
 }
