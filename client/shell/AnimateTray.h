@@ -9,18 +9,9 @@
 #include <mutex>
 #include <vector>
 
+#include "client/shell/PrivateMessages.h"
 #include "platform/shell/Shell.h"
 #include "platform/user/User.h"
-
-#ifndef WM_TRAYSHOW
-#define WM_TRAYSHOW 102
-#endif
-#ifndef WM_TRAYHIDE
-#define WM_TRAYHIDE 103
-#endif
-#ifndef WM_TRAYNOTIFY
-#define WM_TRAYNOTIFY 30000
-#endif
 
 class CAnimateTray {
   public:

@@ -6,12 +6,22 @@
 #include <string_view>
 
 #include "client/shell/FaxServerTable.h"
+#include "client/shell/PrivateMessages.h"
 #include "client/shell/SysConfig.h"
+#include "platform/user/Messages.h"
+#include "platform/user/User.h"
 #include "platform/win32/Gbk.h"
+#include "platform/win32/LastError.h"
+#include "platform/win32/Mutex.h"
 
 CDrelo1App theApp;
 
 namespace {
+
+constexpr const char* kInstanceMutexName =
+    "0x7c41d9a3, 0x52e8, 0x4b1f, 0x93, 0x6a, 0x0, 0xc7, 0x18, 0xe2, 0x5d, 0xb4";
+constexpr const char* kAppMessageName = "VELMORA";
+constexpr WPARAM kSendFaxCommand = 32775;
 
 // The service's main server, for a drawn index that names no loaded server.
 constexpr const char* kMainServerHost = "netfax.quillane.com";
@@ -198,7 +208,49 @@ int CDrelo1App::getServerPort() {
     return isLoadedServer(index) ? std::atoi(faxServerTable().port[index]) : kMainServerPort;
 }
 
+BOOL CDrelo1App::createSingleInstanceMutex() {
+    // Never closed: the mutex marks this instance until the process ends.
+    const HANDLE mutex = CreateMutexA(nullptr, FALSE, kInstanceMutexName);
+    m_alreadyRunning = mutex && GetLastError() == ERROR_ALREADY_EXISTS ? TRUE : FALSE;
+    return mutex ? TRUE : FALSE;
+}
+
+UINT CDrelo1App::registerAppMessage() {
+    m_registeredMessage = RegisterWindowMessageA(kAppMessageName);
+    return m_registeredMessage;
+}
+
+namespace {
+
+void postToMainWindow(HWND mainWindow, UINT message, WPARAM wParam, LPARAM lParam) {
+    // A null handle would post to the calling thread instead.
+    if (mainWindow)
+        PostMessageA(mainWindow, message, wParam, lParam);
+}
+
+}  // namespace
+
 void CDrelo1App::notifyAccountChanged() {
-    // No main window exists before the window layer's frame: the notice is
-    // dropped, as the frame's own start-up would drop it.
+    postToMainWindow(m_mainWindow, WM_REFRESHBOXVIEWS, 2, 0);
+}
+
+void CDrelo1App::postRefreshListView() {
+    postToMainWindow(m_mainWindow, WM_REFRESHLISTVIEW, 0, 0);
+}
+
+void CDrelo1App::postSendFax() {
+    postToMainWindow(m_mainWindow, WM_COMMAND, kSendFaxCommand, 0);
+}
+
+void CDrelo1App::postNetAddressSync() {
+    postToMainWindow(m_mainWindow, WM_ADDRESS_SYNC, 0, 0);
+}
+
+void CDrelo1App::postRefreshBoxViews(WPARAM wParam) {
+    postToMainWindow(m_mainWindow, WM_REFRESHBOXVIEWS, wParam, 0);
+}
+
+void CDrelo1App::broadcastStartLogin() {
+    if (m_registeredMessage)
+        PostMessageA(HWND_BROADCAST, m_registeredMessage, 3, 0);
 }

@@ -89,10 +89,37 @@ class CDrelo1App {
     // The port of the last drawn server; 80 for the built-in main server.
     int getServerPort();
 
-    // Tells the main window that the account store was saved (its folder
-    // counts and fax list refresh). The main window comes with the window
-    // layer; until it exists the notice is lost, as before the frame opens.
+    // The first step of start-up: creates the single-instance mutex, held
+    // for the life of the process, and notes whether another instance
+    // already held it. TRUE when the mutex could be had.
+    BOOL createSingleInstanceMutex();
+    BOOL isAlreadyRunning() const { return m_alreadyRunning; }
+
+    // The id of the registered window message "VELMORA"; 0 until start-up
+    // registers it with registerAppMessage.
+    UINT registerAppMessage();
+    UINT getRegisteredMessage() const { return m_registeredMessage; }
+
+    // The main window's handle: the frame sets it when it is created and
+    // clears it when it is destroyed; 0 before.
+    void setMainWindow(HWND hwnd) { m_mainWindow = hwnd; }
+    HWND getMainWindow() const { return m_mainWindow; }
+
+    // Notices, posted and never sent, so that no thread waits for the main
+    // window; without a main window they are lost. Any thread.
+    // WM_REFRESHBOXVIEWS with wParam 2: the account store was saved.
     void notifyAccountChanged();
+    // WM_REFRESHLISTVIEW: the fax list refills.
+    void postRefreshListView();
+    // The send command 32775: the main window starts the outbox sender.
+    void postSendFax();
+    // WM_ADDRESS_SYNC: the main window asks for an address book sync.
+    void postNetAddressSync();
+    // WM_REFRESHBOXVIEWS with the caller's wParam.
+    void postRefreshBoxViews(WPARAM wParam);
+    // The registered message with wParam 3 to every top-level window of the
+    // user: the web login completed, start the session.
+    void broadcastStartLogin();
 
     // Serves only the outbox sender while it moves a sent fax.
     VMutex& sentBoxLock() { return m_sentBoxLock; }
@@ -118,6 +145,9 @@ class CDrelo1App {
     std::atomic<int> m_gjFlag{0};
     std::atomic<int> m_fj{0};
     VMutex m_sentBoxLock;
+    std::atomic<BOOL> m_alreadyRunning{FALSE};
+    std::atomic<UINT> m_registeredMessage{0};
+    std::atomic<HWND> m_mainWindow{nullptr};
 };
 
 // The application object.

@@ -1,13 +1,12 @@
 #include "foundation/link/AgentHelp.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "foundation/core/Event.h"
 
 namespace {
 
-std::mutex g_userSourceMutex;
+VMutex g_userSourceMutex;
 std::function<std::string()> g_userSource;
 
 }  // namespace
@@ -25,14 +24,14 @@ AgentHelp::~AgentHelp() {
 }
 
 void AgentHelp::setFaxUserSource(std::function<std::string()> source) {
-    std::lock_guard<std::mutex> g(g_userSourceMutex);
+    VLock lock(g_userSourceMutex);
     g_userSource = std::move(source);
 }
 
 std::string AgentHelp::faxUser() {
     std::function<std::string()> source;
     {
-        std::lock_guard<std::mutex> g(g_userSourceMutex);
+        VLock lock(g_userSourceMutex);
         source = g_userSource;
     }
     return source ? source() : std::string();

@@ -3,6 +3,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -196,7 +197,7 @@ std::vector<std::string> Client::queuedTextsForTesting() {
 // --- The socket
 
 Client::SendResult Client::trySend(const uint8_t* frame, int length, uint64_t* generation) {
-    std::lock_guard<std::recursive_mutex> io(m_ioMutex);
+    VLock io(m_ioMutex);
     *generation = m_generation;
     const SOCKET s = m_socket;
     if (s == net::INVALID_SOCKET)
@@ -241,7 +242,7 @@ void Client::closeLocked() {
         // a receive on this socket, which then lets go of the lock. The
         // descriptor is closed only once no call is using it.
         net::shutdown(s, net::SD_BOTH);
-        std::lock_guard<std::recursive_mutex> io(m_ioMutex);
+        VLock io(m_ioMutex);
         net::closesocket(s);
         m_socket = net::INVALID_SOCKET;
         ++m_generation;
@@ -250,12 +251,12 @@ void Client::closeLocked() {
 }
 
 void Client::closeSocket() {
-    std::lock_guard<std::mutex> closer(m_closeMutex);
+    VLock closer(m_closeMutex);
     closeLocked();
 }
 
 bool Client::closeSocketIf(uint64_t generation) {
-    std::lock_guard<std::mutex> closer(m_closeMutex);
+    VLock closer(m_closeMutex);
     if (m_generation != generation || m_socket == net::INVALID_SOCKET)
         return false;
     closeLocked();
@@ -271,12 +272,12 @@ void Client::connectionLost(uint64_t generation) {
 }
 
 void Client::adoptSocket(SOCKET s) {
-    std::lock_guard<std::mutex> closer(m_closeMutex);
+    VLock closer(m_closeMutex);
     if (m_socket != net::INVALID_SOCKET) {
         cpLog(LOG_WARNING, "connect while a socket is held: the old one is closed");
         closeLocked();
     }
-    std::lock_guard<std::recursive_mutex> io(m_ioMutex);
+    VLock io(m_ioMutex);
     m_socket = s;
     ++m_generation;
     m_recvPollUs = 1;
@@ -298,7 +299,7 @@ int Client::receiveFrame() {
     int length = 0;
     bool broken = false;
     {
-        std::lock_guard<std::recursive_mutex> io(m_ioMutex);
+        VLock io(m_ioMutex);
         generation = m_generation;
         const SOCKET s = m_socket;
         if (s == net::INVALID_SOCKET)
@@ -339,30 +340,29 @@ int Client::receiveFrame() {
     return dispatchFrame(m_recvBuf, length, generation);
 }
 
+void Client::deliverText(const uint8_t* frame, int length, int offset, bool isAnswer) {
+    // The pair text up to its zero (the buffer is cleared before each frame)
+    // or the end of the frame.
+    const char* text = reinterpret_cast<const char*>(frame + offset);
+    const std::string pairs(
+        text, strnlen(text, static_cast<size_t>(std::min(kMaxAnswerText, length - offset))));
+    MCP::Event* event = new (std::nothrow) MCP::Event;
+    if (!event)
+        return;
+    event->parse(pairs.c_str());
+    if (isAnswer)
+        cpLog(LOG_INFO, "Ans Data=<%s>", pairs.c_str());
+    dispatchEvent(event);
+    MCP::Event::destroy(event);
+}
+
 int Client::dispatchFrame(const uint8_t* frame, int length, uint64_t generation) {
     const int kind = AgentFrame::kind(frame);
     const int type = AgentFrame::type(frame);
     if (kind == AgentFrame::KindCommand && type == AgentFrame::TypeAnswer) {
-        const char* text = reinterpret_cast<const char*>(frame + AgentFrame::kHeaderSize);
-        const std::string answer(
-            text, strnlen(text, std::min(kMaxAnswerText, length - AgentFrame::kHeaderSize)));
-        MCP::Event* event = new (std::nothrow) MCP::Event;
-        if (!event)
-            return kReceived;
-        event->parse(answer.c_str());
-        cpLog(LOG_INFO, "Ans Data=<%s>", answer.c_str());
-        dispatchEvent(event);
-        MCP::Event::destroy(event);
+        deliverText(frame, length, AgentFrame::kHeaderSize, true);
     } else if (kind == AgentFrame::KindEvent && type >= 1 && type <= 5) {
-        const char* text = reinterpret_cast<const char*>(frame + AgentFrame::kEventTextOffset);
-        const std::string pushed(
-            text, strnlen(text, std::min(kMaxAnswerText, length - AgentFrame::kEventTextOffset)));
-        MCP::Event* event = new (std::nothrow) MCP::Event;
-        if (!event)
-            return kReceived;
-        event->parse(pushed.c_str());
-        dispatchEvent(event);
-        MCP::Event::destroy(event);
+        deliverText(frame, length, AgentFrame::kEventTextOffset, false);
     } else if (kind == AgentFrame::KindCommand &&
                (type == AgentFrame::TypeTransfer3 || type == AgentFrame::TypeTransfer4 ||
                 type == AgentFrame::TypeFile)) {

@@ -126,6 +126,7 @@ class Client : public Socket, public ThreadIf {
     // Worker steps.
     int receiveFrame();
     int dispatchFrame(const uint8_t* frame, int length, uint64_t generation);
+    void deliverText(const uint8_t* frame, int length, int offset, bool isAnswer);
     void dispatchEvent(MCP::Event* event);
     void fireEvent(MCP::Event* event, Fire how);
     void fireDisconnect();
@@ -171,8 +172,8 @@ class Client : public Socket, public ThreadIf {
 
     // The socket: closers take m_closeMutex; socket calls run under
     // m_ioMutex, so the descriptor is never closed under a call on it.
-    std::mutex m_closeMutex;
-    std::recursive_mutex m_ioMutex;
+    VMutex m_closeMutex;
+    VMutex m_ioMutex;
     std::atomic<SOCKET> m_socket;
     std::atomic<uint64_t> m_generation{0};  // changes with every open and close
     std::atomic<bool> m_connected{false};

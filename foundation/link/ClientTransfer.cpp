@@ -42,8 +42,8 @@ const char* failedName(const FileService_Task& t) {
 }
 
 // Up to max bytes of the file at offset; 0 when nothing can be read.
-int readChunk(const std::string& path, int offset, uint8_t* out, int max) {
-    const int fd = ::open(vplat::osPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+int readChunk(const std::string& osPath, int offset, uint8_t* out, int max) {
+    const int fd = ::open(osPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return 0;
     int got = 0;
@@ -59,9 +59,9 @@ int readChunk(const std::string& path, int offset, uint8_t* out, int max) {
 
 // Writes len bytes at offset; the bytes written. A write at offset 0 starts
 // the file afresh, so a left-over longer file never keeps its tail.
-int writeChunk(const std::string& path, int offset, const uint8_t* data, int len) {
+int writeChunk(const std::string& osPath, int offset, const uint8_t* data, int len) {
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (offset == 0 ? O_TRUNC : 0);
-    const int fd = ::open(vplat::osPath(path).c_str(), flags, 0644);
+    const int fd = ::open(osPath.c_str(), flags, 0644);
     if (fd < 0)
         return 0;
     int put = 0;
@@ -100,7 +100,7 @@ int Client::upLoadFile(int invokeId, const char* user, const char* localPath) {
     if (!task)
         return 0;
     cpLog(LOG_INFO, "FileName=<%s>", task->sourceName.c_str());
-    const std::string os = vplat::osPath(task->sourceName);
+    const std::string& os = task->localOsPath;
     struct stat st {};
     if (::stat(os.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         cpLog(LOG_INFO, "FileName<%s> Not Found", task->sourceName.c_str());
@@ -192,7 +192,7 @@ void Client::transferStep() {
             if (t->type == FileService_Task::Upload) {
                 uint8_t data[TransferBlock::kMaxData];
                 const int start = t->offset;
-                const int n = readChunk(t->sourceName, start, data, TransferBlock::kMaxData);
+                const int n = readChunk(t->localOsPath, start, data, TransferBlock::kMaxData);
                 if (n > 0) {
                     TransferBlock::fill(block, t->user.c_str(), t->sourceName.c_str(), t->taskId,
                                         start, n, t->fileLength, data, n);
@@ -280,7 +280,7 @@ void Client::handleTransferReturn(const uint8_t* frame, int length) {
                 if (fileLength >= 0)
                     n = std::min(n, std::max(0, fileLength - t->offset));
                 const int written =
-                    writeChunk(t->localTarget, t->offset, body + TransferBlock::kOffData, n);
+                    writeChunk(t->localOsPath, t->offset, body + TransferBlock::kOffData, n);
                 t->offset += written;
                 t->state = FileService_Task::Ready;
             }

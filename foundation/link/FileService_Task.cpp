@@ -6,6 +6,7 @@
 #include "foundation/core/VMutex.h"
 #include "foundation/link/AgentFrame.h"
 #include "platform/win32/Gbk.h"
+#include "platform/win32/Paths.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ FileService_Task::FileService_Task(int invokeId_, int type_, const char* user_,
       sourceName(sourceName_ ? sourceName_ : ""),
       localTarget(localTarget_ ? localTarget_ : ""),
       user(user_ ? user_ : ""),
-      fileLength(-1) {}
+      fileLength(-1),
+      localOsPath(vplat::osPath(type == Upload ? sourceName : localTarget)) {}
 
 int FileService_Task::nextTaskId() {
     VLock lock(g_taskIdMutex);

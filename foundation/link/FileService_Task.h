@@ -28,6 +28,9 @@ class FileService_Task {
     std::string user;
     int offset = 0;
     int fileLength;  // upload: the size when made; download: -1 until the server says
+    // The operating system's path of the local file (the upload's source or
+    // the download's target), made once rather than at every chunk.
+    std::string localOsPath;
 };
 
 // The 2464-byte block, little-endian integers.

@@ -24,10 +24,6 @@ bool sameIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool isNone(const char* path) {
-    return path == nullptr || *path == '\0';
-}
-
 const char* orEmpty(const char* s) {
     return s ? s : "";
 }
@@ -248,7 +244,7 @@ int XmlDocument::addAttribute(const char* path, const char* name) {
 }
 
 DomNode XmlDocument::parentFor(const char* parentPath) const {
-    return isNone(parentPath) ? m_root : select(parentPath);
+    return parentPath ? select(parentPath) : m_root;
 }
 
 int XmlDocument::addElement(DomNode parent, const char* name, const char* text,

@@ -66,7 +66,7 @@ class XmlDocument {
     // An empty attribute of exactly this name (an existing one loses its value).
     int addAttribute(const char* path, const char* name);
 
-    // A parent path of nullptr (or "") is the root element. The texts before
+    // A parent path of nullptr is the root element. The texts before
     // and after are the line breaks and indentation around the new element.
     int addChild(const char* parentPath, const char* name, const char* text, const char* textBefore,
                  const char* textAfter);
@@ -78,7 +78,7 @@ class XmlDocument {
                        const char* textAfter);
     int setCurrentAttribute(const char* name, const char* value);
     int setSubAttribute(const char* name, const char* value);
-    // nullptr (or "") removes the root element.
+    // nullptr removes the root element.
     int removeNode(const char* path);
 
     // The node cursor.

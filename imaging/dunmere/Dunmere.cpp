@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "imaging/dunmere/JpegTiffHeader.h"
-#include "platform/imagekit/ReplaceFile.h"
 #include "platform/win32/Clock.h"
+#include "platform/win32/Files.h"
 #include "platform/win32/Paths.h"
 
 namespace dunmere {
@@ -54,8 +54,11 @@ bool readFile(const char* path, std::vector<uint8_t>& out, size_t at, size_t lim
     return true;
 }
 
+// Written beside the target and renamed over it: a failed write never
+// leaves half a file in place of the old one.
 bool writeFile(const char* path, const uint8_t* bytes, size_t size) {
-    return path && imagekit::replaceFileContent(vplat::osPath(path), bytes, size);
+    return path && vplat::atomicWriteFile(
+                       path, std::string_view(reinterpret_cast<const char*>(bytes), size));
 }
 
 bool contains(const std::vector<uint8_t>& b, std::string_view word, size_t lastStart) {

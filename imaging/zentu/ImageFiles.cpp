@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "imaging/zentu/Zentu.h"
 #include "platform/imagekit/ImageKit.h"
 #include "platform/imagekit/ReplaceFile.h"
+#include "platform/win32/Folders.h"
 #include "platform/win32/Paths.h"
+#include "platform/win32/TempFiles.h"
 
 namespace zentu {
 
@@ -26,11 +29,20 @@ constexpr char kHandleNull[] = "image handle is null";
 constexpr char kInfoNull[] = "image info is null";
 constexpr char kCreateFailed[] = "failed to create file";
 
-// The unique temporary JPEG of the JPEG-in-TIFF detour, removed when done.
-// Unique so that two processes never share it.
+// The temporary JPEG of the JPEG-in-TIFF detour: a new file of a unique
+// name in the system's temporary folder, so that two processes never share
+// it, removed when done.
 class TempJpeg {
   public:
-    TempJpeg() : osPath_(imagekit::makeUniqueTempFile("Zentu_Temp_", ".jpg")) {}
+    TempJpeg() {
+        char folder[MAX_PATH + 1] = {};
+        char name[MAX_PATH + 1] = {};
+        const DWORD n = GetTempPathA(sizeof(folder), folder);
+        if (n == 0 || n >= sizeof(folder) || !GetTempFileNameA(folder, "Zentu_Temp", 0, name))
+            return;
+        systemPath_ = name;
+        osPath_ = vplat::osPath(systemPath_);
+    }
     ~TempJpeg() {
         if (!osPath_.empty())
             ::unlink(osPath_.c_str());
@@ -40,10 +52,10 @@ class TempJpeg {
 
     bool ok() const { return !osPath_.empty(); }
     const std::string& osPath() const { return osPath_; }
-    // The same file as a system path, for dunmere.
-    std::string systemPath() const { return vplat::systemPath(osPath_); }
+    const std::string& systemPath() const { return systemPath_; }
 
   private:
+    std::string systemPath_;
     std::string osPath_;
 };
 
@@ -126,7 +138,7 @@ DibHandle pageHandle(const imagekit::Image& page) {
         // entry 0 becomes black (both reserved bytes end up 255).
         uint8_t* p = reinterpret_cast<uint8_t*>(lock.palette());
         const size_t n = 8 + size_t(hdr->biSizeImage);
-        for (size_t i = 0; i < n; ++i) p[i] = static_cast<uint8_t>(~p[i]);
+        imagekit::invertBytes(p, p, n);
     }
     return h;
 }
@@ -268,8 +280,12 @@ extern "C" ZENTU_API int ZTUSaveImageToFile(DibHandle image, const char* path,
         return 0;
     }
     const int type = saveType(info->format);
-    if (type == 0 || !path) {
+    if (type == 0) {
         setLastError(kUnknownFormat);
+        return 0;
+    }
+    if (!path) {
+        setLastError(kCreateFailed);
         return 0;
     }
     if (info->format == ImageFormatJpegInTiff) {

@@ -27,6 +27,7 @@
 #define OBJ_DC 3
 #define OBJ_FONT 6
 #define OBJ_BITMAP 7
+#define OBJ_PAL 5
 #define OBJ_MEMDC 10
 
 // Pen styles.
@@ -151,7 +152,9 @@ BOOL DeleteDC(HDC hdc);
 
 // Device-dependent bitmaps. bits (may be NULL) holds rows top-down, each
 // padded to 2 bytes. bitCount 1 makes a monochrome bitmap (a set bit is
-// white); 24 and 32 make colour bitmaps. All start black.
+// white); 24 and 32 make colour bitmaps; 4 and 8 (bits NULL) make bitmaps of
+// 16- and 256-colour devices, which show only their device colours. All
+// start black.
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits);
 // Monochrome when the context holds a monochrome bitmap (a fresh memory
 // context does), colour otherwise.

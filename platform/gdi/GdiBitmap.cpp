@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "platform/gdi/GdiColourDc.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/win32/LastError.h"
 
@@ -28,7 +29,9 @@ bool isWhite(uint32_t pixel) {
 }  // namespace
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits) {
-    if (planes != 1 || (bitCount != 1 && bitCount != 24 && bitCount != 32)) {
+    if (planes != 1 || (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 &&
+                        bitCount != 32) ||
+        (bits && (bitCount == 4 || bitCount == 8))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -61,7 +64,11 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
         return nullptr;
     }
     const bool mono = dc->bitmap && dc->bitmap->monochrome();
-    return handOut(newBitmap(width, height, mono ? 1 : 32));
+    const int depth = dc->bitmap ? dc->bitmap->bitsPixel : 32;
+    Bitmap* bm = newBitmap(width, height, mono ? 1 : (depth == 4 || depth == 8 ? depth : 32));
+    if (bm && dc->bitmap && !dc->bitmap->deviceColours.empty())
+        bm->deviceColours = dc->bitmap->deviceColours;
+    return handOut(bm);
 }
 
 COLORREF GetPixel(HDC hdc, int x, int y) {
@@ -78,7 +85,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
         return CLR_INVALID;
     Bitmap& bm = *dc->bitmap;
     cairo_surface_flush(bm.surface);
-    const uint32_t pixel = devicePixel(bm, color);
+    const uint32_t pixel = dcPixel(*dc, color);
     bm.row(y)[x] = pixel;
     cairo_surface_mark_dirty(bm.surface);
     return colorOfPixel(pixel);

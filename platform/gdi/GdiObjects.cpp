@@ -1,5 +1,7 @@
 #include "platform/gdi/GdiObjects.h"
 
+#include "platform/gdi/GdiColourDc.h"
+
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
@@ -135,11 +137,14 @@ Bitmap* newBitmap(int width, int height, int bitsPixel) {
     bm->width = width;
     bm->height = height;
     bm->bitsPixel = bitsPixel;
+    bm->deviceColours = standardDeviceColours(bitsPixel);
     // cairo leaves new surfaces zeroed: black, as a new bitmap is.
     return bm;
 }
 
 uint32_t devicePixel(const Bitmap& bm, COLORREF color) {
+    if (!bm.deviceColours.empty())
+        color = nearestColour(bm.deviceColours, color);
     const uint32_t r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
     if (bm.monochrome()) {
         // Nearest of the two colours by brightness.
@@ -281,6 +286,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
             return old;
         }
         case Kind::Dc:
+        case Kind::Palette:  // through SelectPalette only
             break;
     }
     return nullptr;
@@ -316,6 +322,8 @@ DWORD GetObjectType(HGDIOBJ obj) {
             return OBJ_BITMAP;
         case Kind::Dc:
             return static_cast<Dc*>(o)->memory ? OBJ_MEMDC : OBJ_DC;
+        case Kind::Palette:
+            return OBJ_PAL;
     }
     return 0;
 }
@@ -353,6 +361,11 @@ int GetObjectA(HGDIOBJ obj, int bufferSize, LPVOID buffer) {
         }
         case Kind::Dc:
             break;
+        case Kind::Palette: {
+            // The number of entries, as a WORD.
+            auto* pal = static_cast<Palette*>(o);
+            return give(static_cast<WORD>(pal->entries.size()));
+        }
     }
     return 0;
 }

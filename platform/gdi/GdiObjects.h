@@ -7,12 +7,13 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/gdi/Gdi.h"
 
 namespace vplat::gdi {
 
-enum class Kind { Pen, Brush, Font, Bitmap, Dc };
+enum class Kind { Pen, Brush, Font, Bitmap, Dc, Palette };
 
 struct Object {
     explicit Object(Kind k) : kind(k) {}
@@ -33,10 +34,15 @@ struct Pen : Object {
     COLORREF color = 0;
 };
 
+struct Bitmap;
+
 struct Brush : Object {
     Brush() : Object(Kind::Brush) {}
+    ~Brush() override;
     int style = BS_SOLID;
     COLORREF color = 0;
+    int hatch = 0;               // BS_HATCHED: HS_* style
+    Bitmap* pattern = nullptr;   // BS_PATTERN: a copy the brush owns
 };
 
 struct FontRealization;
@@ -62,6 +68,11 @@ struct Bitmap : Object {
     int bitsPixel = 1;
     Dc* selectedInto = nullptr;
 
+    // 4 and 8 bits per pixel: the colours the device can show (for 8 bits
+    // the system palette: 20 static colours and what RealizePalette put in);
+    // every colour drawn becomes the nearest of them.
+    std::vector<COLORREF> deviceColours;
+
     bool monochrome() const { return bitsPixel == 1; }
     uint32_t* row(int y) const;
 };
@@ -79,6 +90,9 @@ struct Dc : Object {
     COLORREF textColor = RGB(0, 0, 0);
     COLORREF bkColor = RGB(255, 255, 255);
     int bkMode = OPAQUE;
+    // The logical palette selected (a Palette, or null for the default).
+    Object* palette = nullptr;
+    POINT penPos{0, 0};
 };
 
 // Handle registry: any thread.
@@ -101,6 +115,7 @@ inline Font* fontFrom(HFONT h) {
 }
 
 // A new bitmap of the depth, all black; NULL when the surface cannot be made.
+// 4- and 8-bit bitmaps start with the standard device colours.
 Bitmap* newBitmap(int width, int height, int bitsPixel);
 
 // The colour a pixel of the bitmap takes when drawn in the colour: pure
@@ -113,5 +128,13 @@ COLORREF colorOfPixel(uint32_t pixel);
 void fillSpan(Bitmap& bm, int y, int x0, int x1, uint32_t pixel);
 
 const FontRealization& realize(Font& font);
+
+// The colours a device of the depth shows: the 16 standard colours for 4
+// bits, the 20 static colours of the system palette for 8 bits (the other
+// entries free for RealizePalette), none (any colour) otherwise.
+std::vector<COLORREF> standardDeviceColours(int bitsPixel);
+// The entry of the table nearest to the colour (its RGB part).
+COLORREF nearestColour(const std::vector<COLORREF>& table, COLORREF color);
+size_t nearestIndex(const std::vector<COLORREF>& table, COLORREF color);
 
 }  // namespace vplat::gdi

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/gdi/GdiColourDc.h"
 #include "platform/gdi/GdiObjects.h"
 
 using namespace vplat::gdi;
@@ -77,8 +78,8 @@ bool onOutline(const Shape& s, int x, int y) {
 
 void drawShape(Dc& dc, const Shape& outer, int width, bool fill, bool outline, const Shape* inner) {
     Bitmap& bm = *dc.bitmap;
-    const uint32_t penPixel = devicePixel(bm, dc.pen->color);
-    const uint32_t brushPixel = devicePixel(bm, dc.brush->color);
+    const uint32_t penPixel = dcPixel(dc, dc.pen->color);
+    const uint32_t brushPixel = dcPixel(dc, dc.brush->color);
     cairo_surface_flush(bm.surface);
     for (size_t i = 0; i < outer.rows.size(); ++i) {
         const int y = outer.top + static_cast<int>(i);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/GdiColourDc.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/win32/Gbk.h"
 #include "platform/win32/LastError.h"
@@ -415,11 +416,11 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count) {
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     const int cellHeight = fr->ascent + fr->descent;
     if (dc->bkMode == OPAQUE) {
-        setSource(cr, devicePixel(bm, dc->bkColor));
+        setSource(cr, dcPixel(*dc, dc->bkColor));
         textSpaceBox(cr, *fr, x, y, 0, 0, layout.advance, cellHeight);
         cairo_fill(cr);
     }
-    setSource(cr, devicePixel(bm, dc->textColor));
+    setSource(cr, dcPixel(*dc, dc->textColor));
     std::vector<cairo_glyph_t> placed = layout.glyphs;
     for (cairo_glyph_t& g : placed) {
         const double u = g.x, v = fr->ascent;

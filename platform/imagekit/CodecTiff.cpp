@@ -17,6 +17,7 @@ namespace {
 struct MemoryFile {
     const uint8_t* readData = nullptr;
     std::vector<uint8_t>* writeData = nullptr;
+    FILE* stream = nullptr;  // writing into a stream instead of memory
     uint64_t size = 0;
     uint64_t pos = 0;
     std::string error;
@@ -25,6 +26,8 @@ struct MemoryFile {
 
 tmsize_t memRead(thandle_t h, void* buf, tmsize_t n) {
     auto* m = static_cast<MemoryFile*>(h);
+    if (m->stream)
+        return n <= 0 ? 0 : tmsize_t(std::fread(buf, 1, size_t(n), m->stream));
     const uint8_t* data = m->readData ? m->readData : m->writeData->data();
     if (m->pos >= m->size || n <= 0)
         return 0;
@@ -36,6 +39,8 @@ tmsize_t memRead(thandle_t h, void* buf, tmsize_t n) {
 
 tmsize_t memWrite(thandle_t h, void* buf, tmsize_t n) {
     auto* m = static_cast<MemoryFile*>(h);
+    if (m->stream)
+        return n < 0 || std::fwrite(buf, 1, size_t(n), m->stream) != size_t(n) ? -1 : n;
     if (!m->writeData || n < 0)
         return -1;
     if (m->pos + uint64_t(n) > m->writeData->size())
@@ -48,6 +53,11 @@ tmsize_t memWrite(thandle_t h, void* buf, tmsize_t n) {
 
 toff_t memSeek(thandle_t h, toff_t off, int whence) {
     auto* m = static_cast<MemoryFile*>(h);
+    if (m->stream) {
+        if (fseeko(m->stream, off_t(off), whence) != 0)
+            return toff_t(-1);
+        return toff_t(ftello(m->stream));
+    }
     uint64_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->size : 0;
     const int64_t target = int64_t(base) + int64_t(off);
     if (target < 0)
@@ -61,7 +71,15 @@ int memClose(thandle_t) {
 }
 
 toff_t memSize(thandle_t h) {
-    return static_cast<MemoryFile*>(h)->size;
+    auto* m = static_cast<MemoryFile*>(h);
+    if (m->stream) {
+        const off_t at = ftello(m->stream);
+        fseeko(m->stream, 0, SEEK_END);
+        const off_t end = ftello(m->stream);
+        fseeko(m->stream, at, SEEK_SET);
+        return toff_t(end);
+    }
+    return m->size;
 }
 
 int memMap(thandle_t h, void** base, toff_t* size) {
@@ -189,6 +207,42 @@ bool readRawRows(TIFF* t, uint32_t width, uint32_t height, std::vector<uint8_t>&
     return true;
 }
 
+// The number of directories, walked over the file's bytes: libtiff's own
+// count costs as much as decoding a fax page when done for every page of a
+// long fax. 0 when the chain is not plain (libtiff then counts).
+int countDirectories(ByteView f) {
+    if (f.size() < 8)
+        return 0;
+    const bool little = f[0] == 'I';
+    auto u16 = [&](uint64_t at) -> uint64_t { return little ? le16(&f[at]) : be16(&f[at]); };
+    auto u32 = [&](uint64_t at) -> uint64_t { return little ? le32(&f[at]) : be32(&f[at]); };
+    auto u64 = [&](uint64_t at) -> uint64_t {
+        return little ? (u32(at) | (u32(at + 4) << 32)) : ((u32(at) << 32) | u32(at + 4));
+    };
+    const uint64_t version = u16(2);
+    const bool big = version == 43;
+    if (version != 42 && !big)
+        return 0;
+    if (big && f.size() < 16)
+        return 0;
+    uint64_t offset = big ? u64(8) : u32(4);
+    std::vector<uint64_t> seen;
+    while (offset != 0) {
+        const uint64_t countSize = big ? 8 : 2, entrySize = big ? 20 : 12, nextSize = big ? 8 : 4;
+        if (offset > f.size() || f.size() - offset < countSize)
+            return 0;
+        const uint64_t entries = big ? u64(offset) : u16(offset);
+        const uint64_t next = offset + countSize + entries * entrySize;
+        if (entries > 0xFFFF || next > f.size() || f.size() - next < nextSize)
+            return 0;
+        if (std::find(seen.begin(), seen.end(), offset) != seen.end() || seen.size() >= 0xFFFF)
+            return 0;  // a loop: let libtiff judge the file
+        seen.push_back(offset);
+        offset = big ? u64(next) : u32(next);
+    }
+    return static_cast<int>(seen.size());
+}
+
 bool decodeSamples(TIFF* t, uint32_t w, uint32_t h, uint16_t bps, uint16_t photometric, Bitmap& b,
                    std::string& error) {
     std::vector<uint8_t> raw;
@@ -197,7 +251,18 @@ bool decodeSamples(TIFF* t, uint32_t w, uint32_t h, uint16_t bps, uint16_t photo
     const unsigned outBpp = bps == 1 ? 1 : (palette && bps <= 4) ? 4 : 8;
     if (!b.allocate(w, h, outBpp, error))
         return false;
-    if (!readRawRows(t, w, h, raw, rowBytes, error)) {
+    // Rows that need no conversion are decoded straight into the page.
+    const bool direct = !TIFFIsTiled(t) && bps == outBpp && TIFFScanlineSize64(t) > 0 &&
+                        uint64_t(TIFFScanlineSize64(t)) <= b.stride();
+    if (direct) {
+        rowBytes = size_t(TIFFScanlineSize64(t));
+        for (uint32_t y = 0; y < h; ++y) {
+            if (TIFFReadScanline(t, b.topRow(int32_t(y)), y, 0) < 0) {
+                error = "TIFF: cannot read the page";
+                return false;
+            }
+        }
+    } else if (!readRawRows(t, w, h, raw, rowBytes, error)) {
         if (error.empty())
             error = "TIFF: cannot read the page";
         return false;
@@ -227,10 +292,11 @@ bool decodeSamples(TIFF* t, uint32_t w, uint32_t h, uint16_t bps, uint16_t photo
     const bool invert = !palette && bps > 1 && photometric == PHOTOMETRIC_MINISWHITE;
     const size_t copy = std::min(rowBytes, b.stride());
     for (uint32_t y = 0; y < h; ++y) {
-        const uint8_t* src = &raw[size_t(y) * rowBytes];
         uint8_t* dst = b.topRow(int32_t(y));
+        const uint8_t* src = direct ? dst : &raw[size_t(y) * rowBytes];
         if (bps == outBpp) {
-            std::memcpy(dst, src, copy);
+            if (!direct)
+                std::memcpy(dst, src, copy);
             if (bps == 1 && (w & 7))  // keep the row padding clear
                 dst[(w - 1) / 8] &= uint8_t(0xFF00u >> (w & 7));
         } else {
@@ -293,7 +359,9 @@ bool decodeTiff(ByteView file, int frame, Decoded& out, std::string& error) {
     };
     if (!t)
         return failWith("TIFF: not a TIFF file");
-    const int frames = TIFFNumberOfDirectories(t.get());
+    int frames = countDirectories(file);
+    if (frames == 0)
+        frames = TIFFNumberOfDirectories(t.get());
     if (frame < 0 || frame >= frames)
         return failWith("TIFF: page out of range");
     if (frame > 0 && !TIFFSetDirectory(t.get(), tdir_t(frame)))
@@ -423,25 +491,37 @@ bool writePage(TIFF* t, const Bitmap& p, const EncodeParams& params, int pageNo,
     const uint32_t rowsPerStrip = mono ? h : TIFFDefaultStripSize(t, 0);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     const size_t rowBytes = (size_t(w) * bps * (p.bitCount == 24 ? 3 : 1) + 7) / 8;
+    auto fillRow = [&](uint32_t y, uint8_t* dst) {
+        const uint8_t* src = p.topRow(int32_t(y));
+        if (p.bitCount == 24) {
+            for (uint32_t x = 0; x < w; ++x) {
+                dst[3 * x] = src[3 * x + 2];
+                dst[3 * x + 1] = src[3 * x + 1];
+                dst[3 * x + 2] = src[3 * x];
+            }
+        } else if (flipBits) {
+            invertBytes(dst, src, rowBytes);
+        } else {
+            std::memcpy(dst, src, rowBytes);
+        }
+    };
+    // Coded bytes leave in large pieces rather than the default few kilobytes.
+    TIFFWriteBufferSetup(t, nullptr, tmsize_t{1} << 20);
+    if (compression != COMPRESSION_JPEG) {
+        // Row by row: no copy of the whole page.
+        std::vector<uint8_t> row(rowBytes);
+        for (uint32_t y = 0; y < h; ++y) {
+            fillRow(y, row.data());
+            if (TIFFWriteScanline(t, row.data(), y, 0) < 0)
+                return false;
+        }
+        return TIFFWriteDirectory(t) != 0;
+    }
     std::vector<uint8_t> strip;
     for (uint32_t first = 0, s = 0; first < h; first += rowsPerStrip, ++s) {
         const uint32_t rows = std::min(rowsPerStrip, h - first);
         strip.assign(size_t(rows) * rowBytes, 0);
-        for (uint32_t r = 0; r < rows; ++r) {
-            const uint8_t* src = p.topRow(int32_t(first + r));
-            uint8_t* dst = &strip[size_t(r) * rowBytes];
-            if (p.bitCount == 24) {
-                for (uint32_t x = 0; x < w; ++x) {
-                    dst[3 * x] = src[3 * x + 2];
-                    dst[3 * x + 1] = src[3 * x + 1];
-                    dst[3 * x + 2] = src[3 * x];
-                }
-            } else if (flipBits) {
-                for (size_t i = 0; i < rowBytes; ++i) dst[i] = uint8_t(~src[i]);
-            } else {
-                std::memcpy(dst, src, rowBytes);
-            }
-        }
+        for (uint32_t r = 0; r < rows; ++r) fillRow(first + r, &strip[size_t(r) * rowBytes]);
         if (TIFFWriteEncodedStrip(t, s, strip.data(), tmsize_t(strip.size())) < 0)
             return false;
     }
@@ -450,11 +530,10 @@ bool writePage(TIFF* t, const Bitmap& p, const EncodeParams& params, int pageNo,
 
 }  // namespace
 
-bool encodeTiff(const std::vector<const Bitmap*>& pages, const EncodeParams& params,
-                std::vector<uint8_t>& out, std::string& error) {
-    std::vector<uint8_t> bytes;
-    MemoryFile m;
-    m.writeData = &bytes;
+namespace {
+
+bool encodeInto(MemoryFile& m, const std::vector<const Bitmap*>& pages, const EncodeParams& params,
+                std::string& error) {
     TiffPtr t = openMemory(m, "w");
     if (!t) {
         error = m.error.empty() ? "TIFF: cannot start the file" : m.error;
@@ -466,12 +545,37 @@ bool encodeTiff(const std::vector<const Bitmap*>& pages, const EncodeParams& par
             return false;
         }
     }
-    t.reset();
+    t.reset();  // writes what is buffered
     if (!m.error.empty()) {
         error = m.error;
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool encodeTiff(const std::vector<const Bitmap*>& pages, const EncodeParams& params,
+                std::vector<uint8_t>& out, std::string& error) {
+    std::vector<uint8_t> bytes;
+    MemoryFile m;
+    m.writeData = &bytes;
+    if (!encodeInto(m, pages, params, error))
+        return false;
     out.insert(out.end(), bytes.begin(), bytes.end());
+    return true;
+}
+
+bool encodeTiffStream(FILE* stream, const std::vector<const Bitmap*>& pages,
+                      const EncodeParams& params, std::string& error) {
+    MemoryFile m;
+    m.stream = stream;
+    if (!encodeInto(m, pages, params, error))
+        return false;
+    if (std::fflush(stream) != 0 || std::ferror(stream)) {
+        error = "TIFF: cannot write the file";
+        return false;
+    }
     return true;
 }
 

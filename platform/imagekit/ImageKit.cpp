@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include "platform/imagekit/Codecs.h"
 
@@ -13,44 +15,78 @@ namespace imagekit {
 
 namespace {
 
-// The file's bytes, mapped read-only for the time of one decode.
-class MappedFile {
+// A file's bytes, mapped read-only.
+class Mapping {
   public:
-    explicit MappedFile(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-            opened_ = true;
-            size_ = static_cast<size_t>(st.st_size);
-            if (size_ > 0) {
-                void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
-                if (p == MAP_FAILED) {
-                    opened_ = false;
-                    size_ = 0;
-                } else {
-                    data_ = static_cast<const uint8_t*>(p);
-                }
-            }
-        }
-        ::close(fd);
-    }
-    ~MappedFile() {
+    Mapping(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    ~Mapping() {
         if (data_)
             ::munmap(const_cast<uint8_t*>(data_), size_);
     }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    bool opened() const { return opened_; }
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
     ByteView bytes() const { return ByteView(data_, size_); }
 
   private:
-    const uint8_t* data_ = nullptr;
-    size_t size_ = 0;
-    bool opened_ = false;
+    const uint8_t* data_;
+    size_t size_;
 };
+
+// The last file mapped stays mapped, so that opening page after page of one
+// file (as a long fax is opened) does not map and fault in the whole file
+// for every page. A file changed or replaced since is mapped anew: its
+// device, inode, size and change times are compared on every load.
+struct MappingCache {
+    std::mutex mutex;
+    std::string path;
+    struct stat st {};
+    std::shared_ptr<Mapping> mapping;
+};
+
+MappingCache& mappingCache() {
+    static MappingCache* cache = new MappingCache;  // lives as long as the process
+    return *cache;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// The bytes of a regular file; NULL when it does not open. Any thread.
+std::shared_ptr<Mapping> mapFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    MappingCache& cache = mappingCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.mapping && cache.path == path && sameFile(cache.st, st)) {
+        ::close(fd);
+        return cache.mapping;
+    }
+    std::shared_ptr<Mapping> m;
+    const size_t size = static_cast<size_t>(st.st_size);
+    if (size == 0) {
+        m = std::make_shared<Mapping>(nullptr, 0);
+    } else {
+        void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (p != MAP_FAILED)
+            m = std::make_shared<Mapping>(static_cast<const uint8_t*>(p), size);
+    }
+    ::close(fd);
+    if (!m)
+        return nullptr;
+    cache.path = path;
+    cache.st = st;
+    cache.mapping = m;
+    return m;
+}
 
 struct Codec {
     int type;
@@ -114,14 +150,14 @@ bool Image::load(const std::string& path, int type) {
     const Codec* codec = codecFor(type);
     if (!codec)
         return fail("unknown image type");
-    MappedFile file(path);
-    if (!file.opened())
+    const std::shared_ptr<Mapping> file = mapFile(path);
+    if (!file)
         return fail("cannot open the file");
     Decoded d;
     std::string error;
     if (frame_ < 0)
         return fail("page out of range");
-    if (!codec->decode(file.bytes(), frame_, d, error))
+    if (!codec->decode(file->bytes(), frame_, d, error))
         return fail(error.empty() ? std::string("cannot decode the file") : error);
     page_ = std::move(d.page);
     applyDefaultResolution(page_);
@@ -156,11 +192,14 @@ bool Image::createFromHandle(HGLOBAL handle) {
     const BITMAPINFOHEADER* hdr = lock.header();
     Bitmap b;
     std::string error;
-    if (!b.allocate(hdr->biWidth, hdr->biHeight, hdr->biBitCount, error))
-        return fail(error);
+    if (hdr->biWidth > kMaxSide || hdr->biHeight > kMaxSide ||
+        !b.allocate(1, 1, hdr->biBitCount, error))  // the size itself is checked above
+        return fail(error.empty() ? std::string("image size out of range") : error);
+    b.width = hdr->biWidth;
+    b.height = hdr->biHeight;
     if (!b.palette.empty())
         std::memcpy(b.palette.data(), lock.palette(), b.palette.size() * 4);
-    std::memcpy(b.bits.data(), lock.bits(), b.bits.size());
+    b.bits.assign(lock.bits(), lock.bits() + b.stride() * size_t(b.height));
     b.xDpi = dpiFromMetric(hdr->biXPelsPerMeter);
     b.yDpi = dpiFromMetric(hdr->biYPelsPerMeter);
     page_ = std::move(b);
@@ -180,14 +219,18 @@ bool Image::save(const std::string& path, int type) {
         return fail("unknown image type");
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!codec->encode({&page_}, EncodeParams{encodeOption_, jpegQuality_}, bytes, error))
+    const EncodeParams params{encodeOption_, jpegQuality_};
+    if (type != TypeTiff && !codec->encode({&page_}, params, bytes, error))
         return fail(error);
-    FILE* f = std::fopen(path.c_str(), "wb");
+    FILE* f = std::fopen(path.c_str(), "w+b");
     if (!f)
         return fail("cannot create the file");
-    const bool written = writeStream(f, bytes);
+    const bool written =
+        type == TypeTiff ? encodeTiffStream(f, {&page_}, params, error) : writeStream(f, bytes);
     const bool closed = std::fclose(f) == 0;
-    if (!written || !closed)
+    if (!written)
+        return fail(error.empty() ? std::string("cannot write the file") : error);
+    if (!closed)
         return fail("cannot write the file");
     return true;
 }
@@ -204,12 +247,9 @@ bool Image::encode(FILE* stream, Image* const* pages, int count, int type) {
             return fail("empty page in the list");
         list.push_back(&pages[i]->page_);
     }
-    std::vector<uint8_t> bytes;
     std::string error;
-    if (!encodeTiff(list, EncodeParams{encodeOption_, jpegQuality_}, bytes, error))
-        return fail(error);
-    if (!writeStream(stream, bytes))
-        return fail("cannot write the file");
+    if (!encodeTiffStream(stream, list, EncodeParams{encodeOption_, jpegQuality_}, error))
+        return fail(error.empty() ? std::string("cannot write the file") : error);
     return true;
 }
 

@@ -36,7 +36,11 @@
 //     maximum value 1, which opens as 1 bit again.
 //  7. WMF files are refused with "WMF: metafiles are not supported".
 //  8. Decoders check every size against the file before they allocate, and
-//     no page may exceed 1 << 20 pixels a side or 1 GiB of bits.
+//     no page may exceed 1 << 20 pixels a side or 1 GiB of bits. A file cut
+//     short fails, also where libtiff or libjpeg would only warn.
+//  9. The last file decoded stays mapped (any thread may load; the cache has
+//     its own lock), so that the pages of a long fax are not mapped anew
+//     one by one; a changed or replaced file is mapped again.
 #pragma once
 
 #include <cstdint>

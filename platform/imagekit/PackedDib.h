@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/win32/GlobalMemory.h"
 #include "platform/win32/Types.h"
@@ -21,6 +22,19 @@ constexpr size_t dibStride(int64_t width, unsigned bitCount) {
 // bits, none otherwise.
 constexpr unsigned dibPaletteEntries(unsigned bitCount) {
     return (bitCount == 1 || bitCount == 4 || bitCount == 8) ? (1u << bitCount) : 0u;
+}
+
+// dst[i] = ~src[i] for n bytes (dst may be src), a word at a time: fax
+// pages are half a megabyte of 1-bit rows.
+inline void invertBytes(uint8_t* dst, const uint8_t* src, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t v;
+        std::memcpy(&v, src + i, 8);
+        v = ~v;
+        std::memcpy(dst + i, &v, 8);
+    }
+    for (; i < n; ++i) dst[i] = static_cast<uint8_t>(~src[i]);
 }
 
 // A locked view of a block; the lock is released when the view goes.

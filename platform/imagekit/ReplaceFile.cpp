@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <vector>
+#include <random>
 
 namespace imagekit {
 
@@ -20,43 +20,30 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-mode_t defaultMode() {
-    // umask can only be read by setting it; restore it at once.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-bool writeAll(int fd, const void* bytes, size_t size) {
-    const char* p = static_cast<const char*>(bytes);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 FileReplacement::FileReplacement(std::string targetPath) : target_(std::move(targetPath)) {
     const size_t slash = target_.find_last_of('/');
     const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    std::string pattern = folderOf(target_) + "/." + name + ".XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    fd_ = ::mkstemp(buf.data());
-    if (fd_ < 0)
-        return;
-    tempPath_ = buf.data();
+    const std::string stem = folderOf(target_) + "/." + name + ".";
+    // Created with mode 0666 so that the process's creation mask applies as
+    // to any new file; O_EXCL makes the name ours alone.
+    static std::atomic<unsigned> counter{0};
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof(suffix), "%x%04x%08x", unsigned(::getpid()),
+                      counter.fetch_add(1) & 0xFFFF, unsigned(random()));
+        const std::string candidate = stem + suffix;
+        fd_ = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0)
+            tempPath_ = candidate;
+        else if (errno != EEXIST)
+            return;
+    }
     struct stat st {};
-    const mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : defaultMode();
-    ::fchmod(fd_, mode);
+    if (fd_ >= 0 && ::stat(target_.c_str(), &st) == 0)
+        ::fchmod(fd_, st.st_mode & 07777);  // a replaced file keeps its permissions
 }
 
 FileReplacement::~FileReplacement() {
@@ -85,24 +72,6 @@ bool FileReplacement::commit() {
     const bool dirFlushed = ::fsync(dir) == 0;
     ::close(dir);
     return dirFlushed;
-}
-
-bool replaceFileContent(const std::string& path, const void* bytes, size_t size) {
-    FileReplacement out(path);
-    return out.ok() && writeAll(out.fd(), bytes, size) && out.commit();
-}
-
-std::string makeUniqueTempFile(const std::string& prefix, const std::string& suffix) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(dir && *dir ? dir : "/tmp") + "/" + prefix + "XXXXXX" + suffix;
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const int fd = ::mkstemps(buf.data(), static_cast<int>(suffix.size()));
-    if (fd < 0)
-        return {};
-    ::close(fd);
-    return buf.data();
 }
 
 }  // namespace imagekit

@@ -4,7 +4,6 @@
 // Paths are operating-system paths (UTF-8).
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 namespace imagekit {
@@ -33,13 +32,5 @@ class FileReplacement {
     int fd_ = -1;
     bool committed_ = false;
 };
-
-// Writes bytes as the whole new content of path through a FileReplacement.
-bool replaceFileContent(const std::string& path, const void* bytes, size_t size);
-
-// A new empty file of a unique name in the temporary folder ($TMPDIR or
-// /tmp), named prefix + random + suffix; empty on failure. The caller
-// removes it.
-std::string makeUniqueTempFile(const std::string& prefix, const std::string& suffix);
 
 }  // namespace imagekit

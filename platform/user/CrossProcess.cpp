@@ -19,6 +19,7 @@
 
 #include "platform/user/State.h"
 #include "platform/win32/Clock.h"
+#include "platform/win32/Folders.h"
 
 using namespace vplat::user;
 
@@ -39,10 +40,7 @@ std::string folderForBase() {
     std::lock_guard<std::mutex> g(g_baseMutex);
     if (!g_baseOverride.empty())
         return g_baseOverride + "/velmora";
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (xdg && xdg[0] == '/')
-        return std::string(xdg) + "/velmora";
-    return "/tmp/velmora-" + std::to_string(::geteuid());
+    return vplat::runtimeFolder();
 }
 
 // The folder must be ours alone: a real folder (not a link), owned by us,
@@ -54,6 +52,13 @@ bool usableFolder(const std::string& dir) {
     if (::lstat(dir.c_str(), &st) != 0)
         return false;
     return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+// The folder of the sockets; empty when none can be used (then the process
+// neither answers nor finds others).
+std::string crossProcessFolder() {
+    const std::string dir = folderForBase();
+    return !dir.empty() && usableFolder(dir) ? dir : std::string();
 }
 
 // --- Frames -----------------------------------------------------------------
@@ -210,7 +215,7 @@ std::string ownSocketName() {
 
 std::vector<std::string> peerSockets() {
     std::vector<std::string> out;
-    const std::string dir = vplat::runtimeFolder();
+    const std::string dir = crossProcessFolder();
     if (dir.empty())
         return out;
     DIR* d = ::opendir(dir.c_str());
@@ -307,7 +312,7 @@ class Listener {
 
     void ensure() {
         std::lock_guard<std::mutex> g(m_mutex);
-        const std::string dir = vplat::runtimeFolder();
+        const std::string dir = crossProcessFolder();
         if (m_fd >= 0 && dir == m_dir)
             return;
         stopLocked();
@@ -417,7 +422,7 @@ uint32_t allocateHandle() {
         // Never below what this process already handed out, so a handle is
         // never seen twice here even when the folder changes.
         uint32_t start = std::max(kFirstHandle, end);
-        const std::string dir = vplat::runtimeFolder();
+        const std::string dir = crossProcessFolder();
         const int fd = dir.empty() ? -1
                                    : ::open((dir + "/handles").c_str(),
                                             O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -505,11 +510,6 @@ bool remoteIsWindow(const std::string& socketPath, uint32_t handle) {
 }
 
 }  // namespace vplat::user
-
-std::string vplat::runtimeFolder() {
-    const std::string dir = folderForBase();
-    return usableFolder(dir) ? dir : std::string();
-}
 
 void vplat::setRuntimeBaseForTesting(const std::string& base) {
     {

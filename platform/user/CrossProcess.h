@@ -13,11 +13,8 @@
 
 namespace vplat {
 
-// The runtime folder in use; empty when none can be used (then the process
-// neither answers nor finds others).
-std::string runtimeFolder();
-
-// Puts the runtime folder at base/velmora (as XDG_RUNTIME_DIR=base would)
+// Cross-process sockets live in the kernel layer's runtime folder.
+// Puts them at base/velmora instead (as XDG_RUNTIME_DIR=base would)
 // and answers there from now on; an empty base goes back to the default.
 void setRuntimeBaseForTesting(const std::string& base);
 

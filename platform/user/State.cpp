@@ -191,7 +191,3 @@ DWORD GetCurrentThreadId() {
     thread_local DWORD id = static_cast<DWORD>(::syscall(SYS_gettid));
     return id;
 }
-
-DWORD GetCurrentProcessId() {
-    return static_cast<DWORD>(::getpid());
-}

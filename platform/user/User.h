@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/user/Messages.h"
+#include "platform/win32/Process.h"
 #include "platform/win32/Types.h"
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
@@ -343,7 +344,6 @@ BOOL InSendMessage();
 UINT RegisterWindowMessageA(LPCSTR name);
 
 DWORD GetCurrentThreadId();
-DWORD GetCurrentProcessId();
 
 // --- Timers ---------------------------------------------------------------
 
@@ -442,6 +442,14 @@ bool iconInfo(HICON icon, int* width, int* height, const uint32_t** pixels);
 
 // The name a registered message id was made from; empty when none.
 std::string registeredMessageName(UINT id);
+
+// Saves the window's client pixels, with its visible children drawn on
+// them, as a PNG file (a system path). Paint first (UpdateWindow or a pump)
+// to save what the window shows now.
+bool saveWindowAsPng(HWND hwnd, const std::string& path);
+// The depth of the pixels windows get from now on (32 by default; 8 makes
+// them 256-colour devices, 4 16-colour ones).
+void setScreenBitsForTesting(int bitsPerPixel);
 
 // Window handle as the integer the server sees as "invokeid".
 inline uint32_t handleValue(HWND hwnd) {

@@ -110,8 +110,16 @@ bool DomDocument::load(std::string_view systemPath) {
     auto store = std::make_shared<Store>();
     if (!decode(bytes, *store, m_error))
         return false;
-    const pugi::xml_parse_result r =
+    pugi::xml_parse_result r =
         store->doc.load_buffer(bytes.data(), bytes.size(), kParseFlags, pugi::encoding_utf8);
+    if (!r && store->gbk) {
+        // A GBK name whose second byte is '[', '|' and the like does not parse
+        // as bytes; as UTF-8 it does.
+        bytes = gbkToUtf8(bytes);
+        store->gbk = false;
+        store->fileCharset = "GBK";
+        r = store->doc.load_buffer(bytes.data(), bytes.size(), kParseFlags, pugi::encoding_utf8);
+    }
     if (!r) {
         m_error.code = kErrSyntax;
         m_error.reason = r.description();

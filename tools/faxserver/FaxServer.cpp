@@ -204,20 +204,35 @@ void FaxServer::closeConnection() {
 }
 
 void FaxServer::cutConnection() {
-    std::lock_guard<std::mutex> w(m_writeMutex);
-    std::lock_guard<std::mutex> g(m_mutex);
-    for (auto it = m_connections.rbegin(); it != m_connections.rend(); ++it) {
-        if ((*it)->open) {
-            // Stays in the poll set as a dead descriptor number only until
-            // the thread wakes; it skips connections that are not open.
-            cutFd((*it)->fd);
-            (*it)->open = false;
-            m_changed.notify_all();
-            break;
-        }
+    Connection* latest = nullptr;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        for (auto it = m_connections.rbegin(); it != m_connections.rend() && !latest; ++it)
+            if ((*it)->open)
+                latest = it->get();
+        if (!latest)
+            return;
+        if (std::this_thread::get_id() != m_thread.get_id())
+            m_cutRequests.push_back(latest->id);
     }
+    if (std::this_thread::get_id() == m_thread.get_id()) {
+        dropConnection(*latest, true);
+        return;
+    }
+    // The server's thread closes it: it may be reading the descriptor now,
+    // and a number closed under it could be reused by another socket.
     const char c = 'c';
     (void)!::write(m_wakeFds[1], &c, 1);
+    const int id = latest->id;
+    waitFor(
+        [&] {
+            std::lock_guard<std::mutex> g(m_mutex);
+            for (const auto& conn : m_connections)
+                if (conn->id == id)
+                    return !conn->open;
+            return true;
+        },
+        5000);
 }
 
 void FaxServer::serveFile(const std::string& name, std::vector<uint8_t> bytes) {
@@ -300,7 +315,17 @@ void FaxServer::serve() {
     while (!m_stop) {
         std::vector<pollfd> fds;
         std::vector<Connection*> conns;
+        std::vector<Connection*> toCut;
         int heartbeatMs;
+        {
+            std::lock_guard<std::mutex> g(m_mutex);
+            for (int id : m_cutRequests)
+                for (auto& c : m_connections)
+                    if (c->id == id)
+                        toCut.push_back(c.get());
+            m_cutRequests.clear();
+        }
+        for (Connection* c : toCut) dropConnection(*c, true);
         {
             std::lock_guard<std::mutex> g(m_mutex);
             heartbeatMs = m_heartbeatMs;
@@ -490,16 +515,26 @@ void FaxServer::handleTransfer(Connection& c, const std::vector<uint8_t>& frame)
         sendRaw(f.data(), f.size());
         return;
     }
-    std::optional<std::vector<uint8_t>> file;
+    // Only the chunk asked for is copied out of a served file.
+    int size = -1, offset = 0, len = 0;
+    std::vector<uint8_t> chunk;
+    auto take = [&](const std::vector<uint8_t>& file) {
+        size = static_cast<int>(file.size());
+        offset = std::clamp(req.offset, 0, size);
+        len = std::min({size - offset, TransferBlock::kMaxData, std::max(req.length, 0)});
+        chunk.assign(file.begin() + offset, file.begin() + offset + len);
+    };
     {
         std::lock_guard<std::mutex> g(m_mutex);
         auto it = m_served.find(req.fileName);
         if (it != m_served.end())
-            file = it->second;
+            take(it->second);
     }
-    if (!file && source)
-        file = source(req.fileName);
-    if (!file) {
+    if (size < 0 && source) {
+        if (std::optional<std::vector<uint8_t>> file = source(req.fileName))
+            take(*file);
+    }
+    if (size < 0) {
         TransferBlock::fill(block, req.user.c_str(), req.fileName.c_str(), req.taskId, req.offset,
                             0, -1);
         const auto f =
@@ -507,11 +542,8 @@ void FaxServer::handleTransfer(Connection& c, const std::vector<uint8_t>& frame)
         sendRaw(f.data(), f.size());
         return;
     }
-    const int size = static_cast<int>(file->size());
-    const int offset = std::clamp(req.offset, 0, size);
-    const int len = std::min({size - offset, TransferBlock::kMaxData, std::max(req.length, 0)});
     TransferBlock::fill(block, req.user.c_str(), req.fileName.c_str(), req.taskId, offset, len,
-                        size, file->data() + offset, len);
+                        size, chunk.data(), len);
     const auto f = makeFrame(AgentFrame::TypeFile, returnType, 1, block,
                              static_cast<size_t>(TransferBlock::kOffData + len));
     sendRaw(f.data(), f.size());

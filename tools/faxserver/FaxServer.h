@@ -170,6 +170,7 @@ class FaxServer {
     mutable std::condition_variable m_changed;
     std::vector<std::unique_ptr<Connection>> m_connections;
     int m_nextConnection = 1;
+    std::vector<int> m_cutRequests;  // connections the server's thread is to cut
     std::vector<ReceivedFrame> m_frames;
     std::vector<Command> m_commands;
     std::map<std::string, std::vector<uint8_t>> m_served;

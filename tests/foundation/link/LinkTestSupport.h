@@ -4,16 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/core/Event.h"
 #include "foundation/link/AgentProxy.h"
 #include "foundation/link/ClientEventListener.h"
+#include "platform/win32/Clock.h"
 #include "tools/faxserver/FaxServer.h"
 
 namespace linktest {
@@ -79,6 +82,28 @@ class RecordingListener : public ClientEventListener {
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     std::vector<std::string> m_heard;
+};
+
+// Drives the process clock fast, so that the worker's 10 ms turns pass in a
+// fraction of a millisecond of real time. Must outlive the worker.
+class FastClock {
+  public:
+    FastClock()
+        : m_thread([this] {
+              while (!m_stop) {
+                  m_clock->advance(5);
+                  std::this_thread::sleep_for(std::chrono::microseconds(100));
+              }
+          }) {}
+    ~FastClock() {
+        m_stop = true;
+        m_thread.join();
+    }
+
+  private:
+    vplat::ScopedManualClock m_clock;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
 
 // A command event from a pair text.

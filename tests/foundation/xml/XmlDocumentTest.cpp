@@ -188,6 +188,7 @@ TEST_F(XmlDocumentTest, RemovingANodeKeepsItsSiblingsInOrder) {
     EXPECT_EQ(doc.removeNode("Account[0]/Folder[1]"), 1);
     EXPECT_EQ(doc.getCount("//Fax"), 0);
     EXPECT_EQ(doc.removeNode("Account[0]/Folder[1]"), 0);
+    EXPECT_EQ(errorCodeOf([&] { doc.removeNode(""); }), vplat::xml::kErrFail);  // not the root
     EXPECT_EQ(doc.removeNode("Account[1]"), 1);
     EXPECT_STREQ(doc.getAttributeText("Account[1]", "Name"), "第三");
     EXPECT_STREQ(doc.getAttributeText("Account[0]/Folder[0]", "Name"), "收件箱");

@@ -128,6 +128,34 @@ TEST_P(CorruptFilesTest, SizesBeyondTheFileFail) {
     expectFailure(bytes, "");
 }
 
+TEST_P(CorruptFilesTest, RandomDamageEndsInAPageOrAText) {
+    // Bytes overwritten at random places (fixed seed): every open ends in
+    // pages or in -1 with a text, never in a crash or a read out of bounds.
+    uint32_t seed = 2463534242u;
+    auto next = [&seed] {
+        seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+        return seed;
+    };
+    for (int round = 0; round < 300; ++round) {
+        Bytes bytes = good_;
+        const int hits = 1 + int(next() % 4);
+        // Half the rounds damage the headers, where the sizes are.
+        const size_t span = round % 2 ? bytes.size() - 2 : std::min<size_t>(96, bytes.size() - 2);
+        for (int i = 0; i < hits; ++i) bytes[2 + next() % span] = uint8_t(next());
+        writeBytes(path_, bytes);
+        DibHandle handles[2] = {nullptr, nullptr};
+        const int n = ZTUOpenImageFile(path_.c_str(), nullptr, handles, 2);
+        if (n < 0) {
+            EXPECT_EQ(n, -1);
+            EXPECT_STRNE(ZTUGetLastErrorInfo(), "") << round;
+            EXPECT_EQ(handles[0], nullptr);
+        }
+        for (DibHandle h : handles)
+            if (h)
+                GlobalFree(h);
+    }
+}
+
 TEST_P(CorruptFilesTest, IntactFileOpens) {
     DibHandle handles[1] = {nullptr};
     ASSERT_EQ(ZTUOpenImageFile(path_.c_str(), nullptr, handles, 1), 1) << ZTUGetLastErrorInfo();

@@ -17,11 +17,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "imaging/zentu/DibHandle.h"
 #include "imaging/zentu/Zentu.h"
+#include "platform/win32/Folders.h"
+#include "platform/win32/Paths.h"
 
 namespace filetest {
 
@@ -286,5 +289,25 @@ inline void freeAll(std::vector<DibHandle>& handles) {
         h = nullptr;
     }
 }
+
+// Points the system's temporary folder into a scratch folder for the whole
+// test program, so that the JPEG-in-TIFF detour writes nowhere else.
+class TempFolderEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        dir_ = std::make_unique<TempDir>();
+        vplat::setTempFolder(vplat::systemPath(dir_->path()));
+    }
+    void TearDown() override {
+        vplat::setTempFolder("");
+        dir_.reset();
+    }
+    static std::string osFolder() { return vplat::osPath(vplat::tempFolder()); }
+
+  private:
+    std::unique_ptr<TempDir> dir_;
+};
+inline ::testing::Environment* const kTempFolderEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TempFolderEnvironment);
 
 }  // namespace filetest

@@ -13,24 +13,15 @@ using namespace filetest;
 
 namespace {
 
-// Points the temporary folder at a scratch folder while the test runs.
-class ScopedTmpDir {
+// Points the system's temporary folder elsewhere while a test runs.
+class ScopedTempFolder {
   public:
-    explicit ScopedTmpDir(const std::string& dir) {
-        if (const char* old = std::getenv("TMPDIR"))
-            old_ = old, hadOld_ = true;
-        ::setenv("TMPDIR", dir.c_str(), 1);
+    explicit ScopedTempFolder(const std::string& osDir) {
+        vplat::setTempFolder(vplat::systemPath(osDir));
     }
-    ~ScopedTmpDir() {
-        if (hadOld_)
-            ::setenv("TMPDIR", old_.c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
+    ~ScopedTempFolder() {
+        vplat::setTempFolder(vplat::systemPath(TempFolderEnvironment::osFolder()));
     }
-
-  private:
-    std::string old_;
-    bool hadOld_ = false;
 };
 
 bool isEmptyFolder(const std::string& dir) {
@@ -41,7 +32,7 @@ bool isEmptyFolder(const std::string& dir) {
 
 TEST(JpegInTiffTest, SavedVariantOpensAsJpegAndLeavesNoTemporaryFile) {
     TempDir dir, tmp;
-    ScopedTmpDir useTmp(tmp.path());
+    ScopedTempFolder useTmp(tmp.path());
     DibHandle page = makePage(37, 23, 24, 200);
     ImageFileInfo info{0, 17, 0, 95, 1};
     const std::string path = dir.file("kofax.tif");
@@ -70,7 +61,7 @@ TEST(JpegInTiffTest, SavedVariantOpensAsJpegAndLeavesNoTemporaryFile) {
 
 TEST(JpegInTiffTest, UnwrapFailureAndBrokenJpegGiveTheTexts) {
     TempDir dir, tmp;
-    ScopedTmpDir useTmp(tmp.path());
+    ScopedTempFolder useTmp(tmp.path());
     // A TIFF that names both words but holds no JPEG behind its header.
     std::vector<uint8_t> b(900, 0);
     b[0] = 'I', b[1] = 'I', b[2] = 42;
@@ -82,8 +73,10 @@ TEST(JpegInTiffTest, UnwrapFailureAndBrokenJpegGiveTheTexts) {
     EXPECT_STRNE(ZTUGetLastErrorInfo(), "");  // the kit's text for the JPEG
     EXPECT_EQ(handles[0], nullptr);
     EXPECT_TRUE(isEmptyFolder(tmp.path()));
-    // The temporary folder cannot be written: unwrapping fails.
-    ScopedTmpDir gone(dir.file("no/such/folder"));
+    // The temporary folder cannot be had (a file stands in its place):
+    // unwrapping fails.
+    writeBytes(dir.file("notafolder"), {1});
+    ScopedTempFolder gone(dir.file("notafolder"));
     EXPECT_EQ(ZTUOpenImageFile(dir.file("k.tif").c_str(), nullptr, handles.data(), 1), -1);
     EXPECT_STREQ(ZTUGetLastErrorInfo(), "open kofax tiff image fail");
     DibHandle page = makePage(8, 8, 24);

@@ -160,7 +160,8 @@ TEST(OutsideToolsTest, ImageMagickFilesOpen) {
         EXPECT_EQ(o.info.format, c.format);
         const Opened& reference = c.source[0] == 'c' ? colour : c.source[1] == '1' ? mono : even;
         EXPECT_LE(largestDifference(o.pages[0], reference.pages[0]), c.tolerance);
-        if (c.bits)
+        if (c.bits) {
             EXPECT_EQ(bitsOf(o.pages[0]), c.bits);
+        }
     }
 }

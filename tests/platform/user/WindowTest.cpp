@@ -1,7 +1,12 @@
+#include <cairo.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <filesystem>
 #include <set>
+#include <thread>
 
+#include "platform/gdi/GdiColour.h"
 #include "platform/user/User.h"
 #include "tests/platform/user/TestWindows.h"
 
@@ -282,6 +287,67 @@ TEST(Rects, HelpersExcludeRightAndBottom) {
     RECT far{10, 0, 20, 10};
     EXPECT_FALSE(IntersectRect(&i, &r, &far));
     EXPECT_TRUE(IsRectEmpty(&i));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WindowPixels, PaintedWindowWithChildSavedAsPng) {
+    WNDCLASSA wc{};
+    wc.lpszClassName = "PaintedWindow";
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_PAINT) {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            RECT r{10, 10, 30, 20};
+            HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+            FillRect(dc, &r, red);
+            DeleteObject(red);
+            EndPaint(h, &ps);
+            return 0;
+        }
+        return DefWindowProcA(h, m, wp, lp);
+    };
+    RegisterClassA(&wc);
+    vplat::setSysColorForTesting(COLOR_WINDOW, RGB(200, 200, 255));
+    HWND w = CreateWindowExA(0, "PaintedWindow", "p", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr,
+                             nullptr, nullptr, nullptr);
+    HWND child = testwin::make(
+        "c",
+        [](HWND h, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+            if (m != WM_PAINT)
+                return std::nullopt;
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(h, &ps);
+            RECT all{0, 0, 10, 10};
+            FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            EndPaint(h, &ps);
+            return 0;
+        },
+        WS_CHILD | WS_VISIBLE, w);
+    MoveWindow(child, 40, 20, 10, 10, TRUE);
+    vplat::pumpUntilIdle();
+    char tmpl[] = "/tmp/velmora-window-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string path = std::string(tmpl) + "/w.png";
+    ASSERT_TRUE(vplat::saveWindowAsPng(w, path));
+    cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    auto pixel = [&](int x, int y) {
+        const auto* row =
+            cairo_image_surface_get_data(png) + y * cairo_image_surface_get_stride(png);
+        return reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF;
+    };
+    EXPECT_EQ(pixel(0, 0), 0xC8C8FFu);    // erased with the class brush
+    EXPECT_EQ(pixel(15, 15), 0xFF0000u);  // painted
+    EXPECT_EQ(pixel(30, 15), 0xC8C8FFu);  // right edge left out
+    EXPECT_EQ(pixel(45, 25), 0x000000u);  // the child on top
+    cairo_surface_destroy(png);
+    std::filesystem::remove_all(tmpl);
+    vplat::resetSysColorsForTesting();
+    DestroyWindow(w);
 }
 
 }  // namespace

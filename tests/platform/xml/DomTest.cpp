@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/win32/Files.h"
 #include "platform/xml/Dom.h"
 #include "platform/xml/DomStore.h"
 #include "tests/platform/xml/TempFolder.h"
@@ -74,6 +75,22 @@ TEST_F(DomFileTest, GbkDeclaredFilePassesThroughByteForByte) {
     EXPECT_EQ(account.selectSingleNode("Folder[@Name='收件箱']").nodeName(), "Folder");
     doc.save(path);
     EXPECT_EQ(readBytes(path), kGbkFile);
+}
+
+TEST_F(DomFileTest, GbkNamesEndingInPunctuationBytesLoadAndSelect) {
+    // The second bytes of 乕 and 乚 are '[' and ']'.
+    const std::string bytes =
+        "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<R><乕 乚=\"旻\"/><B>镕</B></R>\r\n";
+    const std::string path = dir.file("n.xml");
+    writeBytes(path, bytes);
+    DomDocument doc;
+    ASSERT_TRUE(doc.load(path)) << doc.parseError().reason;
+    const DomNode n = doc.documentElement().selectSingleNode("乕[@乚='旻']");
+    ASSERT_TRUE(n);
+    EXPECT_EQ(n.nodeName(), "乕");
+    EXPECT_EQ(n.attributeName(0), "乚");
+    doc.save(path);
+    EXPECT_EQ(readBytes(path), bytes);
 }
 
 TEST_F(DomFileTest, Utf8FileIsReadAsGbkAndWrittenBackInUtf8) {
@@ -187,6 +204,30 @@ TEST_F(DomFileTest, FailuresOfTheDomAreThrown) {
     }
     chmod(dir.path().c_str(), 0700);
     EXPECT_EQ(readBytes(path), "<R><A/></R>");
+}
+
+TEST_F(DomFileTest, EveryFailedStepOfASaveIsThrownAndKeepsTheOldFile) {
+    const std::string path = dir.file("s.xml");
+    writeBytes(path, "<R>old</R>");
+    DomDocument doc;
+    ASSERT_TRUE(doc.load(path));
+    doc.documentElement().setText("new");
+    for (int n = 1;; ++n) {
+        vplat::failFileStepForTesting(n);
+        const int32_t code = errorCodeOf([&] { doc.save(path); });
+        const int steps = vplat::fileStepsForTesting();
+        vplat::failFileStepForTesting(0);
+        if (code == 0) {
+            EXPECT_LT(steps, n);  // no step was left to fail
+            break;
+        }
+        EXPECT_EQ(code, vplat::xml::kErrDiskFull) << n;
+        // Only a failed flush of the folder comes after the new file is in place.
+        const std::string now = readBytes(path);
+        EXPECT_TRUE(now == "<R>old</R>" || (n == steps && now == "<R>new</R>\r\n")) << n;
+        writeBytes(path, "<R>old</R>");
+    }
+    EXPECT_EQ(readBytes(path), "<R>new</R>\r\n");
 }
 
 TEST_F(DomFileTest, NodesMoveAndRemovedNodesStayUsable) {

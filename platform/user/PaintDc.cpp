@@ -1,0 +1,137 @@
+// The pixels of windows: each window keeps a bitmap of its client area in
+// the drawing layer, which its device contexts draw on and from which a
+// window (with its visible children on top) is saved as PNG.
+#include <algorithm>
+#include <atomic>
+
+#include "platform/gdi/GdiColour.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/user/State.h"
+
+using namespace vplat::user;
+
+namespace {
+
+std::atomic<int> g_screenBits{32};
+
+vplat::gdi::Bitmap* surfaceFor(void** slot, int width, int height) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    auto* bm = static_cast<vplat::gdi::Bitmap*>(*slot);
+    if (bm && bm->width == width && bm->height == height)
+        return bm;
+    HBITMAP h = CreateBitmap(width, height, 1, static_cast<UINT>(g_screenBits.load()), nullptr);
+    auto* fresh = vplat::gdi::bitmapFrom(h);
+    if (!fresh)
+        return bm;
+    if (bm) {
+        // A resized window keeps what it showed, from the top left.
+        cairo_surface_flush(bm->surface);
+        for (int y = 0; y < std::min(height, bm->height); ++y)
+            std::copy(bm->row(y), bm->row(y) + std::min(width, bm->width), fresh->row(y));
+        cairo_surface_mark_dirty(fresh->surface);
+        DeleteObject(reinterpret_cast<HBITMAP>(bm));
+    }
+    *slot = fresh;
+    return fresh;
+}
+
+HDC windowDc(HWND, void** slot, int width, int height, const RECT*) {
+    vplat::gdi::Bitmap* bm = surfaceFor(slot, width, height);
+    if (!bm)
+        return nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!SelectObject(dc, reinterpret_cast<HBITMAP>(bm))) {
+        DeleteDC(dc);
+        return nullptr;
+    }
+    // A window's context keeps its bitmap: other bitmaps are not selected in.
+    vplat::gdi::dcFrom(dc)->memory = false;
+    return dc;
+}
+
+void releaseDc(HDC hdc) {
+    vplat::gdi::Dc* dc = vplat::gdi::dcFrom(hdc);
+    if (!dc)
+        return;
+    dc->memory = true;
+    SelectObject(hdc, reinterpret_cast<HBITMAP>(dc->defaultBitmap));
+    DeleteDC(hdc);
+}
+
+void freeSurface(void* surface) {
+    DeleteObject(reinterpret_cast<HBITMAP>(static_cast<vplat::gdi::Bitmap*>(surface)));
+}
+
+BOOL fillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+    return FillRect(hdc, rect, brush);
+}
+
+const bool g_installed = [] {
+    PaintHooks& h = paintHooks();
+    h.windowDc = windowDc;
+    h.releaseDc = releaseDc;
+    h.freeSurface = freeSurface;
+    h.fillRect = fillRect;
+    return true;
+}();
+
+// Lock held. Draws the window's client pixels and its visible children
+// (bottom of the z-order first) at (x, y) of the target.
+void compose(State& s, Window& w, vplat::gdi::Bitmap& target, int x, int y) {
+    if (auto* bm = static_cast<vplat::gdi::Bitmap*>(w.surface)) {
+        cairo_surface_flush(bm->surface);
+        const RECT client = clientRectOf(w);
+        for (int j = 0; j < std::min<int>(client.bottom, bm->height); ++j) {
+            const int ty = y + j;
+            if (ty < 0 || ty >= target.height)
+                continue;
+            for (int i = 0; i < std::min<int>(client.right, bm->width); ++i) {
+                const int tx = x + i;
+                if (tx >= 0 && tx < target.width)
+                    target.row(ty)[tx] = bm->row(j)[i];
+            }
+        }
+    }
+    for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
+        Window* c = find(s, *it);
+        if (!c || !(c->style & WS_VISIBLE))
+            continue;
+        int l, t, r, b;
+        nonClientInsets(*c, &l, &t, &r, &b);
+        compose(s, *c, target, x + c->rect.left + l, y + c->rect.top + t);
+    }
+}
+
+}  // namespace
+
+void vplat::setScreenBitsForTesting(int bitsPerPixel) {
+    g_screenBits = bitsPerPixel;
+}
+
+bool vplat::saveWindowAsPng(HWND hwnd, const std::string& path) {
+    (void)g_installed;
+    RECT client{};
+    if (!GetClientRect(hwnd, &client))
+        return false;
+    HBITMAP canvas = CreateBitmap(std::max<int>(1, client.right), std::max<int>(1, client.bottom),
+                                  1, 32, nullptr);
+    auto* target = vplat::gdi::bitmapFrom(canvas);
+    if (!target)
+        return false;
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> g(s.mutex);
+        Window* w = find(s, hwnd);
+        if (!w) {
+            DeleteObject(canvas);
+            return false;
+        }
+        cairo_surface_flush(target->surface);
+        compose(s, *w, *target, 0, 0);
+        cairo_surface_mark_dirty(target->surface);
+    }
+    const bool ok = vplat::saveBitmapAsPng(canvas, path);
+    DeleteObject(canvas);
+    return ok;
+}
