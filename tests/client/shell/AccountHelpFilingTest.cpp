@@ -377,3 +377,41 @@ TEST_F(AccountFilingTest, ConcurrentFilingNeverCorruptsTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every write, flush and rename of one filing fails in turn: the file on
+// disk always loads, a failed save is reported, and the record reaches the
+// disk with the next save.
+TEST_F(AccountFilingTest, FailedFileStepsAreReportedAndLoseNothing) {
+    download("p.tif", 2);
+    const std::string original = m_dir.read("account.xml");
+    for (int step = 1;; ++step) {
+        SCOPED_TRACE(step);
+        writeAccountFile(original);
+        auto store = openStore();
+        auto e = makeEvent({{"event", "faxreceived"},
+                            {"uid", "FS"},
+                            {"content", "c"},
+                            {"attachfilecount", "1"},
+                            {"attachfile.items[0].filename", "p.tif"}});
+        vplat::failFileStepForTesting(step);
+        const int filed = store->addInBox(e.get());
+        const bool fired = vplat::fileStepsForTesting() >= step;
+        vplat::failFileStepForTesting(0);
+        auto disk = onDisk();  // loads whatever failed
+        if (filed) {
+            EXPECT_EQ(disk->getCount("//Fax[@faxid='FS']"), 1);
+        } else {
+            // Only a failed flush of the folder leaves the new file in place.
+            EXPECT_TRUE(fired);
+            EXPECT_EQ(store->save(), 1);
+            EXPECT_EQ(onDisk()->getCount("//Fax[@faxid='FS']"), 1);
+        }
+        if (!fired)
+            break;
+        ASSERT_LT(step, 50);
+    }
+}
+
+}  // namespace
