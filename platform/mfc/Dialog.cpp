@@ -29,8 +29,12 @@ HBRUSH faceBrush() {
 
 CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
 
+const vplat::mfc::DialogTemplate* CDialog::GetTemplate() const {
+    return vplat::mfc::findDialog(m_nIDTemplate);
+}
+
 BOOL CDialog::CreateFromTemplate(HWND parent, bool child) {
-    const vplat::mfc::DialogTemplate* t = vplat::mfc::findDialog(m_nIDTemplate);
+    const vplat::mfc::DialogTemplate* t = GetTemplate();
     if (!t)
         return FALSE;
     if (!vplat::mfc::createDialogWindow(this, *t, parent, child))
@@ -124,7 +128,7 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) {
             owner = main->GetSafeHwnd();
     if (!CreateFromTemplate(owner, false))
         return FALSE;
-    const vplat::mfc::DialogTemplate* t = vplat::mfc::findDialog(templateId);
+    const vplat::mfc::DialogTemplate* t = GetTemplate();
     if (t && (t->style & WS_VISIBLE))
         ShowWindow(SW_SHOWNORMAL);
     return TRUE;

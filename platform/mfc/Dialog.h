@@ -5,6 +5,7 @@
 // IDOK; a refused value keeps the dialog open.
 #pragma once
 
+#include "platform/mfc/Resources.h"
 #include "platform/mfc/Wnd.h"
 
 class CDialog : public CWnd {
@@ -40,6 +41,8 @@ class CDialog : public CWnd {
     CWnd* m_pParentWnd = nullptr;
 
   protected:
+    // The template the window is made from; nullptr when there is none.
+    virtual const vplat::mfc::DialogTemplate* GetTemplate() const;
     // Makes the window and sends WM_INITDIALOG; FALSE when it cannot be
     // made.
     BOOL CreateFromTemplate(HWND parent, bool child);
