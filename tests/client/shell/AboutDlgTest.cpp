@@ -18,6 +18,18 @@ class AboutDlgTest : public WindowFixture {
         });
         return dlg.DoModal();
     }
+    // 0 when the box shows the vesk edition line and the configured logo.
+    int runVeskBox() {
+        const bool loaded =
+            SysConfig::getInstance()->loadFile(temp.file("config.xml").c_str()) == 1;
+        CAboutDlg dlg;
+        std::string edition, logo;
+        run(dlg, [&] {
+            edition = text(dlg, IDC_ABOUT_EDITION);
+            logo = text(dlg, IDC_ABOUT_LOGO);
+        });
+        return loaded && edition == CAboutDlg::kVeskEdition && logo == "Logo" ? 0 : 1;
+    }
 };
 
 TEST_F(AboutDlgTest, ShowsTheLinesOfAboutTxtInOrder) {
@@ -115,19 +127,9 @@ TEST_F(AboutDlgTest, TheVeskEditionHasItsOwnEditionLine) {
     temp.write("config.xml",
                "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Config><System><Name>VESK</Name>"
                "<UIManager><Logo>Logo</Logo></UIManager></System></Config>\n");
-    ASSERT_EQ(SysConfig::getInstance()->loadFile(temp.file("config.xml").c_str()), 1);
-    CAboutDlg dlg;
-    std::string edition, logo;
-    run(dlg, [&] {
-        edition = text(dlg, IDC_ABOUT_EDITION);
-        logo = text(dlg, IDC_ABOUT_LOGO);
-    });
-    EXPECT_EQ(edition, CAboutDlg::kVeskEdition);
-    EXPECT_EQ(logo, "Logo");
-    // Back to an edition of the default rules for the tests after this one.
-    temp.write("config.xml",
-               "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Config><System/></Config>\n");
-    SysConfig::getInstance()->loadFile(temp.file("config.xml").c_str());
+    // The configuration is one for the process and stays loaded: the box
+    // runs in a child process, which tells by its exit code.
+    EXPECT_EXIT(std::exit(runVeskBox()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
