@@ -233,19 +233,20 @@ void paintTextBox(HWND hwnd, const std::string& text, bool multiLine, char passw
         textLine(dc, 1, (p.client().bottom - h) / 2, shown, p.textColour());
         return;
     }
+    // Lines end with "\r\n"; a lone line feed or carriage return shows
+    // as nothing.
     int y = 0;
     size_t start = 0;
     while (start <= shown.size() && y < p.client().bottom) {
-        size_t end = shown.find('\n', start);
+        const size_t end = shown.find("\r\n", start);
         std::string line =
             shown.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        std::erase_if(line, [](char c) { return c == '\r' || c == '\n'; });
         textLine(dc, 1, y, line, p.textColour());
         y += h;
         if (end == std::string::npos)
             break;
-        start = end + 1;
+        start = end + 2;
     }
 }
 

@@ -123,21 +123,20 @@ void replaceSelection(HWND h, EditState& st, std::string text, bool held) {
         notifyCommand(h, EN_MAXTEXT);
 }
 
-// Line starts of the text (lines end with "\r\n" or "\n").
+// Line starts of the text: as in the platform's edit control only "\r\n"
+// ends a line; a lone "\n" is a character of the line.
 std::vector<int> lineStarts(const std::string& s) {
     std::vector<int> starts{0};
-    for (size_t i = 0; i < s.size(); ++i)
-        if (s[i] == '\n')
-            starts.push_back(static_cast<int>(i + 1));
+    for (size_t i = 0; i + 1 < s.size(); ++i)
+        if (s[i] == '\r' && s[i + 1] == '\n')
+            starts.push_back(static_cast<int>(i + 2));
     return starts;
 }
 
 int lineLength(const std::string& s, int start) {
-    size_t end = s.find('\n', static_cast<size_t>(start));
+    size_t end = s.find("\r\n", static_cast<size_t>(start));
     if (end == std::string::npos)
         end = s.size();
-    if (end > static_cast<size_t>(start) && s[end - 1] == '\r')
-        --end;
     return static_cast<int>(end) - start;
 }
 
