@@ -157,8 +157,13 @@ void CDocTemplate::InitialUpdateFrame(CFrameWnd* frame, CDocument* doc, BOOL mak
 }
 
 CSingleDocTemplate::~CSingleDocTemplate() {
-    if (m_pOnlyDoc)
-        m_pOnlyDoc->m_pDocTemplate = nullptr;
+    // The template's document goes with it (its frames too, when they are
+    // still there).
+    if (CDocument* doc = m_pOnlyDoc) {
+        m_pOnlyDoc = nullptr;
+        doc->m_pDocTemplate = nullptr;
+        doc->OnCloseDocument();
+    }
 }
 
 void CSingleDocTemplate::RemoveDocument(CDocument* doc) {

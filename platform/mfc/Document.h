@@ -52,6 +52,7 @@ class CDocument : public CCmdTarget {
     CDocTemplate* m_pDocTemplate = nullptr;
 
   protected:
+    friend class CSingleDocTemplate;
     CString m_strTitle;
     CString m_strPathName;
     BOOL m_bModified = FALSE;

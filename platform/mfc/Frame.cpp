@@ -185,9 +185,14 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
 
 void CFrameWnd::OnClose() {
     // The document of the main frame may refuse to be closed.
-    if (CDocument* doc = GetActiveDocument(); doc && !doc->SaveModified())
+    CDocument* doc = GetActiveDocument();
+    if (doc && !doc->SaveModified())
         return;
-    DestroyWindow();
+    // The document closes with its frame, taking the frame with it.
+    if (doc)
+        doc->OnCloseDocument();
+    else
+        DestroyWindow();
 }
 
 void CFrameWnd::OnSize(UINT type, int cx, int cy) {

@@ -127,8 +127,7 @@ bool CPropertySheet::WasPageMade(const CPropertyPage* page) const {
 }
 
 CTabCtrl* CPropertySheet::GetTabControl() const {
-    CWnd* tab = m_hWnd ? GetDlgItem(kTabId) : nullptr;
-    return static_cast<CTabCtrl*>(tab);
+    return m_tab && m_tab->m_hWnd ? m_tab.get() : nullptr;
 }
 
 void CPropertySheet::SetTitle(LPCSTR title, UINT) {
@@ -171,6 +170,10 @@ const vplat::mfc::DialogTemplate* CPropertySheet::GetTemplate() const {
 BOOL CPropertySheet::OnInitDialog() {
     std::fill(m_made.begin(), m_made.end(), false);
     m_active = -1;
+    // The sheet's own object for its tab control; it lets go when the
+    // control is destroyed.
+    m_tab = std::make_unique<CTabCtrl>();
+    m_tab->SubclassDlgItem(kTabId, this);
     CTabCtrl* tab = GetTabControl();
     for (int i = 0; i < GetPageCount(); ++i)
         tab->InsertItem(i, m_pages[static_cast<size_t>(i)]->GetCaption());

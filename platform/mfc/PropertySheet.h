@@ -5,8 +5,10 @@
 // closes; Apply does the same and stays open; Cancel applies none.
 #pragma once
 
+#include <memory>
 #include <vector>
 
+#include "platform/mfc/Controls.h"
 #include "platform/mfc/Dialog.h"
 
 class CPropertySheet;
@@ -102,6 +104,7 @@ class CPropertySheet : public CDialog {
     BOOL ShowPage(int index);
     void PageModified(CPropertyPage* page, BOOL changed);
 
+    std::unique_ptr<CTabCtrl> m_tab;
     std::vector<CPropertyPage*> m_pages;
     std::vector<bool> m_made;
     int m_active = -1;
