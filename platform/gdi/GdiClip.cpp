@@ -29,9 +29,7 @@ int changeClip(HDC hdc, const Area& area, int mode) {
 }
 
 void releaseState(const Dc& dc, const SavedDc& st) {
-    for (Object* o : {static_cast<Object*>(st.bitmap), static_cast<Object*>(st.pen),
-                      static_cast<Object*>(st.brush), static_cast<Object*>(st.font), st.palette})
-        releaseObject(dc, o);
+    for (Object* o : st.objects()) releaseObject(dc, o);
 }
 
 // Puts an object of the saved state back in its slot; the state's hold on
@@ -157,9 +155,7 @@ int SaveDC(HDC hdc) {
     st.penPos = dc->penPos;
     st.hasClip = dc->hasClip;
     st.clip = dc->clip;
-    for (Object* o : {static_cast<Object*>(st.bitmap), static_cast<Object*>(st.pen),
-                      static_cast<Object*>(st.brush), static_cast<Object*>(st.font), st.palette})
-        holdObject(*dc, o);
+    for (Object* o : st.objects()) holdObject(*dc, o);
     dc->saved.push_back(std::move(st));
     return static_cast<int>(dc->saved.size());
 }

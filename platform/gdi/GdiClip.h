@@ -61,8 +61,8 @@ class Clip {
     // that may be drawn, from the left.
     template <class F>
     void eachRun(int y, int x0, int x1, F&& f) const {
-        for (const RECT* r = bandAt(y); r && r != area_.data() + area_.size() && r->top <= y; ++r) {
-            const int a = std::max<int>(x0, r->left), b = std::min<int>(x1, r->right);
+        for (size_t i = bandStart(area_, y); i < area_.size() && area_[i].top <= y; ++i) {
+            const int a = std::max<int>(x0, area_[i].left), b = std::min<int>(x1, area_[i].right);
             if (a < b)
                 f(a, b);
         }
@@ -78,11 +78,6 @@ class Clip {
     void applyTo(cairo_t* cr) const;
 
   private:
-    const RECT* bandAt(int y) const {
-        const size_t i = bandStart(area_, y);
-        return i < area_.size() ? area_.data() + i : nullptr;
-    }
-
     Area area_;
 };
 

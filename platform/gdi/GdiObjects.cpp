@@ -238,12 +238,8 @@ BOOL DeleteDC(HDC hdc) {
         releaseObject(*dc, dc->bitmap);
     }
     // States saved and never restored let go of what they held.
-    for (const SavedDc& st : dc->saved) {
-        for (Object* o :
-             {static_cast<Object*>(st.bitmap), static_cast<Object*>(st.pen),
-              static_cast<Object*>(st.brush), static_cast<Object*>(st.font), st.palette})
-            releaseObject(*dc, o);
-    }
+    for (const SavedDc& st : dc->saved)
+        for (Object* o : st.objects()) releaseObject(*dc, o);
     delete dc;
     return TRUE;
 }

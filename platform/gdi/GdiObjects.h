@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <array>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -91,6 +92,8 @@ struct SavedDc {
     POINT penPos{0, 0};
     bool hasClip = false;
     std::vector<RECT> clip;
+
+    std::array<Object*, 5> objects() const { return {bitmap, pen, brush, font, palette}; }
 };
 
 struct Dc : Object {

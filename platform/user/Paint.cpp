@@ -77,6 +77,18 @@ void validate(State& s, Window& w, const Area* area) {
     }
 }
 
+// Runs f(state, window) with the lock held; FALSE for a dead window.
+template <class F>
+BOOL onWindow(HWND hwnd, F&& f) {
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.mutex);
+    Window* w = find(s, hwnd);
+    if (!w)
+        return FALSE;
+    f(s, *w);
+    return TRUE;
+}
+
 RECT boxOf(const Area& area) {
     RECT box{0, 0, 0, 0};
     for (const RECT& r : area) UnionRect(&box, &box, &r);
@@ -109,70 +121,46 @@ HDC makeDc(HWND hwnd, const RECT* clip) {
 }  // namespace
 
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
-    State& s = state();
-    std::lock_guard<std::mutex> g(s.mutex);
-    Window* w = find(s, hwnd);
-    if (!w)
-        return FALSE;
-    addUpdateLocked(s, *w, rect, erase != FALSE);
-    return TRUE;
+    const Area area = rect ? Area{*rect} : Area{};
+    return onWindow(
+        hwnd, [&](State&, Window& w) { addUpdateArea(w, rect ? &area : nullptr, erase != FALSE); });
 }
 
 BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
     const Area area = region ? vplat::regionRects(region) : Area{};
-    State& s = state();
-    std::lock_guard<std::mutex> g(s.mutex);
-    Window* w = find(s, hwnd);
-    if (!w)
-        return FALSE;
-    addUpdateArea(*w, region ? &area : nullptr, erase != FALSE);
-    return TRUE;
+    return onWindow(hwnd, [&](State&, Window& w) {
+        addUpdateArea(w, region ? &area : nullptr, erase != FALSE);
+    });
 }
 
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
     const Area area = rect ? Area{*rect} : Area{};
-    State& s = state();
-    std::lock_guard<std::mutex> g(s.mutex);
-    Window* w = find(s, hwnd);
-    if (!w)
-        return FALSE;
-    validate(s, *w, rect ? &area : nullptr);
-    return TRUE;
+    return onWindow(hwnd, [&](State& s, Window& w) { validate(s, w, rect ? &area : nullptr); });
 }
 
 BOOL ValidateRgn(HWND hwnd, HRGN region) {
     const Area area = region ? vplat::regionRects(region) : Area{};
-    State& s = state();
-    std::lock_guard<std::mutex> g(s.mutex);
-    Window* w = find(s, hwnd);
-    if (!w)
-        return FALSE;
-    validate(s, *w, region ? &area : nullptr);
-    return TRUE;
+    return onWindow(hwnd, [&](State& s, Window& w) { validate(s, w, region ? &area : nullptr); });
 }
 
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL) {
-    State& s = state();
-    std::lock_guard<std::mutex> g(s.mutex);
-    Window* w = find(s, hwnd);
-    if (!w)
-        return FALSE;
-    if (rect)
-        *rect = w->hasUpdate ? boxOf(w->update) : RECT{0, 0, 0, 0};
-    return w->hasUpdate;
+    bool has = false;
+    const BOOL ok = onWindow(hwnd, [&](State&, Window& w) {
+        has = w.hasUpdate;
+        if (rect)
+            *rect = has ? boxOf(w.update) : RECT{0, 0, 0, 0};
+    });
+    return ok && has;
 }
 
 int GetUpdateRgn(HWND hwnd, HRGN region, BOOL) {
     Area area;
-    {
-        State& s = state();
-        std::lock_guard<std::mutex> g(s.mutex);
-        Window* w = find(s, hwnd);
-        if (!w)
-            return RGN_ERROR;
-        if (w->hasUpdate)
-            area = w->update;
-    }
+    const BOOL alive = onWindow(hwnd, [&](State&, Window& w) {
+        if (w.hasUpdate)
+            area = w.update;
+    });
+    if (!alive)
+        return RGN_ERROR;
     HRGN copy = vplat::createRegionFromRects(area);
     const int kind = CombineRgn(region, copy, nullptr, RGN_COPY);
     DeleteObject(copy);
