@@ -12,6 +12,23 @@ namespace {
 
 using Spans = std::vector<std::pair<int, int>>;  // [first, last) columns, sorted, disjoint
 
+// Rectangles that combine can read: non-empty, in bands that do not overlap,
+// each band's rectangles apart from one another and sorted by left.
+bool inBands(const std::vector<RECT>& rects) {
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const RECT& r = rects[i];
+        if (r.left >= r.right || r.top >= r.bottom)
+            return false;
+        if (i == 0)
+            continue;
+        const RECT& p = rects[i - 1];
+        const bool sameBand = r.top == p.top && r.bottom == p.bottom;
+        if (sameBand ? r.left <= p.right : r.top < p.bottom)
+            return false;
+    }
+    return true;
+}
+
 void spansOfRow(const Area& area, int y, Spans& out) {
     out.clear();
     for (size_t i = bandStart(area, y); i < area.size() && area[i].top <= y; ++i)
@@ -299,5 +316,10 @@ HRGN vplat::createRegionFromRects(const std::vector<RECT>& rects) {
 
 std::vector<RECT> vplat::combineRects(const std::vector<RECT>& a, const std::vector<RECT>& b,
                                       int mode) {
-    return combine(unionOf(a), unionOf(b), mode);
+    // Areas already in bands (as this layer hands them out) go in as they
+    // are, so growing an area piece by piece stays cheap.
+    auto banded = [](const std::vector<RECT>& rects) {
+        return inBands(rects) ? rects : unionOf(rects);
+    };
+    return combine(banded(a), banded(b), mode);
 }

@@ -74,6 +74,7 @@ TEST(Regions, CombinationsGiveTheAreaTheirBoxAndComplexity) {
         {{{0, 0, 4, 10}, {6, 0, 10, 10}}, {{0, 3, 10, 5}}, RGN_AND, COMPLEXREGION, {0, 3, 10, 5}},
         {{{0, 0, 4, 10}, {6, 0, 10, 10}}, {{4, 0, 6, 10}}, RGN_OR, SIMPLEREGION, {0, 0, 10, 10}},
         {{{1, 1, 3, 3}, {12, 14, 16, 17}}, {}, RGN_COPY, COMPLEXREGION, {1, 1, 16, 17}},
+        {{{0, 0, 6, 6}, {4, 4, 10, 10}}, {{5, 0, 6, 10}}, RGN_DIFF, COMPLEXREGION, {0, 0, 10, 10}},
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
