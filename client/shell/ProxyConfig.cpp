@@ -5,9 +5,8 @@
 #include <string>
 
 #include "client/shell/Drelo1App.h"
-#include "foundation/core/Base64.h"
+#include "client/shell/SealedPassword.h"
 #include "foundation/core/Log.h"
-#include "platform/crypt/UserProtect.h"
 #include "platform/win32/Files.h"
 
 namespace {
@@ -18,19 +17,10 @@ std::string filePath() {
     return std::string(theApp.getAppDirectory()) + "\\proxy.cfg";
 }
 
-// The stored form of a password: Base64 of its sealed bytes.
-bool sealPassword(const char* clear, std::string* outStored) {
-    std::string sealed;
-    if (!vplat::protectForUser(clear, &sealed))
-        return false;
-    *outStored = base64Encode(sealed);
-    return true;
-}
-
 // A stored value that does not open is the clear password of an older file.
 std::string openPassword(const char* stored) {
     std::string clear;
-    if (vplat::unprotectForUser(base64Decode(stored), &clear))
+    if (openSealedPassword(stored, &clear))
         return clear;
     return stored;
 }
