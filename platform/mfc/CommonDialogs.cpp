@@ -1,0 +1,144 @@
+#include "platform/mfc/CommonDialogs.h"
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+
+#include "platform/mfc/Hooks.h"
+
+IMPLEMENT_DYNAMIC(CFileDialog, CDialog)
+
+namespace {
+
+std::mutex g_keyMutex;
+std::set<int> g_keysDown;
+
+int defaultButton(UINT type) {
+    static const int kButtons[][3] = {
+        {IDOK, IDOK, IDOK},             // MB_OK
+        {IDOK, IDCANCEL, IDCANCEL},     // MB_OKCANCEL
+        {IDABORT, IDRETRY, IDIGNORE},   // MB_ABORTRETRYIGNORE
+        {IDYES, IDNO, IDCANCEL},        // MB_YESNOCANCEL
+        {IDYES, IDNO, IDNO},            // MB_YESNO
+        {IDRETRY, IDCANCEL, IDCANCEL},  // MB_RETRYCANCEL
+    };
+    const UINT kind = std::min<UINT>(type & MB_TYPEMASK, 5);
+    const UINT which = std::min<UINT>((type & MB_DEFMASK) >> 8, 2);
+    return kButtons[kind][which];
+}
+
+}  // namespace
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    auto hook = vplat::mfc::messageBoxHook();
+    if (!hook)
+        return defaultButton(type);
+    // The box is modal: its owner takes no input while it is up.
+    const bool reenable = owner && ::IsWindowEnabled(owner);
+    if (reenable)
+        ::EnableWindow(owner, FALSE);
+    const int answer = hook(
+        vplat::mfc::MessageBoxRequest{owner, text ? text : "", caption ? caption : "错误", type});
+    if (reenable && ::IsWindow(owner))
+        ::EnableWindow(owner, TRUE);
+    return answer;
+}
+
+SHORT GetKeyState(int virtualKey) {
+    std::lock_guard<std::mutex> g(g_keyMutex);
+    return g_keysDown.count(virtualKey) ? static_cast<SHORT>(0x8000) : 0;
+}
+
+void vplat::mfc::setKeyDownForTesting(int virtualKey, bool down) {
+    std::lock_guard<std::mutex> g(g_keyMutex);
+    if (down)
+        g_keysDown.insert(virtualKey);
+    else
+        g_keysDown.erase(virtualKey);
+}
+
+CFileDialog::CFileDialog(BOOL openFileDialog, LPCSTR defaultExt, LPCSTR fileName, DWORD flags,
+                         LPCSTR filter, CWnd* parent)
+    : m_bOpenFileDialog(openFileDialog),
+      m_defaultExt(defaultExt ? defaultExt : ""),
+      m_fileName(fileName ? fileName : ""),
+      m_filter(filter ? filter : "") {
+    m_pParentWnd = parent;
+    m_ofn.lStructSize = sizeof m_ofn;
+    m_ofn.Flags = flags;
+    m_ofn.nFilterIndex = 1;
+}
+
+int CFileDialog::DoModal() {
+    auto hook = vplat::mfc::fileDialogHook();
+    m_chosen.clear();
+    if (!hook)
+        return IDCANCEL;
+    vplat::mfc::FileDialogRequest req;
+    req.open = m_bOpenFileDialog != FALSE;
+    req.title = m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "";
+    req.filter = m_filter.str();
+    req.defaultExt = m_defaultExt.str();
+    req.initialDir = m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : "";
+    req.fileName = m_fileName.str();
+    req.flags = m_ofn.Flags;
+    req.filterIndex = static_cast<int>(m_ofn.nFilterIndex);
+    if (!hook(req) || req.chosen.empty())
+        return IDCANCEL;
+    for (std::string& path : req.chosen) {
+        // A save dialog adds the default extension to a name without one.
+        CString p(path);
+        if (!m_bOpenFileDialog && !m_defaultExt.IsEmpty()) {
+            const int slash = std::max(p.ReverseFind('\\'), p.ReverseFind('/'));
+            if (p.ReverseFind('.') <= slash)
+                p += "." + m_defaultExt;
+        }
+        m_chosen.push_back(p);
+        if (!(m_ofn.Flags & OFN_ALLOWMULTISELECT))
+            break;
+    }
+    m_ofn.nFilterIndex = static_cast<DWORD>(req.filterIndex);
+    return IDOK;
+}
+
+CString CFileDialog::GetPathName() const {
+    return m_chosen.empty() ? CString() : m_chosen.front();
+}
+
+CString CFileDialog::GetFileName() const {
+    const CString p = GetPathName();
+    const int slash = std::max(p.ReverseFind('\\'), p.ReverseFind('/'));
+    return p.Mid(slash + 1);
+}
+
+CString CFileDialog::GetFileExt() const {
+    const CString name = GetFileName();
+    const int dot = name.ReverseFind('.');
+    return dot < 0 ? CString() : name.Mid(dot + 1);
+}
+
+CString CFileDialog::GetFileTitle() const {
+    const CString name = GetFileName();
+    const int dot = name.ReverseFind('.');
+    return dot < 0 ? name : name.Left(dot);
+}
+
+CString CFileDialog::GetFolderPath() const {
+    const CString p = GetPathName();
+    const int slash = std::max(p.ReverseFind('\\'), p.ReverseFind('/'));
+    return slash < 0 ? CString() : p.Left(slash);
+}
+
+POSITION CFileDialog::GetStartPosition() const {
+    return m_chosen.empty() ? nullptr : reinterpret_cast<POSITION>(static_cast<uintptr_t>(1));
+}
+
+CString CFileDialog::GetNextPathName(POSITION& pos) const {
+    const auto i = reinterpret_cast<uintptr_t>(pos);
+    if (i == 0 || i > m_chosen.size()) {
+        pos = nullptr;
+        return CString();
+    }
+    pos = i < m_chosen.size() ? reinterpret_cast<POSITION>(i + 1) : nullptr;
+    return m_chosen[i - 1];
+}

@@ -1,0 +1,61 @@
+// The platform's common dialogs as the class library offers them: the file
+// open and save dialog. Message boxes are MessageBox (DialogMessages.h) and
+// AfxMessageBox (App.h). The user's answers come through Hooks.h.
+#pragma once
+
+#include <vector>
+
+#include "platform/mfc/Dialog.h"
+#include "platform/mfc/Document.h"
+
+#define OFN_READONLY 0x00000001
+#define OFN_OVERWRITEPROMPT 0x00000002
+#define OFN_HIDEREADONLY 0x00000004
+#define OFN_NOCHANGEDIR 0x00000008
+#define OFN_ALLOWMULTISELECT 0x00000200
+#define OFN_PATHMUSTEXIST 0x00000800
+#define OFN_FILEMUSTEXIST 0x00001000
+#define OFN_EXPLORER 0x00080000
+
+struct OPENFILENAMEA {
+    DWORD lStructSize;
+    HWND hwndOwner;
+    LPCSTR lpstrFilter;
+    DWORD nFilterIndex;
+    LPSTR lpstrFile;
+    DWORD nMaxFile;
+    LPCSTR lpstrInitialDir;
+    LPCSTR lpstrTitle;
+    DWORD Flags;
+    LPCSTR lpstrDefExt;
+};
+
+class CFileDialog : public CDialog {
+    DECLARE_DYNAMIC(CFileDialog)
+  public:
+    // filter in the class library's form: "Name|*.ext;*.ext2|...||".
+    CFileDialog(BOOL openFileDialog, LPCSTR defaultExt = nullptr, LPCSTR fileName = nullptr,
+                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCSTR filter = nullptr,
+                CWnd* parent = nullptr);
+    // IDOK with the chosen file(s), IDCANCEL.
+    int DoModal() override;
+
+    CString GetPathName() const;
+    CString GetFileName() const;
+    CString GetFileExt() const;
+    CString GetFileTitle() const;
+    CString GetFolderPath() const;
+    // The chosen files one by one (several with OFN_ALLOWMULTISELECT).
+    POSITION GetStartPosition() const;
+    CString GetNextPathName(POSITION& pos) const;
+
+    OPENFILENAMEA m_ofn{};
+
+  private:
+    BOOL m_bOpenFileDialog;
+    CString m_defaultExt;
+    CString m_fileName;
+    CString m_filter;
+    CString m_title;
+    std::vector<CString> m_chosen;
+};

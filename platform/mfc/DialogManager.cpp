@@ -1,0 +1,285 @@
+#include "platform/mfc/DialogManager.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/Gdi.h"
+#include "platform/mfc/ControlModels.h"
+#include "platform/mfc/Wnd.h"
+
+namespace {
+
+struct DialogFonts {
+    std::mutex mutex;
+    std::map<HWND, HFONT> fonts;
+};
+
+DialogFonts& fonts() {
+    static DialogFonts* f = new DialogFonts;
+    return *f;
+}
+
+void registerOne(const char* name, WNDPROC proc, LPCSTR cursor) {
+    WNDCLASSA wc{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = proc;
+    wc.hCursor = ::LoadCursorA(nullptr, cursor);
+    wc.lpszClassName = name;
+    ::RegisterClassA(&wc);
+}
+
+HFONT makeFont(const std::string& face, int pointSize) {
+    // Points to the character height of a 96 dpi screen.
+    const int height = -((pointSize * 96 + 36) / 72);
+    return ::CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
+                         face.c_str());
+}
+
+std::string classOf(HWND h) {
+    char cls[64] = {};
+    ::GetClassNameA(h, cls, sizeof cls);
+    return cls;
+}
+
+LRESULT dlgCode(HWND h) {
+    return ::SendMessageA(h, WM_GETDLGCODE, 0, 0);
+}
+
+void pressButton(HWND dialog, int id) {
+    HWND button = ::GetDlgItem(dialog, id);
+    if (button && !::IsWindowEnabled(button))
+        return;  // a disabled default button does nothing
+    ::SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
+                   reinterpret_cast<LPARAM>(button));
+}
+
+// The top-level dialog or page that holds the control.
+bool inDialog(HWND dialog, HWND h) {
+    return h == dialog || ::IsChild(dialog, h);
+}
+
+}  // namespace
+
+void vplat::mfc::registerControlClasses() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        registerOne("Static", ctl::staticProc, IDC_ARROW);
+        registerOne("Button", ctl::buttonProc, IDC_ARROW);
+        registerOne("Edit", ctl::editProc, IDC_IBEAM);
+        registerOne("ListBox", ctl::listBoxProc, IDC_ARROW);
+        registerOne("ComboBox", ctl::comboBoxProc, IDC_ARROW);
+        registerOne(WC_LISTVIEWA, ctl::listViewProc, IDC_ARROW);
+        registerOne(WC_TREEVIEWA, ctl::treeViewProc, IDC_ARROW);
+        registerOne(WC_TABCONTROLA, ctl::tabProc, IDC_ARROW);
+        registerOne(PROGRESS_CLASSA, ctl::progressProc, IDC_ARROW);
+        registerOne(DATETIMEPICK_CLASSA, ctl::dateTimeProc, IDC_ARROW);
+        registerOne(RICHEDIT_CLASSA, ctl::richEditProc, IDC_IBEAM);
+        registerOne(TOOLTIPS_CLASSA, ctl::toolTipProc, IDC_ARROW);
+        registerOne("#32770", AfxWndProc, IDC_ARROW);
+    });
+}
+
+void vplat::mfc::dialogBaseUnits(HFONT font, int* baseX, int* baseY) {
+    *baseX = 6;
+    *baseY = 12;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    if (!dc)
+        return;
+    HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
+    // The average width of the Latin letters and the cell height, as the
+    // platform measures a dialog's font.
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    SIZE s{0, 0};
+    TEXTMETRICA tm{};
+    if (::GetTextExtentPoint32A(dc, kLetters, 52, &s) && ::GetTextMetricsA(dc, &tm) && s.cx > 0) {
+        *baseX = (s.cx / 26 + 1) / 2;
+        *baseY = tm.tmHeight;
+    }
+    if (old)
+        ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+}
+
+HFONT vplat::mfc::dialogFont(HWND dialog) {
+    DialogFonts& f = fonts();
+    std::lock_guard<std::mutex> g(f.mutex);
+    auto it = f.fonts.find(dialog);
+    return it == f.fonts.end() ? nullptr : it->second;
+}
+
+namespace vplat::mfc {
+// Called by the dialog object when its window is destroyed.
+void releaseDialogFont(HWND dialog) {
+    HFONT font = nullptr;
+    {
+        DialogFonts& f = fonts();
+        std::lock_guard<std::mutex> g(f.mutex);
+        auto it = f.fonts.find(dialog);
+        if (it == f.fonts.end())
+            return;
+        font = it->second;
+        f.fonts.erase(it);
+    }
+    ::DeleteObject(font);
+}
+}  // namespace vplat::mfc
+
+HWND vplat::mfc::createDialogWindow(CWnd* object, const DialogTemplate& dlg, HWND parent,
+                                    bool child) {
+    registerControlClasses();
+    HFONT font = makeFont(dlg.fontFace, dlg.pointSize);
+    int bx = 6, by = 12;
+    dialogBaseUnits(font, &bx, &by);
+    const auto px = [&](int du) { return du * bx / 4; };
+    const auto py = [&](int du) { return du * by / 8; };
+
+    DWORD style = dlg.style & ~WS_VISIBLE;
+    if (child)
+        style = (style & ~(WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_SYSMENU)) | WS_CHILD;
+    else if (!(style & WS_CHILD))
+        style |= WS_POPUP;
+    // The template gives the client size; the frame is added around it.
+    RECT rc{px(dlg.x), py(dlg.y), px(dlg.x + dlg.cx), py(dlg.y + dlg.cy)};
+    ::AdjustWindowRectEx(&rc, style, FALSE, dlg.exStyle);
+    int x = rc.left, y = rc.top;
+    if (!child && parent) {
+        RECT pr{};
+        ::GetWindowRect(parent, &pr);
+        x += pr.left;
+        y += pr.top;
+    }
+    CWnd tmp;
+    CWnd* target = object ? object : &tmp;
+    if (!target->CreateEx(dlg.exStyle, "#32770", dlg.caption.c_str(), style, x, y,
+                          rc.right - rc.left, rc.bottom - rc.top, parent, nullptr)) {
+        ::DeleteObject(font);
+        return nullptr;
+    }
+    const HWND hwnd = target->m_hWnd;
+    {
+        DialogFonts& f = fonts();
+        std::lock_guard<std::mutex> g(f.mutex);
+        f.fonts[hwnd] = font;
+    }
+    ::SendMessageA(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    for (const DialogItem& item : dlg.items) {
+        DWORD cs = item.style | WS_CHILD;
+        if (!item.hidden)
+            cs |= WS_VISIBLE;
+        const bool picture =
+            item.className == "Static" &&
+            ((item.style & SS_TYPEMASK) == SS_ICON || (item.style & SS_TYPEMASK) == SS_BITMAP);
+        HWND c = ::CreateWindowExA(
+            item.exStyle, item.className.c_str(), picture ? "" : item.text.c_str(), cs, px(item.x),
+            py(item.y), px(item.cx), py(item.cy), hwnd,
+            reinterpret_cast<HMENU>(static_cast<intptr_t>(item.id)), nullptr, nullptr);
+        if (!c) {
+            target->DestroyWindow();
+            if (!object)
+                tmp.Detach();
+            return nullptr;
+        }
+        ::SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        if (picture && !item.text.empty()) {
+            const UINT resId = static_cast<UINT>(std::strtoul(item.text.c_str(), nullptr, 10));
+            if ((item.style & SS_TYPEMASK) == SS_ICON)
+                ::SendMessageA(c, STM_SETICON, reinterpret_cast<WPARAM>(loadIconResource(resId)),
+                               0);
+            else
+                ::SendMessageA(c, STM_SETIMAGE, IMAGE_BITMAP,
+                               reinterpret_cast<LPARAM>(loadBitmapResource(resId)));
+        }
+    }
+    if (!object)
+        tmp.Detach();
+    return hwnd;
+}
+
+namespace {
+
+// Tab stops in order; the controls of a child dialog (a property page) stand
+// where the page stands.
+void collectStops(HWND parent, std::vector<HWND>& stops) {
+    for (HWND c = ::GetWindow(parent, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        // The control's own style counts: the dialog may not be shown yet.
+        const DWORD style = static_cast<DWORD>(GetWindowLongA(c, GWL_STYLE));
+        if (!(style & WS_VISIBLE) || (style & WS_DISABLED))
+            continue;
+        if (classOf(c) == "#32770") {
+            collectStops(c, stops);
+            continue;
+        }
+        if (static_cast<DWORD>(GetWindowLongA(c, GWL_STYLE)) & WS_TABSTOP)
+            stops.push_back(c);
+    }
+}
+
+}  // namespace
+
+HWND vplat::mfc::nextTabItem(HWND dialog, HWND control, bool previous) {
+    std::vector<HWND> stops;
+    collectStops(dialog, stops);
+    if (stops.empty())
+        return nullptr;
+    auto it = std::find(stops.begin(), stops.end(), control);
+    if (it == stops.end())
+        return previous ? stops.back() : stops.front();
+    const size_t i = static_cast<size_t>(it - stops.begin());
+    const size_t n = stops.size();
+    return stops[previous ? (i + n - 1) % n : (i + 1) % n];
+}
+
+void vplat::mfc::setDialogFocus(HWND control) {
+    if (!control)
+        return;
+    ::SetFocus(control);
+    if (dlgCode(control) & DLGC_HASSETSEL)
+        ::SendMessageA(control, EM_SETSEL, 0, -1);
+}
+
+int vplat::mfc::defaultButtonId(HWND dialog) {
+    const LRESULT r = ::SendMessageA(dialog, DM_GETDEFID, 0, 0);
+    if (HIWORD(static_cast<DWORD_PTR>(r)) == DC_HASDEFID)
+        return LOWORD(static_cast<DWORD_PTR>(r));
+    return IDOK;
+}
+
+BOOL vplat::mfc::isDialogMessage(HWND dialog, MSG* msg) {
+    if (!msg || !dialog || !msg->hwnd || !inDialog(dialog, msg->hwnd))
+        return FALSE;
+    if (msg->message != WM_KEYDOWN && msg->message != WM_CHAR)
+        return FALSE;
+    const LRESULT code = dlgCode(msg->hwnd);
+    const UINT key = static_cast<UINT>(msg->wParam);
+    if (code & DLGC_WANTALLKEYS)
+        return FALSE;
+    const bool isChar = msg->message == WM_CHAR;
+    switch (key) {
+        case VK_TAB:
+            if (code & DLGC_WANTTAB)
+                return FALSE;
+            if (!isChar)
+                setDialogFocus(
+                    nextTabItem(dialog, msg->hwnd, (::GetKeyState(VK_SHIFT) & 0x8000) != 0));
+            return TRUE;
+        case VK_RETURN: {
+            if (isChar)
+                return TRUE;
+            // A push button with the focus is the one pressed.
+            const bool pushButton = classOf(msg->hwnd) == "Button" &&
+                                    (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
+            pressButton(dialog, pushButton ? ::GetDlgCtrlID(msg->hwnd) : defaultButtonId(dialog));
+            return TRUE;
+        }
+        case VK_ESCAPE:
+            if (!isChar)
+                pressButton(dialog, IDCANCEL);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}

@@ -1,0 +1,52 @@
+#include "platform/mfc/Hooks.h"
+
+#include <mutex>
+
+namespace {
+
+struct HookTable {
+    std::mutex mutex;
+    vplat::mfc::MessageBoxHook messageBox;
+    vplat::mfc::FileDialogHook fileDialog;
+    vplat::mfc::ModalIdleHook modalIdle;
+};
+
+HookTable& hooks() {
+    static HookTable* h = new HookTable;
+    return *h;
+}
+
+template <class H>
+H exchange(H& slot, H value) {
+    std::lock_guard<std::mutex> g(hooks().mutex);
+    H old = std::move(slot);
+    slot = std::move(value);
+    return old;
+}
+
+template <class H>
+H copyOf(const H& slot) {
+    std::lock_guard<std::mutex> g(hooks().mutex);
+    return slot;
+}
+
+}  // namespace
+
+vplat::mfc::MessageBoxHook vplat::mfc::setMessageBoxHook(MessageBoxHook hook) {
+    return exchange(hooks().messageBox, std::move(hook));
+}
+vplat::mfc::FileDialogHook vplat::mfc::setFileDialogHook(FileDialogHook hook) {
+    return exchange(hooks().fileDialog, std::move(hook));
+}
+vplat::mfc::ModalIdleHook vplat::mfc::setModalIdleHook(ModalIdleHook hook) {
+    return exchange(hooks().modalIdle, std::move(hook));
+}
+vplat::mfc::MessageBoxHook vplat::mfc::messageBoxHook() {
+    return copyOf(hooks().messageBox);
+}
+vplat::mfc::FileDialogHook vplat::mfc::fileDialogHook() {
+    return copyOf(hooks().fileDialog);
+}
+vplat::mfc::ModalIdleHook vplat::mfc::modalIdleHook() {
+    return copyOf(hooks().modalIdle);
+}

@@ -1,0 +1,56 @@
+// Where the user meets the layer: message boxes, file dialogs and modal
+// loops call these hooks, which the test driver installs to play the user.
+// Without a hook a message box closes at once with its default button, a
+// file dialog is cancelled and a modal loop simply waits for messages.
+// Hooks are process-wide; they run on the thread that shows the box or
+// dialog. Installing returns the previous hook.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/Types.h"
+
+class CWnd;
+
+namespace vplat::mfc {
+
+struct MessageBoxRequest {
+    HWND owner;
+    std::string text;     // GBK
+    std::string caption;  // GBK
+    UINT type;            // MB_*
+};
+// Returns the button chosen (IDOK, IDCANCEL, IDYES, ...).
+using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
+MessageBoxHook setMessageBoxHook(MessageBoxHook hook);
+
+struct FileDialogRequest {
+    bool open = true;    // open or save
+    std::string title;   // GBK, empty for the default
+    std::string filter;  // "Text (*.txt)|*.txt||" form
+    std::string defaultExt;
+    std::string initialDir;
+    std::string fileName;  // the name proposed
+    DWORD flags = 0;       // OFN_*
+    // The answer: the chosen paths (system paths, GBK); several only with
+    // OFN_ALLOWMULTISELECT.
+    std::vector<std::string> chosen;
+    int filterIndex = 1;
+};
+// True when the user chose (request.chosen filled), false for Cancel.
+using FileDialogHook = std::function<bool(FileDialogRequest&)>;
+FileDialogHook setFileDialogHook(FileDialogHook hook);
+
+// Called whenever the modal loop of a dialog has nothing left to handle,
+// with the dialog; the first call comes once the dialog is shown.
+using ModalIdleHook = std::function<void(CWnd* dialog)>;
+ModalIdleHook setModalIdleHook(ModalIdleHook hook);
+
+// For the layer itself.
+MessageBoxHook messageBoxHook();
+FileDialogHook fileDialogHook();
+ModalIdleHook modalIdleHook();
+
+}  // namespace vplat::mfc

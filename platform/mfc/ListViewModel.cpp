@@ -1,0 +1,483 @@
+// The list view control in report mode: columns, items with sub-item texts,
+// item data, states (selected, focused), sorting and the notifications of
+// changes and clicks.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/mfc/ControlModels.h"
+#include "platform/mfc/ControlPaint.h"
+#include "platform/win32/Gbk.h"
+
+namespace vplat::mfc::ctl {
+
+namespace {
+
+struct Column {
+    std::string text;
+    int width = 50;
+    int fmt = LVCFMT_LEFT;
+};
+
+struct Item {
+    std::vector<std::string> texts;  // sub-item 0 is the item's own text
+    LPARAM data = 0;
+    UINT state = 0;
+    int image = 0;
+};
+
+struct ListViewState : ControlState {
+    std::vector<Column> columns;
+    std::vector<Item> items;
+    DWORD exStyle = 0;
+    int top = 0;
+};
+
+constexpr int kRowHeight = 17;
+constexpr int kHeaderHeight = 20;
+
+DWORD styleOf(HWND h) {
+    return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE));
+}
+
+std::string& textSlot(Item& it, int sub) {
+    if (static_cast<int>(it.texts.size()) <= sub)
+        it.texts.resize(static_cast<size_t>(sub) + 1);
+    return it.texts[static_cast<size_t>(sub)];
+}
+
+LRESULT sendItemNotify(HWND h, UINT code, int item, int sub, UINT newState, UINT oldState,
+                       UINT changed, LPARAM data) {
+    NMLISTVIEW nm{};
+    nm.iItem = item;
+    nm.iSubItem = sub;
+    nm.uNewState = newState;
+    nm.uOldState = oldState;
+    nm.uChanged = changed;
+    nm.lParam = data;
+    return notifyParent(h, code, &nm.hdr);
+}
+
+// Changes an item's state with LVN_ITEMCHANGING (which may refuse) and
+// LVN_ITEMCHANGED, as the control does for every item it changes.
+bool changeState(HWND h, ListViewState& st, int i, UINT state, UINT mask) {
+    Item& it = st.items[static_cast<size_t>(i)];
+    const UINT now = (it.state & ~mask) | (state & mask);
+    if (now == it.state)
+        return true;
+    if (sendItemNotify(h, LVN_ITEMCHANGING, i, 0, now, it.state, LVIF_STATE, it.data))
+        return false;
+    const UINT old = it.state;
+    it.state = now;
+    ::InvalidateRect(h, nullptr, TRUE);
+    sendItemNotify(h, LVN_ITEMCHANGED, i, 0, now, old, LVIF_STATE, it.data);
+    return true;
+}
+
+void setItemState(HWND h, ListViewState& st, int i, UINT state, UINT mask) {
+    // One focused item; in a single-selection list one selected item.
+    if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED))
+        for (int k = 0; k < static_cast<int>(st.items.size()); ++k)
+            if (k != i && (st.items[static_cast<size_t>(k)].state & LVIS_FOCUSED))
+                changeState(h, st, k, 0, LVIS_FOCUSED);
+    if ((mask & LVIS_SELECTED) && (state & LVIS_SELECTED) && (styleOf(h) & LVS_SINGLESEL))
+        for (int k = 0; k < static_cast<int>(st.items.size()); ++k)
+            if (k != i && (st.items[static_cast<size_t>(k)].state & LVIS_SELECTED))
+                changeState(h, st, k, 0, LVIS_SELECTED);
+    changeState(h, st, i, state, mask);
+}
+
+int insertPosition(HWND h, const ListViewState& st, int wanted, const std::string& text) {
+    const int n = static_cast<int>(st.items.size());
+    const DWORD s = styleOf(h);
+    if (s & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) {
+        const bool down = (s & LVS_SORTDESCENDING) != 0;
+        int at = 0;
+        while (at < n) {
+            const std::string& other = st.items[static_cast<size_t>(at)].texts.empty()
+                                           ? std::string()
+                                           : st.items[static_cast<size_t>(at)].texts[0];
+            const int c = compareItems(other, text);
+            if (down ? c < 0 : c > 0)
+                break;
+            ++at;
+        }
+        return at;
+    }
+    return std::clamp(wanted, 0, n);
+}
+
+void fillItem(const Item& it, LVITEMA* out) {
+    if (out->mask & LVIF_TEXT) {
+        const std::string t = static_cast<int>(it.texts.size()) > out->iSubItem
+                                  ? it.texts[static_cast<size_t>(out->iSubItem)]
+                                  : std::string();
+        if (out->pszText && out->cchTextMax > 0) {
+            const size_t n = vplat::gbkSafeCut(t, static_cast<size_t>(out->cchTextMax - 1));
+            std::memcpy(out->pszText, t.data(), n);
+            out->pszText[n] = 0;
+        }
+    }
+    if (out->mask & LVIF_PARAM)
+        out->lParam = it.data;
+    if (out->mask & LVIF_STATE)
+        out->state = it.state & out->stateMask;
+    if (out->mask & LVIF_IMAGE)
+        out->iImage = it.image;
+}
+
+int itemAtPoint(const ListViewState& st, LPARAM lParam) {
+    const int y = static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)));
+    if (y < kHeaderHeight)
+        return -1;
+    const int i = st.top + (y - kHeaderHeight) / kRowHeight;
+    return i < static_cast<int>(st.items.size()) ? i : -1;
+}
+
+void paintList(HWND h, const ListViewState& st) {
+    ControlPainter p(h, WM_CTLCOLORLISTBOX, st.font);
+    HDC dc = p.dc();
+    if (!dc)
+        return;
+    int x = 0;
+    for (const Column& c : st.columns) {
+        fillSolid(dc, RECT{x, 0, x + c.width, kHeaderHeight}, kFaceColour);
+        frame(dc, RECT{x, 0, x + c.width, kHeaderHeight}, kShadowColour);
+        textLine(dc, x + 4, 3, c.text, kTextColour);
+        x += c.width;
+    }
+    int y = kHeaderHeight;
+    for (int i = st.top; i < static_cast<int>(st.items.size()) && y < p.client().bottom; ++i) {
+        const Item& it = st.items[static_cast<size_t>(i)];
+        const bool sel = (it.state & LVIS_SELECTED) != 0;
+        if (sel)
+            fillSolid(dc, RECT{0, y, std::max(x, 1), y + kRowHeight}, kHighlightColour);
+        int cx = 0;
+        for (size_t c = 0; c < st.columns.size(); ++c) {
+            if (c < it.texts.size())
+                textLine(dc, cx + 4, y + 2, it.texts[c], sel ? kWindowColour : p.textColour());
+            cx += st.columns[c].width;
+        }
+        y += kRowHeight;
+    }
+}
+
+}  // namespace
+
+LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    bool handled = false;
+    const LRESULT common = commonMessage(hwnd, msg, wParam, lParam, &handled);
+    if (handled)
+        return common;
+    auto* st = stateOf<ListViewState>(hwnd);
+    if (!st && msg != WM_NCCREATE)
+        return ::DefWindowProcA(hwnd, msg, wParam, lParam);
+    const int count = st ? static_cast<int>(st->items.size()) : 0;
+    const auto valid = [&](int i) { return i >= 0 && i < count; };
+    switch (msg) {
+        case WM_NCCREATE:
+            putState(hwnd, std::make_unique<ListViewState>());
+            return ::DefWindowProcA(hwnd, msg, wParam, lParam);
+        case LVM_INSERTCOLUMNA: {
+            const auto* c = reinterpret_cast<const LVCOLUMNA*>(lParam);
+            if (!c)
+                return -1;
+            Column col;
+            if ((c->mask & LVCF_TEXT) && c->pszText)
+                col.text = c->pszText;
+            if (c->mask & LVCF_WIDTH)
+                col.width = c->cx;
+            if (c->mask & LVCF_FMT)
+                col.fmt = c->fmt;
+            const int at =
+                std::clamp(static_cast<int>(wParam), 0, static_cast<int>(st->columns.size()));
+            st->columns.insert(st->columns.begin() + at, col);
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            return at;
+        }
+        case LVM_DELETECOLUMN: {
+            const int i = static_cast<int>(wParam);
+            if (i < 0 || i >= static_cast<int>(st->columns.size()))
+                return FALSE;
+            st->columns.erase(st->columns.begin() + i);
+            for (Item& it : st->items)
+                if (static_cast<int>(it.texts.size()) > i && i > 0)
+                    it.texts.erase(it.texts.begin() + i);
+            return TRUE;
+        }
+        case LVM_GETCOLUMNA:
+        case LVM_SETCOLUMNA: {
+            const int i = static_cast<int>(wParam);
+            auto* c = reinterpret_cast<LVCOLUMNA*>(lParam);
+            if (!c || i < 0 || i >= static_cast<int>(st->columns.size()))
+                return FALSE;
+            Column& col = st->columns[static_cast<size_t>(i)];
+            if (msg == LVM_SETCOLUMNA) {
+                if ((c->mask & LVCF_TEXT) && c->pszText)
+                    col.text = c->pszText;
+                if (c->mask & LVCF_WIDTH)
+                    col.width = c->cx;
+                if (c->mask & LVCF_FMT)
+                    col.fmt = c->fmt;
+                ::InvalidateRect(hwnd, nullptr, TRUE);
+                return TRUE;
+            }
+            if ((c->mask & LVCF_TEXT) && c->pszText && c->cchTextMax > 0) {
+                const size_t n =
+                    vplat::gbkSafeCut(col.text, static_cast<size_t>(c->cchTextMax - 1));
+                std::memcpy(c->pszText, col.text.data(), n);
+                c->pszText[n] = 0;
+            }
+            if (c->mask & LVCF_WIDTH)
+                c->cx = col.width;
+            if (c->mask & LVCF_FMT)
+                c->fmt = col.fmt;
+            return TRUE;
+        }
+        case LVM_GETCOLUMNWIDTH: {
+            const int i = static_cast<int>(wParam);
+            return i >= 0 && i < static_cast<int>(st->columns.size())
+                       ? st->columns[static_cast<size_t>(i)].width
+                       : 0;
+        }
+        case LVM_SETCOLUMNWIDTH: {
+            const int i = static_cast<int>(wParam);
+            if (i < 0 || i >= static_cast<int>(st->columns.size()))
+                return FALSE;
+            st->columns[static_cast<size_t>(i)].width =
+                static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)));
+            return TRUE;
+        }
+        case LVM_GETCOLUMNCOUNT:
+            return static_cast<LRESULT>(st->columns.size());
+        case LVM_INSERTITEMA: {
+            const auto* in = reinterpret_cast<const LVITEMA*>(lParam);
+            if (!in || in->iSubItem != 0)
+                return -1;
+            Item it;
+            if ((in->mask & LVIF_TEXT) && in->pszText && in->pszText != LPSTR_TEXTCALLBACKA)
+                textSlot(it, 0) = in->pszText;
+            if (in->mask & LVIF_PARAM)
+                it.data = in->lParam;
+            if (in->mask & LVIF_IMAGE)
+                it.image = in->iImage;
+            const UINT wantedState = (in->mask & LVIF_STATE) ? (in->state & in->stateMask) : 0;
+            const int at =
+                insertPosition(hwnd, *st, in->iItem, it.texts.empty() ? "" : it.texts[0]);
+            st->items.insert(st->items.begin() + at, it);
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            sendItemNotify(hwnd, LVN_INSERTITEM, at, 0, 0, 0, 0, it.data);
+            if (wantedState)
+                setItemState(hwnd, *st, at, wantedState, in->stateMask);
+            return at;
+        }
+        case LVM_SETITEMA: {
+            const auto* in = reinterpret_cast<const LVITEMA*>(lParam);
+            if (!in || !valid(in->iItem))
+                return FALSE;
+            Item& it = st->items[static_cast<size_t>(in->iItem)];
+            if ((in->mask & LVIF_TEXT) && in->pszText)
+                textSlot(it, in->iSubItem) = in->pszText;
+            if (in->iSubItem == 0) {
+                if (in->mask & LVIF_PARAM)
+                    it.data = in->lParam;
+                if (in->mask & LVIF_IMAGE)
+                    it.image = in->iImage;
+                if (in->mask & LVIF_STATE)
+                    setItemState(hwnd, *st, in->iItem, in->state, in->stateMask);
+            }
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            return TRUE;
+        }
+        case LVM_GETITEMA: {
+            auto* out = reinterpret_cast<LVITEMA*>(lParam);
+            if (!out || !valid(out->iItem))
+                return FALSE;
+            fillItem(st->items[static_cast<size_t>(out->iItem)], out);
+            return TRUE;
+        }
+        case LVM_SETITEMTEXTA: {
+            const auto* in = reinterpret_cast<const LVITEMA*>(lParam);
+            const int i = static_cast<int>(wParam);
+            if (!in || !valid(i))
+                return FALSE;
+            textSlot(st->items[static_cast<size_t>(i)], in->iSubItem) =
+                in->pszText ? in->pszText : "";
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            return TRUE;
+        }
+        case LVM_GETITEMTEXTA: {
+            auto* out = reinterpret_cast<LVITEMA*>(lParam);
+            const int i = static_cast<int>(wParam);
+            if (!out || !valid(i))
+                return 0;
+            out->mask = LVIF_TEXT;
+            fillItem(st->items[static_cast<size_t>(i)], out);
+            return out->pszText ? static_cast<LRESULT>(std::strlen(out->pszText)) : 0;
+        }
+        case LVM_SETITEMSTATE: {
+            const auto* in = reinterpret_cast<const LVITEMA*>(lParam);
+            if (!in)
+                return FALSE;
+            const int i = static_cast<int>(wParam);
+            if (i == -1) {
+                for (int k = 0; k < count; ++k)
+                    setItemState(hwnd, *st, k, in->state, in->stateMask);
+                return TRUE;
+            }
+            if (!valid(i))
+                return FALSE;
+            setItemState(hwnd, *st, i, in->state, in->stateMask);
+            return TRUE;
+        }
+        case LVM_GETITEMSTATE: {
+            const int i = static_cast<int>(wParam);
+            return valid(i) ? static_cast<LRESULT>(st->items[static_cast<size_t>(i)].state &
+                                                   static_cast<UINT>(lParam))
+                            : 0;
+        }
+        case LVM_GETITEMCOUNT:
+            return count;
+        case LVM_GETSELECTEDCOUNT:
+            return std::count_if(st->items.begin(), st->items.end(),
+                                 [](const Item& it) { return (it.state & LVIS_SELECTED) != 0; });
+        case LVM_GETNEXTITEM: {
+            const UINT flags = static_cast<UINT>(LOWORD(static_cast<DWORD_PTR>(lParam)));
+            for (int i = static_cast<int>(wParam) + 1; i < count; ++i) {
+                const UINT s = st->items[static_cast<size_t>(i)].state;
+                if ((flags & LVNI_SELECTED) && !(s & LVIS_SELECTED))
+                    continue;
+                if ((flags & LVNI_FOCUSED) && !(s & LVIS_FOCUSED))
+                    continue;
+                return i;
+            }
+            return -1;
+        }
+        case LVM_DELETEITEM: {
+            const int i = static_cast<int>(wParam);
+            if (!valid(i))
+                return FALSE;
+            sendItemNotify(hwnd, LVN_DELETEITEM, i, 0, 0, 0, 0,
+                           st->items[static_cast<size_t>(i)].data);
+            st->items.erase(st->items.begin() + i);
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            return TRUE;
+        }
+        case LVM_DELETEALLITEMS: {
+            // Without a refusal from LVN_DELETEALLITEMS each item is told.
+            const bool quiet = sendItemNotify(hwnd, LVN_DELETEALLITEMS, -1, 0, 0, 0, 0, 0) != 0;
+            if (!quiet)
+                for (int i = 0; i < count; ++i)
+                    sendItemNotify(hwnd, LVN_DELETEITEM, i, 0, 0, 0, 0,
+                                   st->items[static_cast<size_t>(i)].data);
+            st->items.clear();
+            st->top = 0;
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            return TRUE;
+        }
+        case LVM_FINDITEMA: {
+            const auto* f = reinterpret_cast<const LVFINDINFOA*>(lParam);
+            if (!f)
+                return -1;
+            for (int i = static_cast<int>(wParam) + 1; i < count; ++i) {
+                const Item& it = st->items[static_cast<size_t>(i)];
+                if ((f->flags & LVFI_PARAM) && it.data == f->lParam)
+                    return i;
+                if ((f->flags & LVFI_STRING) && f->psz) {
+                    const std::string t = it.texts.empty() ? "" : it.texts[0];
+                    if ((f->flags & LVFI_PARTIAL) ? findItem({t}, -1, f->psz, false) == 0
+                                                  : vplat::gbkEqualsNoCase(t, f->psz))
+                        return i;
+                }
+            }
+            return -1;
+        }
+        case LVM_SORTITEMS: {
+            auto compare = reinterpret_cast<PFNLVCOMPARE>(lParam);
+            if (!compare)
+                return FALSE;
+            const LPARAM sortData = static_cast<LPARAM>(wParam);
+            std::stable_sort(st->items.begin(), st->items.end(), [&](const Item& a, const Item& b) {
+                return compare(a.data, b.data, sortData) < 0;
+            });
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            return TRUE;
+        }
+        case LVM_SETEXTENDEDLISTVIEWSTYLE: {
+            const DWORD old = st->exStyle;
+            const DWORD mask = wParam ? static_cast<DWORD>(wParam) : 0xFFFFFFFFu;
+            st->exStyle = (st->exStyle & ~mask) | (static_cast<DWORD>(lParam) & mask);
+            return static_cast<LRESULT>(old);
+        }
+        case LVM_GETEXTENDEDLISTVIEWSTYLE:
+            return static_cast<LRESULT>(st->exStyle);
+        case LVM_ENSUREVISIBLE:
+            if (!valid(static_cast<int>(wParam)))
+                return FALSE;
+            if (static_cast<int>(wParam) < st->top)
+                st->top = static_cast<int>(wParam);
+            return TRUE;
+        case LVM_GETTOPINDEX:
+            return st->top;
+        case LVM_SETIMAGELIST:
+        case LVM_GETIMAGELIST:
+        case LVM_SETBKCOLOR:
+        case LVM_SETTEXTCOLOR:
+        case LVM_SETTEXTBKCOLOR:
+            return 0;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
+            ::SetFocus(hwnd);
+            const int y = static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)));
+            if (y < kHeaderHeight) {
+                if (msg != WM_LBUTTONDOWN || (styleOf(hwnd) & LVS_NOSORTHEADER))
+                    return 0;
+                const int x = static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)));
+                int left = 0;
+                for (size_t c = 0; c < st->columns.size(); ++c) {
+                    if (x >= left && x < left + st->columns[c].width) {
+                        sendItemNotify(hwnd, LVN_COLUMNCLICK, -1, static_cast<int>(c), 0, 0, 0, 0);
+                        break;
+                    }
+                    left += st->columns[c].width;
+                }
+                return 0;
+            }
+            const int i = itemAtPoint(*st, lParam);
+            if (msg != WM_LBUTTONDBLCLK || i >= 0) {
+                // A click on an item makes it the one selected (and focused);
+                // on empty space it clears the selection.
+                for (int k = 0; k < count; ++k)
+                    if (k != i && (st->items[static_cast<size_t>(k)].state & LVIS_SELECTED))
+                        changeState(hwnd, *st, k, 0, LVIS_SELECTED);
+                if (i >= 0)
+                    setItemState(hwnd, *st, i, LVIS_SELECTED | LVIS_FOCUSED,
+                                 LVIS_SELECTED | LVIS_FOCUSED);
+            }
+            NMITEMACTIVATE nm{};
+            nm.iItem = i;
+            nm.ptAction = POINT{static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam))),
+                                static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)))};
+            notifyParent(
+                hwnd,
+                msg == WM_LBUTTONDOWN ? NM_CLICK : (msg == WM_RBUTTONDOWN ? NM_RCLICK : NM_DBLCLK),
+                &nm.hdr);
+            return 0;
+        }
+        case WM_KEYDOWN: {
+            NMLVKEYDOWN nm{};
+            nm.wVKey = static_cast<WORD>(wParam);
+            notifyParent(hwnd, LVN_KEYDOWN, &nm.hdr);
+            return 0;
+        }
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_PAINT:
+            paintList(hwnd, *st);
+            return 0;
+        default:
+            return ::DefWindowProcA(hwnd, msg, wParam, lParam);
+    }
+}
+
+}  // namespace vplat::mfc::ctl

@@ -1,0 +1,21 @@
+// The class-library shapes the client is written against, in one include.
+#pragma once
+
+#include "platform/mfc/App.h"
+#include "platform/mfc/CmdTarget.h"
+#include "platform/mfc/CommonControls.h"
+#include "platform/mfc/CommonDialogs.h"
+#include "platform/mfc/Controls.h"
+#include "platform/mfc/DataExchange.h"
+#include "platform/mfc/Dialog.h"
+#include "platform/mfc/DialogMessages.h"
+#include "platform/mfc/Document.h"
+#include "platform/mfc/Frame.h"
+#include "platform/mfc/GdiClasses.h"
+#include "platform/mfc/Geometry.h"
+#include "platform/mfc/Menu.h"
+#include "platform/mfc/Object.h"
+#include "platform/mfc/Region.h"
+#include "platform/mfc/Resources.h"
+#include "platform/mfc/String.h"
+#include "platform/mfc/Wnd.h"

@@ -1,0 +1,585 @@
+#include "platform/testdriver/TestDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "platform/mfc/DialogManager.h"
+#include "platform/win32/Gbk.h"
+
+namespace vplat {
+
+namespace {
+
+std::string classOf(HWND h) {
+    char cls[64] = {};
+    ::GetClassNameA(h, cls, sizeof cls);
+    return cls;
+}
+
+std::string utf8(const std::string& gbk) {
+    return gbkToUtf8(gbk);
+}
+
+std::string textOf(HWND h) {
+    const int n = ::GetWindowTextLengthA(h);
+    std::string s(static_cast<size_t>(n) + 1, '\0');
+    s.resize(static_cast<size_t>(std::max(0, ::GetWindowTextA(h, s.data(), n + 1))));
+    return s;
+}
+
+std::string entryText(HWND h, UINT lenMsg, UINT textMsg, int i) {
+    const LRESULT n = ::SendMessageA(h, lenMsg, static_cast<WPARAM>(i), 0);
+    if (n < 0)
+        return {};
+    std::string s(static_cast<size_t>(n) + 1, '\0');
+    ::SendMessageA(h, textMsg, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
+    s.resize(static_cast<size_t>(n));
+    return s;
+}
+
+std::string listViewText(HWND h, int row, int column) {
+    char buf[1024] = {};
+    LVITEMA it{};
+    it.iSubItem = column;
+    it.pszText = buf;
+    it.cchTextMax = sizeof buf;
+    ::SendMessageA(h, LVM_GETITEMTEXTA, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&it));
+    return buf;
+}
+
+std::string tabText(HWND h, int i) {
+    char buf[256] = {};
+    TCITEMA it{};
+    it.mask = TCIF_TEXT;
+    it.pszText = buf;
+    it.cchTextMax = sizeof buf;
+    ::SendMessageA(h, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&it));
+    return buf;
+}
+
+// A static without SS_NOTIFY lets the mouse through to what lies beneath.
+bool transparentToMouse(HWND h) {
+    return classOf(h) == "Static" &&
+           !(static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)) & SS_NOTIFY);
+}
+
+// The deepest visible child of the window under the screen point.
+HWND windowAt(HWND top, POINT screen) {
+    HWND found = top;
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        for (HWND c = ::GetWindow(found, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+            if (!::IsWindowVisible(c) || transparentToMouse(c))
+                continue;
+            RECT r{};
+            ::GetWindowRect(c, &r);
+            if (::PtInRect(&r, screen)) {
+                found = c;
+                deeper = true;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+bool reachableByUser(HWND h) {
+    for (HWND w = h; w; w = (GetWindowLongA(w, GWL_STYLE) & WS_CHILD) ? ::GetParent(w) : nullptr)
+        if (!::IsWindowEnabled(w))
+            return false;
+    return ::IsWindowVisible(h) != FALSE;
+}
+
+LPARAM packPoint(POINT p) {
+    return MakePointLParam(p.x, p.y);
+}
+
+int firstButton(UINT type) {
+    switch (type & MB_TYPEMASK) {
+        case MB_ABORTRETRYIGNORE:
+            return IDABORT;
+        case MB_YESNO:
+        case MB_YESNOCANCEL:
+            return IDYES;
+        case MB_RETRYCANCEL:
+            return IDRETRY;
+        default:
+            return IDOK;
+    }
+}
+
+bool buttonAllowed(UINT type, int button) {
+    switch (type & MB_TYPEMASK) {
+        case MB_OK:
+            return button == IDOK;
+        case MB_OKCANCEL:
+            return button == IDOK || button == IDCANCEL;
+        case MB_ABORTRETRYIGNORE:
+            return button == IDABORT || button == IDRETRY || button == IDIGNORE;
+        case MB_YESNOCANCEL:
+            return button == IDYES || button == IDNO || button == IDCANCEL;
+        case MB_YESNO:
+            return button == IDYES || button == IDNO;
+        case MB_RETRYCANCEL:
+            return button == IDRETRY || button == IDCANCEL;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+TestDriver::TestDriver() : m_ownClock(std::make_unique<ScopedManualClock>()) {
+    m_clock = &m_ownClock->get();
+    install();
+}
+
+TestDriver::TestDriver(ManualClock& clock) : m_clock(&clock) {
+    install();
+}
+
+void TestDriver::install() {
+    mfc::registerControlClasses();
+    mfc::setMessageBoxHook([this](const mfc::MessageBoxRequest& r) { return onMessageBox(r); });
+    mfc::setFileDialogHook([this](mfc::FileDialogRequest& r) { return onFileDialog(r); });
+    mfc::setModalIdleHook([this](CWnd* d) { onModalIdle(d); });
+    setPopupMenuHookForTesting(
+        [this](HMENU menu, UINT, int, int, HWND) { return onPopupMenu(menu); });
+}
+
+TestDriver::~TestDriver() {
+    mfc::setMessageBoxHook({});
+    mfc::setFileDialogHook({});
+    mfc::setModalIdleHook({});
+    setPopupMenuHookForTesting({});
+    for (UINT k : m_keysHeld) mfc::setKeyDownForTesting(static_cast<int>(k), false);
+    EXPECT_TRUE(m_boxAnswers.empty()) << m_boxAnswers.size() << " message box answer(s) unused";
+    EXPECT_TRUE(m_fileAnswers.empty()) << m_fileAnswers.size() << " file dialog answer(s) unused";
+    EXPECT_TRUE(m_menuAnswers.empty()) << m_menuAnswers.size() << " pop-up menu choice(s) unused";
+    EXPECT_TRUE(m_dialogSteps.empty()) << m_dialogSteps.size() << " dialog step(s) unused";
+}
+
+void TestDriver::advance(int64_t ms) {
+    m_clock->advance(ms);
+    pump();
+}
+
+int TestDriver::pump() {
+    int handled = 0;
+    for (int round = 0; round < 1000; ++round) {
+        int now = 0;
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                ::PostQuitMessage(static_cast<int>(msg.wParam));
+                return handled + now;
+            }
+            if (!AfxPreTranslateMessage(&msg)) {
+                ::TranslateMessage(&msg);
+                ::DispatchMessageA(&msg);
+            }
+            ++now;
+        }
+        // The idle step of the thread object: the bars take their states.
+        if (CWinThread* t = AfxGetThread())
+            t->OnIdle(0);
+        else if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
+            ::SendMessageA(main->m_hWnd, WM_IDLEUPDATECMDUI, TRUE, 0);
+        handled += now;
+        if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
+            return handled;
+    }
+    ADD_FAILURE() << "the thread never became idle";
+    return handled;
+}
+
+bool TestDriver::pumpUntil(const std::function<bool()>& done, int maxWaitMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxWaitMs);
+    for (;;) {
+        pump();
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool TestDriver::reachable(HWND window, const char* what) {
+    if (!::IsWindow(window)) {
+        ADD_FAILURE() << what << ": no such window";
+        return false;
+    }
+    if (!reachableByUser(window)) {
+        ADD_FAILURE() << what << ": the window \"" << utf8(textOf(window))
+                      << "\" is hidden or disabled";
+        return false;
+    }
+    return true;
+}
+
+bool TestDriver::type(HWND control, std::string_view text) {
+    if (!reachable(control, "type"))
+        return false;
+    ::SetFocus(control);
+    if (classOf(control) == "ComboBox")
+        ::SendMessageA(control, CB_SETEDITSEL, 0, MAKELPARAM(0, static_cast<WORD>(-1)));
+    else
+        ::SendMessageA(control, EM_SETSEL, 0, -1);
+    return typeMore(control, text);
+}
+
+bool TestDriver::typeMore(HWND control, std::string_view text) {
+    if (!reachable(control, "type"))
+        return false;
+    if (::GetFocus() != control)
+        ::SetFocus(control);
+    for (char c : text) ::PostMessageA(control, WM_CHAR, static_cast<unsigned char>(c), 1);
+    pump();
+    return true;
+}
+
+bool TestDriver::pressKey(HWND target, UINT virtualKey) {
+    if (!reachable(target, "press a key"))
+        return false;
+    ::PostMessageA(target, WM_KEYDOWN, virtualKey, 1);
+    char ch = 0;
+    if (virtualKey == VK_RETURN || virtualKey == VK_ESCAPE || virtualKey == VK_TAB ||
+        virtualKey == VK_BACK || virtualKey == VK_SPACE)
+        ch = static_cast<char>(virtualKey);
+    if (ch)
+        ::PostMessageA(target, WM_CHAR, static_cast<unsigned char>(ch), 1);
+    ::PostMessageA(target, WM_KEYUP, virtualKey, 1);
+    pump();
+    return true;
+}
+
+void TestDriver::holdKey(UINT virtualKey, bool down) {
+    mfc::setKeyDownForTesting(static_cast<int>(virtualKey), down);
+    std::erase(m_keysHeld, virtualKey);
+    if (down)
+        m_keysHeld.push_back(virtualKey);
+}
+
+bool TestDriver::moveMouse(HWND window, POINT client) {
+    if (!::IsWindow(window)) {
+        ADD_FAILURE() << "move the mouse: no such window";
+        return false;
+    }
+    POINT screen = client;
+    ::ClientToScreen(window, &screen);
+    ::SetCursorPos(screen.x, screen.y);
+    HWND target = ::GetCapture();
+    if (!target) {
+        HWND top = ::GetAncestor(window, GA_ROOT);
+        target = windowAt(top ? top : window, screen);
+        ::SendMessageA(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
+                       MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    }
+    POINT local = screen;
+    ::ScreenToClient(target, &local);
+    ::PostMessageA(target, WM_MOUSEMOVE, 0, packPoint(local));
+    pump();
+    return true;
+}
+
+bool TestDriver::mouse(HWND window, POINT client, UINT down, UINT up, bool twice) {
+    if (!reachable(window, "click"))
+        return false;
+    moveMouse(window, client);
+    POINT screen = client;
+    ::ClientToScreen(window, &screen);
+    const auto target = [&] {
+        if (HWND cap = ::GetCapture())
+            return cap;
+        HWND top = ::GetAncestor(window, GA_ROOT);
+        return windowAt(top ? top : window, screen);
+    };
+    const auto at = [&](HWND h) {
+        POINT p = screen;
+        ::ScreenToClient(h, &p);
+        return packPoint(p);
+    };
+    HWND t = target();
+    if (!reachableByUser(t)) {
+        ADD_FAILURE() << "click: the window under the pointer takes no input";
+        return false;
+    }
+    const WPARAM keys = down == WM_LBUTTONDOWN ? MK_LBUTTON : MK_RBUTTON;
+    ::PostMessageA(t, down, keys, at(t));
+    pump();
+    t = target();
+    ::PostMessageA(t, up, 0, at(t));
+    pump();
+    if (twice) {
+        const UINT dbl = down == WM_LBUTTONDOWN ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK;
+        t = target();
+        ::PostMessageA(t, dbl, keys, at(t));
+        pump();
+        t = target();
+        ::PostMessageA(t, up, 0, at(t));
+        pump();
+    }
+    return true;
+}
+
+bool TestDriver::click(HWND window) {
+    RECT rc{};
+    ::GetClientRect(window, &rc);
+    return clickAt(window, POINT{rc.right / 2, rc.bottom / 2});
+}
+
+bool TestDriver::clickAt(HWND window, POINT client) {
+    return mouse(window, client, WM_LBUTTONDOWN, WM_LBUTTONUP, false);
+}
+
+bool TestDriver::doubleClick(HWND window) {
+    RECT rc{};
+    ::GetClientRect(window, &rc);
+    return mouse(window, POINT{rc.right / 2, rc.bottom / 2}, WM_LBUTTONDOWN, WM_LBUTTONUP, true);
+}
+
+bool TestDriver::rightClickAt(HWND window, POINT client) {
+    return mouse(window, client, WM_RBUTTONDOWN, WM_RBUTTONUP, false);
+}
+
+bool TestDriver::rightDoubleClickAt(HWND window, POINT client) {
+    return mouse(window, client, WM_RBUTTONDOWN, WM_RBUTTONUP, true);
+}
+
+bool TestDriver::pick(HWND list, int index) {
+    if (!reachable(list, "pick"))
+        return false;
+    const std::string cls = classOf(list);
+    if (cls == "ComboBox") {
+        const bool ok =
+            ::SendMessageA(list, CB_USERSELECT, static_cast<WPARAM>(index), 0) != CB_ERR;
+        pump();
+        if (!ok)
+            ADD_FAILURE() << "pick: the combo box has no entry " << index;
+        return ok;
+    }
+    if (cls == "ListBox") {
+        if (index < 0 || index >= ::SendMessageA(list, LB_GETCOUNT, 0, 0)) {
+            ADD_FAILURE() << "pick: the list box has no entry " << index;
+            return false;
+        }
+        // Scrolled into view, then clicked.
+        ::SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+        return clickAt(list, POINT{3, 2});
+    }
+    if (cls == WC_LISTVIEWA) {
+        if (index < 0 || index >= ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)) {
+            ADD_FAILURE() << "pick: the list has no row " << index;
+            return false;
+        }
+        ::SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(index), FALSE);
+        const int top = static_cast<int>(::SendMessageA(list, LVM_GETTOPINDEX, 0, 0));
+        return clickAt(list, POINT{4, 20 + (index - top) * 17 + 3});
+    }
+    if (cls == WC_TABCONTROLA)
+        return switchTab(list, index);
+    ADD_FAILURE() << "pick: a " << cls << " has no entries to pick";
+    return false;
+}
+
+bool TestDriver::pick(HWND list, std::string_view text) {
+    const ControlInfo ci = info(list);
+    for (size_t i = 0; i < ci.items.size(); ++i)
+        if (ci.items[i] == text)
+            return pick(list, static_cast<int>(i));
+    ADD_FAILURE() << "pick: no entry \"" << utf8(std::string(text)) << "\"";
+    return false;
+}
+
+bool TestDriver::pickTreeItem(HWND tree, HTREEITEM item) {
+    if (!reachable(tree, "pick"))
+        return false;
+    ::SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+    RECT r{};
+    std::memcpy(&r, &item, sizeof item);
+    if (!::SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&r))) {
+        ADD_FAILURE() << "pick: the tree does not show the item";
+        return false;
+    }
+    return clickAt(tree, POINT{r.left + 2, (r.top + r.bottom) / 2});
+}
+
+bool TestDriver::clickColumn(HWND listView, int column) {
+    int x = 0;
+    for (int c = 0; c < column; ++c)
+        x += static_cast<int>(
+            ::SendMessageA(listView, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c), 0));
+    return clickAt(listView, POINT{x + 2, 5});
+}
+
+HWND TestDriver::tabControlOf(HWND tabOrSheet) {
+    if (classOf(tabOrSheet) == WC_TABCONTROLA)
+        return tabOrSheet;
+    for (HWND c = ::GetWindow(tabOrSheet, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        if (classOf(c) == WC_TABCONTROLA)
+            return c;
+    return nullptr;
+}
+
+bool TestDriver::switchTab(HWND tabOrSheet, int index) {
+    HWND tab = tabControlOf(tabOrSheet);
+    if (!tab) {
+        ADD_FAILURE() << "switch tab: no tab control";
+        return false;
+    }
+    RECT r{};
+    if (!::SendMessageA(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index),
+                        reinterpret_cast<LPARAM>(&r))) {
+        ADD_FAILURE() << "switch tab: no tab " << index;
+        return false;
+    }
+    return clickAt(tab, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+}
+
+bool TestDriver::setDate(HWND picker, const SYSTEMTIME& value) {
+    if (!reachable(picker, "set a date"))
+        return false;
+    ::SetFocus(picker);
+    const bool ok =
+        ::SendMessageA(picker, DTM_USERSET, GDT_VALID, reinterpret_cast<LPARAM>(&value)) != 0;
+    pump();
+    return ok;
+}
+
+void TestDriver::answerMessageBox(int button, std::string expectedText) {
+    m_boxAnswers.push_back(BoxAnswer{button, std::move(expectedText)});
+}
+
+void TestDriver::answerFileDialog(std::vector<std::string> paths) {
+    m_fileAnswers.push_back(std::move(paths));
+}
+
+void TestDriver::choosePopupMenuItem(UINT command) {
+    m_menuAnswers.push_back(command);
+}
+
+void TestDriver::onModalDialog(std::function<void(CWnd* dialog)> step) {
+    m_dialogSteps.push_back(std::move(step));
+}
+
+int TestDriver::onMessageBox(const mfc::MessageBoxRequest& req) {
+    m_boxes.push_back(req);
+    if (m_boxAnswers.empty()) {
+        ADD_FAILURE() << "a message box nobody expected: \"" << utf8(req.text) << "\"";
+        return firstButton(req.type);
+    }
+    const BoxAnswer a = m_boxAnswers.front();
+    m_boxAnswers.pop_front();
+    if (!a.expected.empty() && req.text.find(a.expected) == std::string::npos)
+        ADD_FAILURE() << "the message box says \"" << utf8(req.text) << "\", not \""
+                      << utf8(a.expected) << "\"";
+    if (!buttonAllowed(req.type, a.button)) {
+        ADD_FAILURE() << "the message box has no button " << a.button;
+        return firstButton(req.type);
+    }
+    return a.button;
+}
+
+bool TestDriver::onFileDialog(mfc::FileDialogRequest& req) {
+    m_fileDialogs.push_back(req);
+    if (m_fileAnswers.empty()) {
+        ADD_FAILURE() << "a file dialog nobody expected";
+        return false;
+    }
+    req.chosen = std::move(m_fileAnswers.front());
+    m_fileAnswers.pop_front();
+    if (req.chosen.size() > 1 && !(req.flags & OFN_ALLOWMULTISELECT)) {
+        ADD_FAILURE() << "the file dialog takes one file";
+        req.chosen.resize(1);
+    }
+    return !req.chosen.empty();
+}
+
+void TestDriver::onModalIdle(CWnd* dialog) {
+    if (m_dialogSteps.empty()) {
+        CString caption;
+        if (dialog)
+            dialog->GetWindowText(caption);
+        ADD_FAILURE() << "a dialog waits for the user and nobody expected it: \""
+                      << utf8(caption.str()) << "\"";
+        if (auto* d = dynamic_cast<CDialog*>(dialog))
+            d->EndDialog(IDCANCEL);
+        return;
+    }
+    auto step = std::move(m_dialogSteps.front());
+    m_dialogSteps.pop_front();
+    step(dialog);
+}
+
+UINT TestDriver::onPopupMenu(HMENU menu) {
+    ++m_popups;
+    if (m_menuAnswers.empty()) {
+        ADD_FAILURE() << "a pop-up menu nobody expected";
+        return 0;
+    }
+    const UINT id = m_menuAnswers.front();
+    m_menuAnswers.pop_front();
+    const UINT state = ::GetMenuState(menu, id, MF_BYCOMMAND);
+    if (state == static_cast<UINT>(-1)) {
+        ADD_FAILURE() << "the pop-up menu has no command " << id;
+        return 0;
+    }
+    if (state & (MF_GRAYED | MF_DISABLED)) {
+        ADD_FAILURE() << "the pop-up menu's command " << id << " is disabled";
+        return 0;
+    }
+    return id;
+}
+
+ControlInfo TestDriver::info(HWND h) {
+    ControlInfo ci;
+    if (!::IsWindow(h))
+        return ci;
+    ci.className = classOf(h);
+    ci.id = ::GetDlgCtrlID(h);
+    ci.text = textOf(h);
+    ci.visible = ::IsWindowVisible(h) != FALSE;
+    ci.enabled = ::IsWindowEnabled(h) != FALSE;
+    ci.focused = ::GetFocus() == h;
+    ci.style = static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE));
+    if (ci.className == "Button") {
+        ci.checked = static_cast<int>(::SendMessageA(h, BM_GETCHECK, 0, 0));
+    } else if (ci.className == "ListBox") {
+        ci.selected = static_cast<int>(::SendMessageA(h, LB_GETCURSEL, 0, 0));
+        const int n = static_cast<int>(::SendMessageA(h, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) ci.items.push_back(entryText(h, LB_GETTEXTLEN, LB_GETTEXT, i));
+    } else if (ci.className == "ComboBox") {
+        ci.selected = static_cast<int>(::SendMessageA(h, CB_GETCURSEL, 0, 0));
+        const int n = static_cast<int>(::SendMessageA(h, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i)
+            ci.items.push_back(entryText(h, CB_GETLBTEXTLEN, CB_GETLBTEXT, i));
+    } else if (ci.className == WC_TABCONTROLA) {
+        ci.selected = static_cast<int>(::SendMessageA(h, TCM_GETCURSEL, 0, 0));
+        const int n = static_cast<int>(::SendMessageA(h, TCM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) ci.items.push_back(tabText(h, i));
+    } else if (ci.className == WC_LISTVIEWA) {
+        ci.selected = static_cast<int>(
+            ::SendMessageA(h, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+        const int n = static_cast<int>(::SendMessageA(h, LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) ci.items.push_back(listViewText(h, i, 0));
+    }
+    return ci;
+}
+
+std::vector<std::string> TestDriver::listRow(HWND listView, int row) {
+    std::vector<std::string> out;
+    const int columns = static_cast<int>(::SendMessageA(listView, LVM_GETCOLUMNCOUNT, 0, 0));
+    for (int c = 0; c < std::max(columns, 1); ++c) out.push_back(listViewText(listView, row, c));
+    return out;
+}
+
+}  // namespace vplat
+
+bool vplat::TestDriver::savePng(HWND window, const std::string& path) {
+    ::UpdateWindow(window);
+    return vplat::saveWindowAsPng(window, path);
+}
