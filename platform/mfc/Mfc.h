@@ -15,7 +15,7 @@
 #include "platform/mfc/Geometry.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/Object.h"
-#include "platform/mfc/Region.h"
+#include "platform/gdi/GdiRegion.h"
 #include "platform/mfc/Resources.h"
 #include "platform/mfc/String.h"
 #include "platform/mfc/Wnd.h"
