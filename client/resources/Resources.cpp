@@ -6,7 +6,11 @@ namespace resources {
 
 void registerClientResources() {
     static std::once_flag once;
-    std::call_once(once, [] { registerMenus(); });
+    std::call_once(once, [] {
+        registerMenus();
+        registerDialogs();
+        registerImages();
+    });
 }
 
 }  // namespace resources

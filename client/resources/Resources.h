@@ -1,6 +1,7 @@
 // The client's resource tables. Registering them makes them loadable through
-// the window layer (LoadMenu, ...); the program does it once at start-up and
-// tests before they load a resource.
+// the window layer (LoadMenu, ...) and the class-library layer (dialogs,
+// icons, bitmaps, cursors); the program does it once at start-up and tests
+// before they load a resource.
 #pragma once
 
 namespace resources {
@@ -9,5 +10,7 @@ namespace resources {
 void registerClientResources();
 
 void registerMenus();
+void registerDialogs();
+void registerImages();
 
 }  // namespace resources

@@ -164,6 +164,7 @@ CWinApp::CWinApp(LPCSTR appName) {
     if (appName)
         m_strAppName = appName;
     m_pszAppName = m_strAppName;
+    m_nThreadID = ::GetCurrentThreadId();
     std::lock_guard<std::mutex> g(g_appMutex);
     g_app = this;
 }
@@ -336,7 +337,11 @@ CWinApp* AfxGetApp() {
 }
 
 CWinThread* AfxGetThread() {
-    return t_thread;
+    if (t_thread)
+        return t_thread;
+    // The thread that made the application object is the application's.
+    std::lock_guard<std::mutex> g(g_appMutex);
+    return g_app && g_app->m_nThreadID == ::GetCurrentThreadId() ? g_app : nullptr;
 }
 
 CWnd* AfxGetMainWnd() {

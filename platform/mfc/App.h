@@ -116,7 +116,7 @@ class CWinApp : public CWinThread {
 // The one application object (nullptr before it is made).
 CWinApp* AfxGetApp();
 // The thread object of the calling thread: the application on the thread
-// running it, the CWinThread on one of those, else nullptr.
+// that made it or runs it, the CWinThread on one of those, else nullptr.
 CWinThread* AfxGetThread();
 // The main window of the calling thread's thread object, or of the
 // application.

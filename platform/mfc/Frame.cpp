@@ -149,7 +149,8 @@ void CFrameWnd::RecalcLayout(BOOL) {
     GetClientRect(&rc);
     int top = 0;
     for (CControlBar* bar : m_bars) {
-        if (!bar->m_hWnd || !bar->IsWindowVisible())
+        // The bar's own style: the frame may not be shown yet.
+        if (!bar->m_hWnd || !(bar->GetStyle() & WS_VISIBLE))
             continue;
         const int h = bar->CalcHeight();
         bar->MoveWindow(0, top, rc.Width(), h);

@@ -1,0 +1,147 @@
+#include "platform/mfc/ResizeDialog.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/mfc/App.h"
+
+IMPLEMENT_DYNAMIC(CXTResizeDialog, CDialog)
+IMPLEMENT_DYNAMIC(CXTResizePropertyPage, CPropertyPage)
+
+BEGIN_MESSAGE_MAP(CXTResizeDialog, CDialog)
+ON_WM_SIZE()
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CXTResizePropertyPage, CPropertyPage)
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+namespace vplat::mfc {
+
+namespace {
+
+SIZE clientSize(HWND h) {
+    RECT rc{};
+    ::GetClientRect(h, &rc);
+    return SIZE{rc.right, rc.bottom};
+}
+
+RECT childRect(HWND dialog, HWND child) {
+    RECT rc{};
+    ::GetWindowRect(child, &rc);
+    ::ScreenToClient(dialog, reinterpret_cast<POINT*>(&rc.left));
+    ::ScreenToClient(dialog, reinterpret_cast<POINT*>(&rc.right));
+    return rc;
+}
+
+}  // namespace
+
+void ResizeLayout::SetResize(HWND dialog, int id, XT_RESIZEPOINT topLeft,
+                             XT_RESIZEPOINT bottomRight) {
+    HWND child = ::GetDlgItem(dialog, id);
+    if (!child)
+        return;
+    if (!m_started)
+        Start(dialog);
+    std::erase_if(m_ties, [&](const Tie& t) { return t.id == id; });
+    m_ties.push_back(Tie{id, topLeft, bottomRight, childRect(dialog, child)});
+}
+
+void ResizeLayout::Start(HWND dialog) {
+    m_startSize = clientSize(dialog);
+    m_started = true;
+}
+
+void ResizeLayout::Apply(HWND dialog) {
+    if (!m_started)
+        return;
+    const SIZE now = clientSize(dialog);
+    const float dx = static_cast<float>(now.cx - m_startSize.cx);
+    const float dy = static_cast<float>(now.cy - m_startSize.cy);
+    for (const Tie& t : m_ties) {
+        HWND child = ::GetDlgItem(dialog, t.id);
+        if (!child)
+            continue;
+        const int l = t.start.left + static_cast<int>(std::lround(dx * t.topLeft.x));
+        const int tp = t.start.top + static_cast<int>(std::lround(dy * t.topLeft.y));
+        const int r = t.start.right + static_cast<int>(std::lround(dx * t.bottomRight.x));
+        const int b = t.start.bottom + static_cast<int>(std::lround(dy * t.bottomRight.y));
+        ::MoveWindow(child, l, tp, std::max(0, r - l), std::max(0, b - tp), TRUE);
+    }
+}
+
+}  // namespace vplat::mfc
+
+CXTResizeDialog::CXTResizeDialog(UINT templateId, CWnd* parent, UINT flags)
+    : CDialog(templateId, parent), m_nFlags(flags) {}
+
+BOOL CXTResizeDialog::OnInitDialog() {
+    const BOOL r = CDialog::OnInitDialog();
+    m_layout.Start(m_hWnd);
+    return r;
+}
+
+void CXTResizeDialog::SetResize(int id, XT_RESIZEPOINT topLeft, XT_RESIZEPOINT bottomRight) {
+    m_layout.SetResize(m_hWnd, id, topLeft, bottomRight);
+}
+
+void CXTResizeDialog::OnSize(UINT type, int cx, int cy) {
+    CDialog::OnSize(type, cx, cy);
+    if (type != SIZE_MINIMIZED)
+        m_layout.Apply(m_hWnd);
+}
+
+BOOL CXTResizeDialog::LoadPlacement(LPCSTR name) {
+    CWinApp* app = AfxGetApp();
+    if (!app || !name)
+        return FALSE;
+    const CString kept = app->GetProfileString(name, vplat::mfc::kPlacementEntry);
+    int l = 0, t = 0, r = 0, b = 0;
+    if (std::sscanf(kept, "%d,%d,%d,%d", &l, &t, &r, &b) != 4 || r <= l || b <= t)
+        return FALSE;
+    MoveWindow(l, t, r - l, b - t);
+    return TRUE;
+}
+
+void CXTResizeDialog::SavePlacement(LPCSTR name) {
+    CWinApp* app = AfxGetApp();
+    if (!app || !name || !m_hWnd)
+        return;
+    CRect rc;
+    GetWindowRect(&rc);
+    CString text;
+    text.Format("%d,%d,%d,%d", static_cast<int>(rc.left), static_cast<int>(rc.top),
+                static_cast<int>(rc.right), static_cast<int>(rc.bottom));
+    app->WriteProfileString(name, vplat::mfc::kPlacementEntry, text);
+}
+
+void CXTResizeDialog::AutoLoadPlacement(LPCSTR name) {
+    m_autoName = name ? name : "";
+    LoadPlacement(name);
+}
+
+void CXTResizeDialog::OnDestroy() {
+    if (!m_autoName.empty())
+        SavePlacement(m_autoName.c_str());
+    CDialog::OnDestroy();
+}
+
+CXTResizePropertyPage::CXTResizePropertyPage(UINT templateId, UINT captionId, UINT flags)
+    : CPropertyPage(templateId, captionId), m_nFlags(flags) {}
+
+BOOL CXTResizePropertyPage::OnInitDialog() {
+    const BOOL r = CPropertyPage::OnInitDialog();
+    m_layout.Start(m_hWnd);
+    return r;
+}
+
+void CXTResizePropertyPage::SetResize(int id, XT_RESIZEPOINT topLeft, XT_RESIZEPOINT bottomRight) {
+    m_layout.SetResize(m_hWnd, id, topLeft, bottomRight);
+}
+
+void CXTResizePropertyPage::OnSize(UINT type, int cx, int cy) {
+    CPropertyPage::OnSize(type, cx, cy);
+    if (type != SIZE_MINIMIZED)
+        m_layout.Apply(m_hWnd);
+}
