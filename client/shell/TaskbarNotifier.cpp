@@ -88,7 +88,7 @@ HRGN CTaskbarNotifier::RegionOf(CBitmap& bitmap, COLORREF transparent) const {
     }
     if (old)
         mem.SelectObject(old);
-    return vplat::mfc::createRegion(std::move(rects));
+    return vplat::createRegionFromRects(rects);
 }
 
 void CTaskbarNotifier::SetTextFont(LPCSTR face, int size, int normalStyle, int selectedStyle) {

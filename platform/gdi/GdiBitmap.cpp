@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "platform/gdi/GdiClip.h"
 #include "platform/gdi/GdiColourDc.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/win32/LastError.h"
@@ -29,8 +30,8 @@ bool isWhite(uint32_t pixel) {
 }  // namespace
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const void* bits) {
-    if (planes != 1 || (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 &&
-                        bitCount != 32) ||
+    if (planes != 1 ||
+        (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32) ||
         (bits && (bitCount == 4 || bitCount == 8))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -71,9 +72,10 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
     return handOut(bm);
 }
 
+// Pixels outside the clip can be neither read nor set through the context.
 COLORREF GetPixel(HDC hdc, int x, int y) {
     Dc* dc = dcFrom(hdc);
-    if (!dc || !dc->bitmap || x < 0 || y < 0 || x >= dc->bitmap->width || y >= dc->bitmap->height)
+    if (!dc || !dc->bitmap || !Clip(*dc).contains(x, y))
         return CLR_INVALID;
     cairo_surface_flush(dc->bitmap->surface);
     return colorOfPixel(pixelAt(*dc->bitmap, x, y));
@@ -81,7 +83,7 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
     Dc* dc = dcFrom(hdc);
-    if (!dc || !dc->bitmap || x < 0 || y < 0 || x >= dc->bitmap->width || y >= dc->bitmap->height)
+    if (!dc || !dc->bitmap || !Clip(*dc).contains(x, y))
         return CLR_INVALID;
     Bitmap& bm = *dc->bitmap;
     cairo_surface_flush(bm.surface);

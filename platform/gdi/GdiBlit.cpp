@@ -88,28 +88,28 @@ BOOL transfer(HDC hdest, int x, int y, int width, int height, HDC hsrc, DWORD ro
     const uint32_t pattern = rop == PATCOPY && dest->brush && dest->brush->style == BS_SOLID
                                  ? (dcPixel(*dest, dest->brush->color) & 0xFFFFFF)
                                  : 0;
+    // Only the pixels of the destination's clip change.
+    const Clip clip(*dest);
     for (int j = 0; j < height; ++j) {
         const int dy = y + j;
-        if (dy < 0 || dy >= d.height)
-            continue;
-        for (int i = 0; i < width; ++i) {
-            const int dx = x + i;
-            if (dx < 0 || dx >= d.width)
-                continue;
-            uint32_t s = 0;
-            if (src) {
-                int sx = -1, sy = -1;
-                at(i, j, &sx, &sy);
-                const Bitmap& sb = *src->bitmap;
-                if (sx < 0 || sy < 0 || sx >= sb.width || sy >= sb.height)
-                    continue;
-                s = dcPixel(*dest, sourceColour(*src, *dest, sb.row(sy)[sx])) & 0xFFFFFF;
+        clip.eachRun(dy, x, x + width, [&](int first, int last) {
+            for (int dx = first; dx < last; ++dx) {
+                const int i = dx - x;
+                uint32_t s = 0;
+                if (src) {
+                    int sx = -1, sy = -1;
+                    at(i, j, &sx, &sy);
+                    const Bitmap& sb = *src->bitmap;
+                    if (sx < 0 || sy < 0 || sx >= sb.width || sy >= sb.height)
+                        continue;
+                    s = dcPixel(*dest, sourceColour(*src, *dest, sb.row(sy)[sx])) & 0xFFFFFF;
+                }
+                const uint32_t old = d.row(dy)[dx] & 0xFFFFFF;
+                const uint32_t v = combine(rop, s, old, pattern);
+                result[static_cast<size_t>(j) * width + i] = devicePixel(d, colorOfPixel(v));
+                inside[static_cast<size_t>(j) * width + i] = true;
             }
-            const uint32_t old = d.row(dy)[dx] & 0xFFFFFF;
-            const uint32_t v = combine(rop, s, old, pattern);
-            result[static_cast<size_t>(j) * width + i] = devicePixel(d, colorOfPixel(v));
-            inside[static_cast<size_t>(j) * width + i] = true;
-        }
+        });
     }
     for (int j = 0; j < height; ++j)
         for (int i = 0; i < width; ++i)

@@ -148,43 +148,73 @@ uint32_t dcPixel(const Dc& dc, COLORREF color) {
     return devicePixel(bm, color & 0xFFFFFF);
 }
 
-void fillWithBrush(Dc& dc, const RECT& r, const Brush& brush) {
-    Bitmap& bm = *dc.bitmap;
-    if (brush.style == BS_NULL)
+BrushInk::BrushInk(const Dc& dc, const Brush& brush) : dc_(dc), brush_(brush) {
+    switch (brush.style) {
+        case BS_SOLID:
+            paints_ = true;
+            on_ = dcPixel(dc, brush.color);
+            break;
+        case BS_HATCHED:
+            paints_ = true;
+            on_ = dcPixel(dc, brush.color);
+            off_ = dcPixel(dc, dc.bkColor);
+            break;
+        case BS_PATTERN:
+            // A monochrome pattern paints in the text and background colours.
+            paints_ = brush.pattern != nullptr;
+            on_ = dcPixel(dc, dc.textColor);
+            off_ = dcPixel(dc, dc.bkColor);
+            break;
+        default:
+            break;
+    }
+}
+
+void BrushInk::fill(Bitmap& bm, const Clip& clip, int y, int x0, int x1) const {
+    if (!paints_ || y < 0 || y >= bm.height)
         return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, bm.width);
+    if (brush_.style == BS_SOLID) {
+        clip.span(bm, y, x0, x1, on_);
+        return;
+    }
+    uint32_t* row = bm.row(y);
+    if (brush_.style == BS_HATCHED) {
+        const bool opaque = dc_.bkMode == OPAQUE;
+        clip.eachRun(y, x0, x1, [&](int a, int b) {
+            for (int x = a; x < b; ++x) {
+                if (hatchOn(brush_.hatch, x, y))
+                    row[x] = on_;
+                else if (opaque)
+                    row[x] = off_;
+            }
+        });
+        return;
+    }
+    const Bitmap& pat = *brush_.pattern;
+    const uint32_t* prow = pat.row(y % pat.height);
+    clip.eachRun(y, x0, x1, [&](int a, int b) {
+        for (int x = a; x < b; ++x) {
+            const uint32_t p = prow[x % pat.width] & 0xFFFFFF;
+            row[x] = pat.monochrome() ? (p ? off_ : on_) : dcPixel(dc_, colorOfPixel(p));
+        }
+    });
+}
+
+void fillWithBrush(Dc& dc, const Clip& clip, const RECT& r, const Brush& brush) {
+    const BrushInk ink(dc, brush);
+    if (!ink.paints())
+        return;
+    Bitmap& bm = *dc.bitmap;
     cairo_surface_flush(bm.surface);
     const int top = std::max<int>(r.top, 0), bottom = std::min<int>(r.bottom, bm.height);
-    const int left = std::max<int>(r.left, 0), right = std::min<int>(r.right, bm.width);
-    if (brush.style == BS_SOLID) {
-        const uint32_t px = dcPixel(dc, brush.color);
-        for (int y = top; y < bottom; ++y) fillSpan(bm, y, left, right, px);
-    } else if (brush.style == BS_HATCHED) {
-        const uint32_t on = dcPixel(dc, brush.color);
-        const uint32_t off = dcPixel(dc, dc.bkColor);
-        for (int y = top; y < bottom; ++y) {
-            uint32_t* row = bm.row(y);
-            for (int x = left; x < right; ++x) {
-                if (hatchOn(brush.hatch, x, y))
-                    row[x] = on;
-                else if (dc.bkMode == OPAQUE)
-                    row[x] = off;
-            }
-        }
-    } else if (brush.style == BS_PATTERN && brush.pattern) {
-        const Bitmap& pat = *brush.pattern;
-        const uint32_t fore = dcPixel(dc, dc.textColor);
-        const uint32_t back = dcPixel(dc, dc.bkColor);
-        for (int y = top; y < bottom; ++y) {
-            uint32_t* row = bm.row(y);
-            const uint32_t* prow = pat.row(y % pat.height);
-            for (int x = left; x < right; ++x) {
-                const uint32_t p = prow[x % pat.width] & 0xFFFFFF;
-                // A monochrome pattern paints in the text and background colours.
-                row[x] = pat.monochrome() ? (p ? back : fore) : dcPixel(dc, colorOfPixel(p));
-            }
-        }
-    }
+    for (int y = top; y < bottom; ++y) ink.fill(bm, clip, y, r.left, r.right);
     cairo_surface_mark_dirty(bm.surface);
+}
+
+void fillWithBrush(Dc& dc, const RECT& r, const Brush& brush) {
+    fillWithBrush(dc, Clip(dc), r, brush);
 }
 
 Brush* brushFrom(HBRUSH h) {
@@ -251,10 +281,11 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     if (rect->right <= rect->left || rect->bottom <= rect->top)
         return 1;
     const RECT& r = *rect;
-    fillWithBrush(*dc, RECT{r.left, r.top, r.right, r.top + 1}, *b);
-    fillWithBrush(*dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, *b);
-    fillWithBrush(*dc, RECT{r.left, r.top, r.left + 1, r.bottom}, *b);
-    fillWithBrush(*dc, RECT{r.right - 1, r.top, r.right, r.bottom}, *b);
+    const Clip clip(*dc);
+    fillWithBrush(*dc, clip, RECT{r.left, r.top, r.right, r.top + 1}, *b);
+    fillWithBrush(*dc, clip, RECT{r.left, r.bottom - 1, r.right, r.bottom}, *b);
+    fillWithBrush(*dc, clip, RECT{r.left, r.top, r.left + 1, r.bottom}, *b);
+    fillWithBrush(*dc, clip, RECT{r.right - 1, r.top, r.right, r.bottom}, *b);
     return 1;
 }
 

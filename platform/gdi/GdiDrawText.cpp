@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gdi/GdiColour.h"
+#include "platform/gdi/GdiRegion.h"
 #include "platform/win32/Gbk.h"
 
 namespace {
@@ -160,6 +161,13 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
         rect->bottom = rect->top + height;
         return height;
     }
+    // Nothing of the text leaves the rectangle unless asked for.
+    const bool clipped = !(format & DT_NOCLIP);
+    if (clipped) {
+        if (!SaveDC(hdc))
+            return 0;
+        IntersectClipRect(hdc, rect->left, rect->top, rect->right, rect->bottom);
+    }
     int y = rect->top;
     if (format & DT_SINGLELINE) {
         if (format & DT_VCENTER)
@@ -177,5 +185,7 @@ int DrawTextA(HDC hdc, LPCSTR text, int count, RECT* rect, UINT format) {
             TextOutA(hdc, x, y, l.text.data(), static_cast<int>(l.text.size()));
         y += lineHeight;
     }
+    if (clipped)
+        RestoreDC(hdc, -1);
     return height;
 }

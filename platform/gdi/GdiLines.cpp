@@ -9,10 +9,10 @@ using namespace vplat::gdi;
 
 namespace {
 
-void plot(Bitmap& bm, int x, int y, int width, uint32_t px) {
+void plot(const Clip& clip, Bitmap& bm, int x, int y, int width, uint32_t px) {
     const int grow = (width - 1) / 2;
     for (int yy = y - grow; yy < y - grow + width; ++yy)
-        fillSpan(bm, yy, x - grow, x - grow + width, px);
+        clip.span(bm, yy, x - grow, x - grow + width, px);
 }
 
 void line(Dc& dc, POINT a, POINT b) {
@@ -21,6 +21,7 @@ void line(Dc& dc, POINT a, POINT b) {
     Bitmap& bm = *dc.bitmap;
     const uint32_t px = dcPixel(dc, dc.pen->color);
     const int width = std::max(1, dc.pen->width);
+    const Clip clip(dc);
     cairo_surface_flush(bm.surface);
     int x = a.x, y = a.y;
     const int dx = std::abs(static_cast<int>(b.x - a.x)), sx = a.x < b.x ? 1 : -1;
@@ -35,7 +36,7 @@ void line(Dc& dc, POINT a, POINT b) {
         else if (dc.pen->style == PS_DOT)
             on = dashStep % 2 == 0;
         if (on)
-            plot(bm, x, y, width, px);
+            plot(clip, bm, x, y, width, px);
         ++dashStep;
         const int e2 = 2 * err;
         if (e2 >= dy) {

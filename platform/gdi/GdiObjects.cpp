@@ -1,12 +1,12 @@
 #include "platform/gdi/GdiObjects.h"
 
-#include "platform/gdi/GdiColourDc.h"
-
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
 #include <utility>
 
+#include "platform/gdi/GdiColourDc.h"
+#include "platform/gdi/GdiRegion.h"
 #include "platform/win32/LastError.h"
 
 namespace vplat::gdi {
@@ -90,6 +90,32 @@ Object* makeStock(int which) {
 }
 
 }  // namespace
+
+void holdObject(const Dc& dc, Object* obj) {
+    // The bitmap a memory context starts with counts as held for its life.
+    if (obj && obj != dc.defaultBitmap)
+        ++obj->selectCount;
+}
+
+void releaseObject(const Dc& dc, Object* obj) {
+    if (obj && obj != dc.defaultBitmap)
+        --obj->selectCount;
+}
+
+bool selectBitmap(Dc& dc, Bitmap* bm) {
+    if (bm == dc.bitmap)
+        return true;
+    if (bm->selectedInto || !dc.memory)
+        return false;
+    if (Bitmap* old = dc.bitmap) {
+        old->selectedInto = nullptr;
+        releaseObject(dc, old);
+    }
+    dc.bitmap = bm;
+    bm->selectedInto = &dc;
+    holdObject(dc, bm);
+    return true;
+}
 
 void registerObject(Object* obj) {
     Registry& r = registry();
@@ -205,14 +231,15 @@ BOOL DeleteDC(HDC hdc) {
     }
     unregisterObject(dc);
     for (Object* o : {static_cast<Object*>(dc->pen), static_cast<Object*>(dc->brush),
-                      static_cast<Object*>(dc->font)}) {
-        if (o)
-            --o->selectCount;
-    }
-    if (dc->bitmap && dc->bitmap != dc->defaultBitmap) {
+                      static_cast<Object*>(dc->font), dc->palette})
+        releaseObject(*dc, o);
+    if (dc->bitmap) {
         dc->bitmap->selectedInto = nullptr;
-        --dc->bitmap->selectCount;
+        releaseObject(*dc, dc->bitmap);
     }
+    // States saved and never restored let go of what they held.
+    for (const SavedDc& st : dc->saved)
+        for (Object* o : st.objects()) releaseObject(*dc, o);
     delete dc;
     return TRUE;
 }
@@ -268,22 +295,14 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
         case Kind::Font:
             return swap(dc->font);
         case Kind::Bitmap: {
-            auto* bm = static_cast<Bitmap*>(o);
-            if (bm == dc->bitmap)
-                return bm;
-            if (bm->selectedInto || (!dc->memory))
-                return nullptr;
             Bitmap* old = dc->bitmap;
-            if (old) {
-                old->selectedInto = nullptr;
-                if (old != dc->defaultBitmap)
-                    --old->selectCount;
-            }
-            dc->bitmap = bm;
-            bm->selectedInto = dc;
-            if (bm != dc->defaultBitmap)
-                ++bm->selectCount;
-            return old;
+            return selectBitmap(*dc, static_cast<Bitmap*>(o)) ? old : nullptr;
+        }
+        case Kind::Region: {
+            // Selecting a region sets the clip; the answer is its complexity.
+            const int kind = SelectClipRgn(hdc, reinterpret_cast<HRGN>(o));
+            return kind == RGN_ERROR ? HGDI_ERROR
+                                     : reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(kind));
         }
         case Kind::Dc:
         case Kind::Palette:  // through SelectPalette only
@@ -324,6 +343,8 @@ DWORD GetObjectType(HGDIOBJ obj) {
             return static_cast<Dc*>(o)->memory ? OBJ_MEMDC : OBJ_DC;
         case Kind::Palette:
             return OBJ_PAL;
+        case Kind::Region:
+            return OBJ_REGION;
     }
     return 0;
 }
@@ -360,6 +381,7 @@ int GetObjectA(HGDIOBJ obj, int bufferSize, LPVOID buffer) {
                                static_cast<WORD>(bm->bitsPixel), nullptr});
         }
         case Kind::Dc:
+        case Kind::Region:
             break;
         case Kind::Palette: {
             // The number of entries, as a WORD.

@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <array>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -13,7 +14,7 @@
 
 namespace vplat::gdi {
 
-enum class Kind { Pen, Brush, Font, Bitmap, Dc, Palette };
+enum class Kind { Pen, Brush, Font, Bitmap, Dc, Palette, Region };
 
 struct Object {
     explicit Object(Kind k) : kind(k) {}
@@ -41,8 +42,8 @@ struct Brush : Object {
     ~Brush() override;
     int style = BS_SOLID;
     COLORREF color = 0;
-    int hatch = 0;               // BS_HATCHED: HS_* style
-    Bitmap* pattern = nullptr;   // BS_PATTERN: a copy the brush owns
+    int hatch = 0;              // BS_HATCHED: HS_* style
+    Bitmap* pattern = nullptr;  // BS_PATTERN: a copy the brush owns
 };
 
 struct FontRealization;
@@ -77,6 +78,24 @@ struct Bitmap : Object {
     uint32_t* row(int y) const;
 };
 
+// What SaveDC keeps of a context. Each object in it counts as selected, so
+// it stays alive until the state is restored or dropped.
+struct SavedDc {
+    Bitmap* bitmap = nullptr;
+    Pen* pen = nullptr;
+    Brush* brush = nullptr;
+    Font* font = nullptr;
+    Object* palette = nullptr;
+    COLORREF textColor = 0;
+    COLORREF bkColor = 0;
+    int bkMode = OPAQUE;
+    POINT penPos{0, 0};
+    bool hasClip = false;
+    std::vector<RECT> clip;
+
+    std::array<Object*, 5> objects() const { return {bitmap, pen, brush, font, palette}; }
+};
+
 struct Dc : Object {
     Dc() : Object(Kind::Dc) {}
     ~Dc() override;
@@ -93,6 +112,14 @@ struct Dc : Object {
     // The logical palette selected (a Palette, or null for the default).
     Object* palette = nullptr;
     POINT penPos{0, 0};
+    // The clip region the program selected, in device coordinates (disjoint
+    // banded rectangles); without one the whole device.
+    bool hasClip = false;
+    std::vector<RECT> clip;
+    // The area the system allows (the update region of a paint context).
+    bool hasSystemClip = false;
+    std::vector<RECT> systemClip;
+    std::vector<SavedDc> saved;
 };
 
 // Handle registry: any thread.
@@ -113,6 +140,13 @@ inline Bitmap* bitmapFrom(HBITMAP h) {
 inline Font* fontFrom(HFONT h) {
     return lookupAs<Font>(h, Kind::Font);
 }
+
+// Selects the bitmap into a memory context (as SelectObject); false when it
+// is in another context or the context keeps its own.
+bool selectBitmap(Dc& dc, Bitmap* bm);
+// Counts an object in or out of the contexts that hold it.
+void holdObject(const Dc& dc, Object* obj);
+void releaseObject(const Dc& dc, Object* obj);
 
 // A new bitmap of the depth, all black; NULL when the surface cannot be made.
 // 4- and 8-bit bitmaps start with the standard device colours.

@@ -78,8 +78,15 @@ bool onOutline(const Shape& s, int x, int y) {
 
 void drawShape(Dc& dc, const Shape& outer, int width, bool fill, bool outline, const Shape* inner) {
     Bitmap& bm = *dc.bitmap;
+    const Clip clip(dc);
+    const BrushInk ink(dc, *dc.brush);
+    fill = fill && ink.paints();
     const uint32_t penPixel = dcPixel(dc, dc.pen->color);
-    const uint32_t brushPixel = dcPixel(dc, dc.brush->color);
+    auto pen = [&](int y, int x0, int x1) { clip.span(bm, y, x0, x1, penPixel); };
+    auto brush = [&](int y, int x0, int x1) {
+        if (fill)
+            ink.fill(bm, clip, y, x0, x1);
+    };
     cairo_surface_flush(bm.surface);
     for (size_t i = 0; i < outer.rows.size(); ++i) {
         const int y = outer.top + static_cast<int>(i);
@@ -87,29 +94,32 @@ void drawShape(Dc& dc, const Shape& outer, int width, bool fill, bool outline, c
         if (span.first > span.last)
             continue;
         if (!outline) {
-            if (fill)
-                fillSpan(bm, y, span.first, span.last + 1, brushPixel);
+            brush(y, span.first, span.last + 1);
             continue;
         }
         if (width <= 1) {
-            for (int x = span.first; x <= span.last; ++x) {
-                if (onOutline(outer, x, y))
-                    fillSpan(bm, y, x, x + 1, penPixel);
-                else if (fill)
-                    fillSpan(bm, y, x, x + 1, brushPixel);
+            // Runs of outline pixels and of inside pixels, in turn.
+            for (int x = span.first; x <= span.last;) {
+                const bool edge = onOutline(outer, x, y);
+                int end = x + 1;
+                while (end <= span.last && onOutline(outer, end, y) == edge) ++end;
+                if (edge)
+                    pen(y, x, end);
+                else
+                    brush(y, x, end);
+                x = end;
             }
             continue;
         }
         // A wide pen: the band between the grown and the shrunk shape.
         const Span in = inner->at(y);
         if (in.first > in.last) {
-            fillSpan(bm, y, span.first, span.last + 1, penPixel);
+            pen(y, span.first, span.last + 1);
             continue;
         }
-        fillSpan(bm, y, span.first, in.first, penPixel);
-        if (fill)
-            fillSpan(bm, y, in.first, in.last + 1, brushPixel);
-        fillSpan(bm, y, in.last + 1, span.last + 1, penPixel);
+        pen(y, span.first, in.first);
+        brush(y, in.first, in.last + 1);
+        pen(y, in.last + 1, span.last + 1);
     }
     cairo_surface_mark_dirty(bm.surface);
 }

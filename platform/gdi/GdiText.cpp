@@ -414,6 +414,7 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count) {
     Bitmap& bm = *dc->bitmap;
     cairo_t* cr = cairo_create(bm.surface);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    Clip(*dc).applyTo(cr);
     const int cellHeight = fr->ascent + fr->descent;
     if (dc->bkMode == OPAQUE) {
         setSource(cr, dcPixel(*dc, dc->bkColor));

@@ -145,7 +145,7 @@ CRgn::~CRgn() {
 BOOL CRgn::DeleteObject() {
     if (!m_hObject)
         return FALSE;
-    return vplat::mfc::deleteRegion(static_cast<HRGN>(Detach()));
+    return ::DeleteObject(static_cast<HRGN>(Detach()));
 }
 
 HRGN CRgn::DetachRgn() {

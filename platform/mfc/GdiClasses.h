@@ -8,7 +8,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Geometry.h"
 #include "platform/mfc/Object.h"
-#include "platform/mfc/Region.h"
+#include "platform/gdi/GdiRegion.h"
 #include "platform/mfc/String.h"
 #include "platform/user/User.h"
 

@@ -1,6 +1,7 @@
 // The class-library shapes the client is written against, in one include.
 #pragma once
 
+#include "platform/gdi/GdiRegion.h"
 #include "platform/mfc/App.h"
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfc/CommonControls.h"
@@ -16,7 +17,6 @@
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/Object.h"
 #include "platform/mfc/PropertySheet.h"
-#include "platform/mfc/Region.h"
 #include "platform/mfc/ResizeDialog.h"
 #include "platform/mfc/Resources.h"
 #include "platform/mfc/String.h"

@@ -78,7 +78,7 @@ void detachPermanent(HWND hwnd) {
         }
     }
     if (region)
-        vplat::mfc::deleteRegion(region);
+        DeleteObject(region);
 }
 
 int parseInt(const char* text, bool isSigned, bool* ok) {
@@ -751,7 +751,7 @@ int CWnd::SetWindowRgn(HRGN region, BOOL redraw) {
             m.regions[m_hWnd] = region;
     }
     if (old && old != region)
-        vplat::mfc::deleteRegion(old);
+        DeleteObject(old);
     m_windowRegion = region;
     if (redraw)
         Invalidate();

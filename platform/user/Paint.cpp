@@ -1,83 +1,98 @@
 // Invalidation, WM_PAINT and the device contexts of windows.
-#include <algorithm>
+#include <vector>
 
+#include "platform/gdi/GdiRegion.h"
 #include "platform/user/State.h"
 
 using namespace vplat::user;
 
-namespace vplat::user {
+namespace {
 
-void addUpdateLocked(State& s, Window& w, const RECT* rect, bool erase) {
-    const RECT client = clientRectOf(w);
-    RECT r = client;
-    if (rect && !IntersectRect(&r, rect, &client))
+using Area = std::vector<RECT>;
+
+// Adds the part of the area (client coordinates; nullptr: all of it) that
+// lies in the client rectangle to the update region.
+void addUpdateArea(Window& w, const Area* area, bool erase) {
+    const Area client{clientRectOf(w)};
+    const Area added = vplat::combineRects(area ? *area : client, client, RGN_AND);
+    if (added.empty())
         return;
-    if (IsRectEmpty(&r))
-        return;
-    if (w.hasUpdate)
-        UnionRect(&w.update, &w.update, &r);
-    else
-        w.update = r;
+    w.update = vplat::combineRects(w.update, added, RGN_OR);
     w.hasUpdate = true;
     w.erase = w.erase || erase;
     w.queue->wake();
+}
+
+}  // namespace
+
+namespace vplat::user {
+
+void addUpdateLocked(State& s, Window& w, const RECT* rect, bool erase) {
     (void)s;
+    if (!rect) {
+        addUpdateArea(w, nullptr, erase);
+        return;
+    }
+    const Area area{*rect};
+    addUpdateArea(w, &area, erase);
 }
 
 }  // namespace vplat::user
 
 namespace {
 
-void invalidateTree(State& s, Window& w, const RECT* rect, bool erase, bool children) {
-    addUpdateLocked(s, w, rect, erase);
+void invalidateTree(State& s, Window& w, const Area* area, bool erase, bool children) {
+    addUpdateArea(w, area, erase);
     if (!children)
         return;
     for (uint32_t c : w.children) {
         Window* child = find(s, c);
         if (!child)
             continue;
-        if (!rect) {
+        if (!area) {
             invalidateTree(s, *child, nullptr, erase, true);
             continue;
         }
-        RECT r = *rect;
-        OffsetRect(&r, -child->rect.left, -child->rect.top);
+        // The parent's client coordinates become the child's.
         int l, t, rr, b;
         nonClientInsets(*child, &l, &t, &rr, &b);
-        OffsetRect(&r, -l, -t);
-        invalidateTree(s, *child, &r, erase, true);
+        Area moved = *area;
+        for (RECT& r : moved) OffsetRect(&r, -child->rect.left - l, -child->rect.top - t);
+        invalidateTree(s, *child, &moved, erase, true);
     }
 }
 
-void validate(State& s, Window& w, const RECT* rect) {
+// Takes the area (nullptr: everything) out of the update region.
+void validate(State& s, Window& w, const Area* area) {
+    (void)s;
     if (!w.hasUpdate)
         return;
-    if (!rect) {
-        w.hasUpdate = false;
-        w.erase = false;
-        return;
-    }
-    // The update area is kept as one rectangle: it only shrinks when the
-    // validated part covers it along a whole side.
-    RECT u = w.update;
-    if (rect->left <= u.left && rect->right >= u.right) {
-        if (rect->top <= u.top && rect->bottom > u.top)
-            u.top = std::min(rect->bottom, u.bottom);
-        if (rect->bottom >= u.bottom && rect->top < u.bottom)
-            u.bottom = std::max(rect->top, u.top);
-    }
-    if (rect->top <= u.top && rect->bottom >= u.bottom) {
-        if (rect->left <= u.left && rect->right > u.left)
-            u.left = std::min(rect->right, u.right);
-        if (rect->right >= u.right && rect->left < u.right)
-            u.right = std::max(rect->left, u.left);
-    }
-    w.update = u;
-    if (IsRectEmpty(&u)) {
+    if (area)
+        w.update = vplat::combineRects(w.update, *area, RGN_DIFF);
+    else
+        w.update.clear();
+    if (w.update.empty()) {
         w.hasUpdate = false;
         w.erase = false;
     }
-    (void)s;
+}
+
+// Runs f(state, window) with the lock held; FALSE for a dead window.
+template <class F>
+BOOL onWindow(HWND hwnd, F&& f) {
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.mutex);
+    Window* w = find(s, hwnd);
+    if (!w)
+        return FALSE;
+    f(s, *w);
+    return TRUE;
+}
+
+RECT boxOf(const Area& area) {
+    RECT box{0, 0, 0, 0};
+    for (const RECT& r : area) UnionRect(&box, &box, &r);
+    return box;
 }
 
 HDC makeDc(HWND hwnd, const RECT* clip) {
@@ -106,34 +121,50 @@ HDC makeDc(HWND hwnd, const RECT* clip) {
 }  // namespace
 
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
-    State& s = state();
-    std::lock_guard<std::mutex> g(s.mutex);
-    Window* w = find(s, hwnd);
-    if (!w)
-        return FALSE;
-    addUpdateLocked(s, *w, rect, erase != FALSE);
-    return TRUE;
+    const Area area = rect ? Area{*rect} : Area{};
+    return onWindow(
+        hwnd, [&](State&, Window& w) { addUpdateArea(w, rect ? &area : nullptr, erase != FALSE); });
+}
+
+BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
+    const Area area = region ? vplat::regionRects(region) : Area{};
+    return onWindow(hwnd, [&](State&, Window& w) {
+        addUpdateArea(w, region ? &area : nullptr, erase != FALSE);
+    });
 }
 
 BOOL ValidateRect(HWND hwnd, const RECT* rect) {
-    State& s = state();
-    std::lock_guard<std::mutex> g(s.mutex);
-    Window* w = find(s, hwnd);
-    if (!w)
-        return FALSE;
-    validate(s, *w, rect);
-    return TRUE;
+    const Area area = rect ? Area{*rect} : Area{};
+    return onWindow(hwnd, [&](State& s, Window& w) { validate(s, w, rect ? &area : nullptr); });
+}
+
+BOOL ValidateRgn(HWND hwnd, HRGN region) {
+    const Area area = region ? vplat::regionRects(region) : Area{};
+    return onWindow(hwnd, [&](State& s, Window& w) { validate(s, w, region ? &area : nullptr); });
 }
 
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL) {
-    State& s = state();
-    std::lock_guard<std::mutex> g(s.mutex);
-    Window* w = find(s, hwnd);
-    if (!w)
-        return FALSE;
-    if (rect)
-        *rect = w->hasUpdate ? w->update : RECT{0, 0, 0, 0};
-    return w->hasUpdate;
+    bool has = false;
+    const BOOL ok = onWindow(hwnd, [&](State&, Window& w) {
+        has = w.hasUpdate;
+        if (rect)
+            *rect = has ? boxOf(w.update) : RECT{0, 0, 0, 0};
+    });
+    return ok && has;
+}
+
+int GetUpdateRgn(HWND hwnd, HRGN region, BOOL) {
+    Area area;
+    const BOOL alive = onWindow(hwnd, [&](State&, Window& w) {
+        if (w.hasUpdate)
+            area = w.update;
+    });
+    if (!alive)
+        return RGN_ERROR;
+    HRGN copy = vplat::createRegionFromRects(area);
+    const int kind = CombineRgn(region, copy, nullptr, RGN_COPY);
+    DeleteObject(copy);
+    return kind;
 }
 
 BOOL UpdateWindow(HWND hwnd) {
@@ -151,7 +182,14 @@ BOOL UpdateWindow(HWND hwnd) {
     return TRUE;
 }
 
-BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags) {
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
+    // A region, when given, stands instead of the rectangle.
+    Area area;
+    if (region)
+        area = vplat::regionRects(region);
+    else if (rect)
+        area = Area{*rect};
+    const Area* part = region || rect ? &area : nullptr;
     {
         State& s = state();
         std::lock_guard<std::mutex> g(s.mutex);
@@ -159,9 +197,9 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN, UINT flags) {
         if (!w)
             return FALSE;
         if (flags & RDW_INVALIDATE)
-            invalidateTree(s, *w, rect, (flags & RDW_ERASE) != 0, (flags & RDW_ALLCHILDREN) != 0);
+            invalidateTree(s, *w, part, (flags & RDW_ERASE) != 0, (flags & RDW_ALLCHILDREN) != 0);
         if (flags & RDW_VALIDATE)
-            validate(s, *w, rect);
+            validate(s, *w, part);
     }
     if (flags & RDW_UPDATENOW) {
         UpdateWindow(hwnd);
@@ -177,18 +215,25 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
         return nullptr;
     *ps = PAINTSTRUCT{};
     bool erase = false;
+    Area area;
     {
         State& s = state();
         std::lock_guard<std::mutex> g(s.mutex);
         Window* w = find(s, hwnd);
         if (!w)
             return nullptr;
-        ps->rcPaint = w->hasUpdate ? w->update : RECT{0, 0, 0, 0};
+        if (w->hasUpdate)
+            area = vplat::combineRects(w->update, Area{clientRectOf(*w)}, RGN_AND);
+        ps->rcPaint = boxOf(area);
         erase = w->erase;
         w->hasUpdate = false;
         w->erase = false;
+        w->update.clear();
     }
     ps->hdc = makeDc(hwnd, &ps->rcPaint);
+    // The context paints the update region only, erasing included.
+    if (ps->hdc)
+        vplat::setSystemClip(ps->hdc, &area);
     if (erase)
         ps->fErase = SendMessageA(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(ps->hdc), 0) == 0;
     return ps->hdc;

@@ -47,7 +47,9 @@ struct Window {
     // Painting.
     bool hasUpdate = false;
     bool erase = false;
-    RECT update{};
+    // The update region in client coordinates, as the drawing layer's
+    // rectangles of a region.
+    std::vector<RECT> update;
     // Client pixels (a cairo surface), made by the drawing layer on demand.
     void* surface = nullptr;
 };

@@ -356,13 +356,25 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id);
 
 // --- Painting -------------------------------------------------------------
 
+// The update region of a window is in client coordinates and never leaves
+// the client area. A NULL rectangle or region stands for the whole client
+// area.
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase);
 BOOL ValidateRect(HWND hwnd, const RECT* rect);
+BOOL ValidateRgn(HWND hwnd, HRGN region);
+// The box of the update region; FALSE when there is none.
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
+// Copies the update region into region; its complexity (RGN_ERROR, 0, on
+// failure).
+int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase);
 BOOL UpdateWindow(HWND hwnd);
+// With a region the rectangle is not used.
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags);
-// A device context over the window's client pixels, clipped to the update
-// rectangle; sends WM_ERASEBKGND first when the invalidation asked for it.
+// A device context over the window's client pixels that draws only inside
+// the update region, which it takes over (the window is then valid);
+// rcPaint is the region's box. Sends WM_ERASEBKGND first when the
+// invalidation asked for it.
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 HDC GetDC(HWND hwnd);

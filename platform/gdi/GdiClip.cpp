@@ -1,0 +1,204 @@
+// The clip of a context, and the states SaveDC keeps.
+#include "platform/gdi/GdiClip.h"
+
+#include "platform/win32/LastError.h"
+
+using namespace vplat::gdi;
+
+namespace {
+
+Area deviceArea(const Dc& dc) {
+    return dc.bitmap ? rectArea(0, 0, dc.bitmap->width, dc.bitmap->height) : Area{};
+}
+
+int drawableComplexity(const Dc& dc) {
+    return complexityOf(drawableArea(dc));
+}
+
+// Sets the clip to "clip op area", the device standing in for a missing clip.
+int changeClip(HDC hdc, const Area& area, int mode) {
+    Dc* dc = dcFrom(hdc);
+    if (!dc) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return RGN_ERROR;
+    }
+    dc->clip =
+        mode == RGN_COPY ? area : combine(dc->hasClip ? dc->clip : deviceArea(*dc), area, mode);
+    dc->hasClip = true;
+    return drawableComplexity(*dc);
+}
+
+void releaseState(const Dc& dc, const SavedDc& st) {
+    for (Object* o : st.objects()) releaseObject(dc, o);
+}
+
+// Puts an object of the saved state back in its slot; the state's hold on
+// it becomes the context's.
+template <class T>
+void putBack(Dc& dc, T*& slot, T* saved) {
+    releaseObject(dc, slot);
+    slot = saved;
+}
+
+}  // namespace
+
+namespace vplat::gdi {
+
+Area drawableArea(const Dc& dc) {
+    Area area = deviceArea(dc);
+    if (dc.hasSystemClip)
+        area = combine(area, dc.systemClip, RGN_AND);
+    if (dc.hasClip)
+        area = combine(area, dc.clip, RGN_AND);
+    return area;
+}
+
+void Clip::applyTo(cairo_t* cr) const {
+    cairo_new_path(cr);
+    for (const RECT& r : area_)
+        cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    // An empty path clips everything away.
+    cairo_clip(cr);
+}
+
+}  // namespace vplat::gdi
+
+int SelectClipRgn(HDC hdc, HRGN region) {
+    return ExtSelectClipRgn(hdc, region, RGN_COPY);
+}
+
+int ExtSelectClipRgn(HDC hdc, HRGN region, int mode) {
+    Dc* dc = dcFrom(hdc);
+    if (!dc) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return RGN_ERROR;
+    }
+    if (mode < RGN_AND || mode > RGN_COPY) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return RGN_ERROR;
+    }
+    if (!region) {
+        if (mode != RGN_COPY) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return RGN_ERROR;
+        }
+        dc->hasClip = false;
+        dc->clip.clear();
+        return drawableComplexity(*dc);
+    }
+    Region* r = regionFrom(region);
+    if (!r) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return RGN_ERROR;
+    }
+    return changeClip(hdc, r->area, mode);
+}
+
+int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
+    return changeClip(hdc, rectArea(left, top, right, bottom), RGN_AND);
+}
+
+int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
+    return changeClip(hdc, rectArea(left, top, right, bottom), RGN_DIFF);
+}
+
+int OffsetClipRgn(HDC hdc, int dx, int dy) {
+    Dc* dc = dcFrom(hdc);
+    if (!dc) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return RGN_ERROR;
+    }
+    if (dc->hasClip)
+        offset(dc->clip, dx, dy);
+    return drawableComplexity(*dc);
+}
+
+int GetClipBox(HDC hdc, RECT* box) {
+    Dc* dc = dcFrom(hdc);
+    if (!dc || !box) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return RGN_ERROR;
+    }
+    const Area area = drawableArea(*dc);
+    *box = boxOf(area);
+    return complexityOf(area);
+}
+
+int GetClipRgn(HDC hdc, HRGN region) {
+    Dc* dc = dcFrom(hdc);
+    Region* r = regionFrom(region);
+    if (!dc || !r) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return -1;
+    }
+    if (!dc->hasClip)
+        return 0;
+    r->area = dc->clip;
+    return 1;
+}
+
+int SaveDC(HDC hdc) {
+    Dc* dc = dcFrom(hdc);
+    if (!dc) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    SavedDc st;
+    st.bitmap = dc->bitmap;
+    st.pen = dc->pen;
+    st.brush = dc->brush;
+    st.font = dc->font;
+    st.palette = dc->palette;
+    st.textColor = dc->textColor;
+    st.bkColor = dc->bkColor;
+    st.bkMode = dc->bkMode;
+    st.penPos = dc->penPos;
+    st.hasClip = dc->hasClip;
+    st.clip = dc->clip;
+    for (Object* o : st.objects()) holdObject(*dc, o);
+    dc->saved.push_back(std::move(st));
+    return static_cast<int>(dc->saved.size());
+}
+
+BOOL RestoreDC(HDC hdc, int saved) {
+    Dc* dc = dcFrom(hdc);
+    if (!dc) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    const int depth = static_cast<int>(dc->saved.size());
+    const int n = saved < 0 ? depth + 1 + saved : saved;
+    if (n < 1 || n > depth) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    SavedDc st = std::move(dc->saved[static_cast<size_t>(n - 1)]);
+    for (size_t i = static_cast<size_t>(n); i < dc->saved.size(); ++i)
+        releaseState(*dc, dc->saved[i]);
+    dc->saved.resize(static_cast<size_t>(n - 1));
+    // A bitmap that went into another context meanwhile stays there; the
+    // context then keeps the one it has.
+    if (st.bitmap && st.bitmap != dc->bitmap)
+        selectBitmap(*dc, st.bitmap);
+    releaseObject(*dc, st.bitmap);
+    putBack(*dc, dc->pen, st.pen);
+    putBack(*dc, dc->brush, st.brush);
+    putBack(*dc, dc->font, st.font);
+    putBack(*dc, dc->palette, st.palette);
+    dc->textColor = st.textColor;
+    dc->bkColor = st.bkColor;
+    dc->bkMode = st.bkMode;
+    dc->penPos = st.penPos;
+    dc->hasClip = st.hasClip;
+    dc->clip = std::move(st.clip);
+    return TRUE;
+}
+
+bool vplat::setSystemClip(HDC hdc, const std::vector<RECT>* area) {
+    Dc* dc = dcFrom(hdc);
+    if (!dc)
+        return false;
+    dc->hasSystemClip = area != nullptr;
+    dc->systemClip = area ? unionOf(*area) : Area{};
+    return true;
+}
