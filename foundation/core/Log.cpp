@@ -1,8 +1,11 @@
 #include "foundation/core/Log.h"
 
+#include <pthread.h>
+
 #include <cassert>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "foundation/core/LocalTime.h"
@@ -25,10 +28,23 @@ struct LoggerState {
     VMutex outputLock;
 };
 
+// The calling thread's id, asked of the system once per thread (a system
+// call costs more than the rest of a line); a child of fork asks again.
+thread_local DWORD t_threadId = 0;
+
+DWORD threadId() {
+    if (t_threadId == 0)
+        t_threadId = VThread::selfId();
+    return t_threadId;
+}
+
 // Created on first use and never freed: threads may still log while the
 // process ends.
 LoggerState& state() {
-    static LoggerState* s = new LoggerState;
+    static LoggerState* s = [] {
+        pthread_atfork(nullptr, nullptr, [] { t_threadId = 0; });
+        return new LoggerState;
+    }();
     return *s;
 }
 
@@ -38,26 +54,73 @@ int currentLevel() {
     return s.level;
 }
 
-void appendFormatted(std::string& out, const char* format, va_list args) {
-    va_list probe;
-    va_copy(probe, args);
-    const int n = std::vsnprintf(nullptr, 0, format, probe);
-    va_end(probe);
-    if (n <= 0)
-        return;
-    const size_t at = out.size();
-    out.resize(at + static_cast<size_t>(n) + 1);
-    std::vsnprintf(out.data() + at, static_cast<size_t>(n) + 1, format, args);
-    out.resize(at + static_cast<size_t>(n));
+// Decimal digits of u, at least minDigits of them (leading zeros), as
+// printf's %0<n>d and %.<n>ld write a value that is not negative; the end of
+// what was written.
+char* putNumber(char* p, unsigned long u, int minDigits) {
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    while (n < minDigits) digits[n++] = '0';
+    while (n > 0) *p++ = digits[--n];
+    return p;
 }
 
-void appendf(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+char* putText(char* p, const char* text) {
+    const size_t n = std::strlen(text);
+    std::memcpy(p, text, n);
+    return p + n;
+}
 
-void appendf(std::string& out, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    appendFormatted(out, format, args);
-    va_end(args);
+// The head of a line into out, as "[%04d-%02d-%02d %02d:%02d:%02d] [%5.5ld]
+// %s %s: %s:%d " formats it; by hand, as every line needs one, unless it
+// might not fit. Its length as snprintf counts it (cut to fit size).
+int formatHead(char* out, size_t size, int priority, const char* label,
+               const LogLocation& location) {
+    CUTime now;
+    now.now();
+    const char* file = location.file ? location.file : "";
+    // Numbers of at most 20 characters each, the texts, the punctuation.
+    const size_t need = 9 * 20 + std::strlen(label) + std::strlen(file) + 32;
+    if (need >= size)
+        return std::snprintf(out, size, "[%04d-%02d-%02d %02d:%02d:%02d] [%5.5ld] %s %s: %s:%d ",
+                             now.getYear(), now.getMonth(), now.getDay(), now.getHour(),
+                             now.getMinute(), now.getSecond(), static_cast<long>(threadId()),
+                             kPriorityNames[priority], label, file, location.line);
+    char* p = out;
+    *p++ = '[';
+    p = putNumber(p, now.getYear(), 4);
+    *p++ = '-';
+    p = putNumber(p, now.getMonth(), 2);
+    *p++ = '-';
+    p = putNumber(p, now.getDay(), 2);
+    *p++ = ' ';
+    p = putNumber(p, now.getHour(), 2);
+    *p++ = ':';
+    p = putNumber(p, now.getMinute(), 2);
+    *p++ = ':';
+    p = putNumber(p, now.getSecond(), 2);
+    p = putText(p, "] [");
+    p = putNumber(p, threadId(), 5);
+    p = putText(p, "] ");
+    p = putText(p, kPriorityNames[priority]);
+    *p++ = ' ';
+    p = putText(p, label);
+    p = putText(p, ": ");
+    p = putText(p, file);
+    *p++ = ':';
+    if (location.line < 0)
+        *p++ = '-';
+    p = putNumber(p,
+                  location.line < 0 ? 0UL - static_cast<unsigned long>(location.line)
+                                    : static_cast<unsigned long>(location.line),
+                  1);
+    *p++ = ' ';
+    *p = '\0';
+    return static_cast<int>(p - out);
 }
 
 }  // namespace
@@ -68,20 +131,49 @@ void(cpLog)(const LogLocation& location, int priority, const char* format, ...) 
         return;
     LoggerState& s = state();
     VLock lock(s.outputLock);
-    CUTime now;
-    now.now();
-    std::string line;
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, "[%04d-%02d-%02d %02d:%02d:%02d]", now.getYear(),
-                  now.getMonth(), now.getDay(), now.getHour(), now.getMinute(), now.getSecond());
-    appendf(line, "%s [%5.5ld] %s %s: %s:%d ", stamp, static_cast<long>(VThread::selfId()),
-            kPriorityNames[priority], s.label, location.file ? location.file : "", location.line);
-    if (format) {
-        va_list args;
-        va_start(args, format);
-        appendFormatted(line, format, args);
-        va_end(args);
+    // One formatting pass into a buffer on the stack when the line fits (the
+    // server link writes several lines every turn); longer lines are
+    // formatted again at their size.
+    char buf[1024];
+    int head = formatHead(buf, sizeof buf, priority, s.label, location);
+    if (head < 0)
+        head = 0;
+    va_list args;
+    va_start(args, format);
+    if (static_cast<size_t>(head) < sizeof buf) {
+        va_list probe;
+        va_copy(probe, args);
+        const size_t room = sizeof buf - static_cast<size_t>(head);
+        const int n = format ? std::vsnprintf(buf + head, room, format, probe) : 0;
+        va_end(probe);
+        const size_t body = n > 0 ? static_cast<size_t>(n) : 0;
+        if (body < room) {
+            buf[static_cast<size_t>(head) + body] = '\n';
+            vplat::writeStderr(std::string_view(buf, static_cast<size_t>(head) + body + 1));
+            va_end(args);
+            return;
+        }
     }
+    std::string line;
+    if (static_cast<size_t>(head) < sizeof buf) {
+        line.assign(buf, static_cast<size_t>(head));
+    } else {
+        line.resize(static_cast<size_t>(head) + 1);
+        formatHead(line.data(), line.size(), priority, s.label, location);
+        line.resize(static_cast<size_t>(head));
+    }
+    if (format) {
+        va_list probe;
+        va_copy(probe, args);
+        const int n = std::vsnprintf(nullptr, 0, format, probe);
+        va_end(probe);
+        if (n > 0) {
+            line.resize(static_cast<size_t>(head) + static_cast<size_t>(n) + 1);
+            std::vsnprintf(line.data() + head, static_cast<size_t>(n) + 1, format, args);
+            line.resize(static_cast<size_t>(head) + static_cast<size_t>(n));
+        }
+    }
+    va_end(args);
     line += '\n';
     vplat::writeStderr(line);
 }

@@ -21,7 +21,9 @@ int AgentFrame::write(uint8_t* out, uint8_t kind, uint16_t session, uint16_t ses
         bodyLen = room;
     const int blocks = (bodyOffset + bodyLen + 1 + kBlockSize - 1) / kBlockSize;
     const int length = blocks * kBlockSize;
-    std::memset(out, 0, static_cast<size_t>(length));
+    // Zeroed around the body, which may already stand in place.
+    std::memset(out, 0, static_cast<size_t>(bodyOffset));
+    std::memset(out + bodyOffset + bodyLen, 0, static_cast<size_t>(length - bodyOffset - bodyLen));
     out[kOffBlocks] = static_cast<uint8_t>(blocks);
     out[kOffKind] = kind;
     writeU16(out + kOffSession, session);
@@ -30,7 +32,7 @@ int AgentFrame::write(uint8_t* out, uint8_t kind, uint16_t session, uint16_t ses
     out[kOffSubtype] = subtype;
     if (bodyOffset > kOffRetCode)
         out[kOffRetCode] = retCode;
-    if (bodyLen > 0)
+    if (bodyLen > 0 && body != out + bodyOffset)
         std::memcpy(out + bodyOffset, body, static_cast<size_t>(bodyLen));
     return length;
 }

@@ -48,6 +48,8 @@ class AgentFrame {
 
     // Writes a whole kind 1 frame into out (kMaxBytes of room): header, the
     // body cut at kMaxBody, zero padding. Returns the frame's length, N * 16.
+    // The body may already stand at its place in out (body == out + 15): it
+    // is then left where it is.
     static int build(uint8_t* out, uint16_t session, uint16_t session2, uint8_t type,
                      uint8_t subtype, uint8_t retCode, const void* body, int bodyLen);
     // The same for a kind 2 frame, whose body starts at offset 14.

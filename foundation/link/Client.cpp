@@ -33,8 +33,8 @@ Client::Client() : m_socket(net::INVALID_SOCKET) {}
 Client::~Client() {
     {
         VLock lock(m_listenerMutex);
-        for (auto& entry : m_listeners) entry->alive = false;
-        m_listeners.clear();
+        for (auto& entry : *m_listeners) entry->alive = false;
+        m_listeners = std::make_shared<ListenerList>();
     }
     stop();
     ThreadIf::join();
@@ -67,7 +67,9 @@ bool Client::addEventListener(ClientEventListener* listener) {
     if (!listener)
         return false;
     VLock lock(m_listenerMutex);
-    m_listeners.push_back(std::make_shared<ListenerEntry>(ListenerEntry{listener, true}));
+    auto list = std::make_shared<ListenerList>(*m_listeners);
+    list->push_back(std::make_shared<ListenerEntry>(ListenerEntry{listener, true}));
+    m_listeners = std::move(list);
     cpLog(LOG_INFO, "addEventListener ... ... Success!");
     return true;
 }
@@ -75,12 +77,14 @@ bool Client::addEventListener(ClientEventListener* listener) {
 bool Client::removeEventListener(ClientEventListener* listener) {
     VLock lock(m_listenerMutex);
     cpLog(LOG_INFO, "removeEventListener ... ...");
-    if (m_listeners.empty())
+    if (m_listeners->empty())
         return false;
-    for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it) {
+    for (auto it = m_listeners->begin(); it != m_listeners->end(); ++it) {
         if ((*it)->listener == listener) {
             (*it)->alive = false;  // a dispatch under way skips it from now on
-            m_listeners.erase(it);
+            auto list = std::make_shared<ListenerList>(*m_listeners);
+            list->erase(list->begin() + (it - m_listeners->begin()));
+            m_listeners = std::move(list);
             cpLog(LOG_INFO, "removeEventListener ... ... Success!");
             return true;
         }
@@ -92,19 +96,19 @@ bool Client::removeEventListener(ClientEventListener* listener) {
 void Client::removeAllEventListeners() {
     VLock lock(m_listenerMutex);
     cpLog(LOG_INFO, "removeEventListener ... ...");
-    if (m_listeners.empty())
+    if (m_listeners->empty())
         return;
-    for (auto& entry : m_listeners) entry->alive = false;
-    m_listeners.clear();
+    for (auto& entry : *m_listeners) entry->alive = false;
+    m_listeners = std::make_shared<ListenerList>();
     cpLog(LOG_INFO, "removeEventListener ... ... Success!");
 }
 
 void Client::fireEvent(MCP::Event* event, Fire how) {
     VLock lock(m_listenerMutex);
-    // A snapshot, so that callbacks may add and remove listeners; removed
-    // entries are marked and skipped.
-    const auto snapshot = m_listeners;
-    for (const auto& entry : snapshot) {
+    // The list as it stands, so that callbacks may add and remove listeners;
+    // removed entries are marked and skipped.
+    const std::shared_ptr<const ListenerList> snapshot = m_listeners;
+    for (const auto& entry : *snapshot) {
         if (!entry->alive)
             continue;
         if (how == Fire::Receive)
@@ -116,8 +120,8 @@ void Client::fireEvent(MCP::Event* event, Fire how) {
 
 void Client::fireDisconnect() {
     VLock lock(m_listenerMutex);
-    const auto snapshot = m_listeners;
-    for (const auto& entry : snapshot)
+    const std::shared_ptr<const ListenerList> snapshot = m_listeners;
+    for (const auto& entry : *snapshot)
         if (entry->alive)
             entry->listener->onDisconnect();
 }
@@ -161,11 +165,11 @@ bool Client::sendEvent(MCP::Event* command) {
     const size_t len = std::strlen(text);
     if (len > static_cast<size_t>(AgentFrame::kMaxBody))
         return false;
-    uint8_t frame[AgentFrame::kMaxBytes];
+    Wire wire;
     const uint16_t sid = m_sessionId;
-    const int n = AgentFrame::build(frame, sid, sid, AgentFrame::TypeCommand, 0, 0, text,
+    const int n = AgentFrame::build(wire.frame(), sid, sid, AgentFrame::TypeCommand, 0, 0, text,
                                     static_cast<int>(len));
-    return sendFrame(frame, n);
+    return sendFrame(wire, n);
 }
 
 void Client::sendQueued() {
@@ -196,7 +200,7 @@ std::vector<std::string> Client::queuedTextsForTesting() {
 
 // --- The socket
 
-Client::SendResult Client::trySend(const uint8_t* frame, int length, uint64_t* generation) {
+Client::SendResult Client::trySend(Wire& wire, int length, uint64_t* generation) {
     VLock io(m_ioMutex);
     *generation = m_generation;
     const SOCKET s = m_socket;
@@ -210,11 +214,10 @@ Client::SendResult Client::trySend(const uint8_t* frame, int length, uint64_t* g
         return SendResult::NotNow;
     // The marker and the frame leave together and whole: a part of a frame
     // would shift every later frame on the server's side.
-    uint8_t out[2 + AgentFrame::kMaxBytes];
-    out[0] = AgentFrame::kMarker[0];
-    out[1] = AgentFrame::kMarker[1];
-    std::memcpy(out + 2, frame, static_cast<size_t>(length));
-    const int total = length + 2;
+    const uint8_t* out = wire.bytes;
+    wire.bytes[0] = AgentFrame::kMarker[0];
+    wire.bytes[1] = AgentFrame::kMarker[1];
+    const int total = length + static_cast<int>(sizeof AgentFrame::kMarker);
     int sent = 0;
     while (sent < total) {
         const int n = net::send(s, reinterpret_cast<const char*>(out + sent), total - sent, 0);
@@ -227,9 +230,9 @@ Client::SendResult Client::trySend(const uint8_t* frame, int length, uint64_t* g
     return SendResult::Sent;
 }
 
-bool Client::sendFrame(const uint8_t* frame, int length) {
+bool Client::sendFrame(Wire& wire, int length) {
     uint64_t generation = 0;
-    const SendResult r = trySend(frame, length, &generation);
+    const SendResult r = trySend(wire, length, &generation);
     if (r == SendResult::Broken)
         connectionLost(generation);
     return r == SendResult::Sent;
@@ -340,18 +343,19 @@ int Client::receiveFrame() {
     return dispatchFrame(m_recvBuf, length, generation);
 }
 
-void Client::deliverText(const uint8_t* frame, int length, int offset, bool isAnswer) {
-    // The pair text up to its zero (the buffer is cleared before each frame)
-    // or the end of the frame.
-    const char* text = reinterpret_cast<const char*>(frame + offset);
-    const std::string pairs(
-        text, strnlen(text, static_cast<size_t>(std::min(kMaxAnswerText, length - offset))));
+void Client::deliverText(int offset, bool isAnswer) {
+    // The pair text up to its zero or the end of the frame. The buffer is
+    // cleared before each frame and is longer than any frame, so a zero
+    // always follows: the text is read where it lies.
+    static_assert(sizeof m_recvBuf > AgentFrame::kMaxBytes);
+    static_assert(kMaxAnswerText >= AgentFrame::kMaxBytes - AgentFrame::kEventTextOffset);
+    const char* pairs = reinterpret_cast<const char*>(m_recvBuf + offset);
     MCP::Event* event = new (std::nothrow) MCP::Event;
     if (!event)
         return;
-    event->parse(pairs.c_str());
+    event->parse(pairs);
     if (isAnswer)
-        cpLog(LOG_INFO, "Ans Data=<%s>", pairs.c_str());
+        cpLog(LOG_INFO, "Ans Data=<%s>", pairs);
     dispatchEvent(event);
     MCP::Event::destroy(event);
 }
@@ -360,9 +364,9 @@ int Client::dispatchFrame(const uint8_t* frame, int length, uint64_t generation)
     const int kind = AgentFrame::kind(frame);
     const int type = AgentFrame::type(frame);
     if (kind == AgentFrame::KindCommand && type == AgentFrame::TypeAnswer) {
-        deliverText(frame, length, AgentFrame::kHeaderSize, true);
+        deliverText(AgentFrame::kHeaderSize, true);
     } else if (kind == AgentFrame::KindEvent && type >= 1 && type <= 5) {
-        deliverText(frame, length, AgentFrame::kEventTextOffset, false);
+        deliverText(AgentFrame::kEventTextOffset, false);
     } else if (kind == AgentFrame::KindCommand &&
                (type == AgentFrame::TypeTransfer3 || type == AgentFrame::TypeTransfer4 ||
                 type == AgentFrame::TypeFile)) {
@@ -380,9 +384,10 @@ int Client::handleSessionControl(const uint8_t* frame, uint64_t generation) {
             // reconnection.
             const uint16_t offered = AgentFrame::session(frame);
             m_sessionId = offered;
-            uint8_t reply[AgentFrame::kBlockSize];
-            const int n = AgentFrame::build(reply, offered, offered, AgentFrame::TypeSession,
-                                            AgentFrame::SessionReply, 1, nullptr, 0);
+            Wire reply;
+            const int n =
+                AgentFrame::build(reply.frame(), offered, offered, AgentFrame::TypeSession,
+                                  AgentFrame::SessionReply, 1, nullptr, 0);
             cpLog(LOG_INFO, "Session Offer=<%d> Accepted", offered);
             if (!sendFrame(reply, n))
                 cpLog(LOG_ERR, "Session Offer=<%d>, reply not sent", offered);

@@ -15,6 +15,7 @@
 
 #include "foundation/core/ThreadIf.h"
 #include "foundation/core/VMutex.h"
+#include "foundation/link/AgentFrame.h"
 #include "platform/net/SocketType.h"
 
 namespace MCP {
@@ -119,14 +120,19 @@ class Client : public Socket, public ThreadIf {
         ClientEventListener* listener;
         bool alive;
     };
+    // Replaced whole by every change, so that a dispatch holds the list it
+    // started with at the cost of one reference, not a copy per event.
+    using ListenerList = std::vector<std::shared_ptr<ListenerEntry>>;
     enum class Fire { Receive, Process };
     struct Outgoing;  // an event to send once the transfer lock is released
+    void sendOutgoing(Outgoing& event);
     void sendOutgoing(std::vector<Outgoing>& events);
 
     // Worker steps.
     int receiveFrame();
     int dispatchFrame(const uint8_t* frame, int length, uint64_t generation);
-    void deliverText(const uint8_t* frame, int length, int offset, bool isAnswer);
+    // The pair text of the frame in the receive buffer, from offset.
+    void deliverText(int offset, bool isAnswer);
     void dispatchEvent(MCP::Event* event);
     void fireEvent(MCP::Event* event, Fire how);
     void fireDisconnect();
@@ -135,12 +141,18 @@ class Client : public Socket, public ThreadIf {
     void handleTransferReturn(const uint8_t* frame, int length);
     void endWaitingTransfers();
 
-    // Sends "BF" and the frame whole. NotNow when the socket is not writable
-    // at once; Broken when the send failed (the caller reports the loss of
-    // that generation, outside its own locks).
+    // A frame built where it leaves from: the marker goes in front of it, so
+    // nothing is copied on the way out.
+    struct Wire {
+        uint8_t bytes[sizeof AgentFrame::kMarker + AgentFrame::kMaxBytes];
+        uint8_t* frame() { return bytes + sizeof AgentFrame::kMarker; }
+    };
+    // Sends "BF" and the frame in wire whole. NotNow when the socket is not
+    // writable at once; Broken when the send failed (the caller reports the
+    // loss of that generation, outside its own locks).
     enum class SendResult { Sent, NotNow, Broken };
-    SendResult trySend(const uint8_t* frame, int length, uint64_t* generation);
-    bool sendFrame(const uint8_t* frame, int length);
+    SendResult trySend(Wire& wire, int length, uint64_t* generation);
+    bool sendFrame(Wire& wire, int length);
     void closeLocked();  // m_closeMutex held
     void closeSocket();
     // Closes the socket of a generation found broken; false when another
@@ -182,7 +194,7 @@ class Client : public Socket, public ThreadIf {
     uint8_t m_recvBuf[4096] = {};
 
     VMutex m_listenerMutex;
-    std::vector<std::shared_ptr<ListenerEntry>> m_listeners;
+    std::shared_ptr<const ListenerList> m_listeners = std::make_shared<ListenerList>();
 
     VMutex m_queueMutex;
     std::deque<MCP::Event*> m_queue;

@@ -82,13 +82,16 @@ struct Client::Outgoing {
     Fire how;
 };
 
+void Client::sendOutgoing(Outgoing& o) {
+    if (!o.event)
+        return;
+    fireEvent(o.event, o.how);
+    MCP::Event::destroy(o.event);
+    o.event = nullptr;
+}
+
 void Client::sendOutgoing(std::vector<Outgoing>& events) {
-    for (Outgoing& o : events) {
-        if (!o.event)
-            continue;
-        fireEvent(o.event, o.how);
-        MCP::Event::destroy(o.event);
-    }
+    for (Outgoing& o : events) sendOutgoing(o);
     events.clear();
 }
 
@@ -164,33 +167,40 @@ size_t Client::taskCountForTesting() {
 // --- The step of one turn
 
 void Client::transferStep() {
-    std::vector<Outgoing> events;
+    Outgoing event{nullptr, Fire::Receive};  // a step ends with at most one
     bool broken = false;
     uint64_t generation = 0;
     {
         VLock lock(m_taskMutex);
         if (m_tasks.empty())
             return;
+        // The first task stays listed through its step (all of it under the
+        // lock, so no other thread sees it meanwhile) and is then moved to
+        // the end or dropped: the list's nodes are not made anew every turn.
         FileService_Task* t = m_tasks.front();
-        m_tasks.pop_front();
+        const auto toEnd = [this] { m_tasks.splice(m_tasks.end(), m_tasks, m_tasks.begin()); };
         if (t->state == FileService_Task::Waiting) {
-            m_tasks.push_back(t);
+            toEnd();
             return;
         }
         if (t->type == FileService_Task::Upload && t->offset >= t->fileLength) {
             cpLog(LOG_INFO, "fireFileUploadEnd");
-            events.push_back({transferEvent("upload-success", *t, false), Fire::Receive});
+            event = {transferEvent("upload-success", *t, false), Fire::Receive};
+            m_tasks.pop_front();
             delete t;
         } else if (t->type == FileService_Task::Download && t->fileLength != -1 &&
                    t->offset >= t->fileLength) {
-            events.push_back({transferEvent("download-success", *t, false), Fire::Receive});
+            event = {transferEvent("download-success", *t, false), Fire::Receive};
+            m_tasks.pop_front();
             delete t;
         } else {
-            uint8_t block[TransferBlock::kSize];
-            uint8_t frame[AgentFrame::kMaxBytes];
+            // The block is built in the frame, and the chunk read into the
+            // block: no copies on the way to the socket.
+            Wire wire;
+            uint8_t* block = wire.frame() + AgentFrame::kHeaderSize;
+            uint8_t* data = block + TransferBlock::kOffData;
             const uint16_t sid = m_sessionId;
             if (t->type == FileService_Task::Upload) {
-                uint8_t data[TransferBlock::kMaxData];
                 const int start = t->offset;
                 const int n = readChunk(t->localOsPath, start, data, TransferBlock::kMaxData);
                 if (n > 0) {
@@ -199,14 +209,13 @@ void Client::transferStep() {
                     cpLog(LOG_INFO, "handleUpLoad FileName=<%s> Offset=<%d> Len=<%d> FileLen=<%d>",
                           t->sourceName.c_str(), start, n, t->fileLength);
                     const int len =
-                        AgentFrame::build(frame, sid, sid, AgentFrame::TypeFile,
+                        AgentFrame::build(wire.frame(), sid, sid, AgentFrame::TypeFile,
                                           AgentFrame::FileUpload, 0, block, TransferBlock::kSize);
-                    const SendResult r = trySend(frame, len, &generation);
+                    const SendResult r = trySend(wire, len, &generation);
                     if (r == SendResult::Sent) {
                         t->offset = start + n;
                         t->state = FileService_Task::Waiting;
-                        events.push_back(
-                            {transferEvent("upload-process", *t, true), Fire::Process});
+                        event = {transferEvent("upload-process", *t, true), Fire::Process};
                         cpLog(LOG_INFO, "handleUpload ,send Data Ok");
                     }
                     broken = r == SendResult::Broken;
@@ -216,20 +225,20 @@ void Client::transferStep() {
                                     t->offset, TransferBlock::kMaxData, t->fileLength);
                 cpLog(LOG_INFO, "handleDownLoad fileName=<%s> Offset=<%d> Len=<%d> FileLen=<%d>",
                       t->sourceName.c_str(), t->offset, TransferBlock::kMaxData, t->fileLength);
-                const int len = AgentFrame::build(frame, sid, sid, AgentFrame::TypeFile,
+                const int len = AgentFrame::build(wire.frame(), sid, sid, AgentFrame::TypeFile,
                                                   AgentFrame::FileDownload, 0, block,
                                                   TransferBlock::kRequestSize);
-                const SendResult r = trySend(frame, len, &generation);
+                const SendResult r = trySend(wire, len, &generation);
                 if (r == SendResult::Sent) {
                     t->state = FileService_Task::Waiting;
-                    events.push_back({transferEvent("download-process", *t, true), Fire::Process});
+                    event = {transferEvent("download-process", *t, true), Fire::Process};
                 }
                 broken = r == SendResult::Broken;
             }
-            m_tasks.push_back(t);
+            toEnd();
         }
     }
-    sendOutgoing(events);
+    sendOutgoing(event);
     if (broken)
         connectionLost(generation);
 }
@@ -242,7 +251,7 @@ void Client::handleTransferReturn(const uint8_t* frame, int length) {
     const int subtype = AgentFrame::subtype(frame);
     const int retCode = AgentFrame::retCode(frame);
     const int id = TransferBlock::taskId(body, bodyLen);
-    std::vector<Outgoing> events;
+    Outgoing event{nullptr, Fire::Receive};
     {
         VLock lock(m_taskMutex);
         int wanted;
@@ -286,12 +295,12 @@ void Client::handleTransferReturn(const uint8_t* frame, int length) {
             }
         }
         if (failed) {
-            events.push_back({transferEvent(failedName(*t), *t, false), Fire::Receive});
+            event = {transferEvent(failedName(*t), *t, false), Fire::Receive};
             m_tasks.erase(it);
             delete t;
         }
     }
-    sendOutgoing(events);
+    sendOutgoing(event);
 }
 
 void Client::endWaitingTransfers() {

@@ -54,15 +54,19 @@ namespace TransferBlock {
 
 void fill(uint8_t* block, const char* user, const char* fileName, int taskId_, int offset_,
           int length_, int fileLength_, const void* data, int dataLen) {
-    std::memset(block, 0, kSize);
+    if (!data || dataLen < 0)
+        dataLen = 0;
+    dataLen = std::min(dataLen, kMaxData);
+    std::memset(block, 0, kOffData);
+    std::memset(block + kOffData + dataLen, 0, static_cast<size_t>(kSize - kOffData - dataLen));
     putText(block + kOffUser, kUserSize, user);
     putText(block + kOffFileName, kFileNameSize, fileName);
     AgentFrame::writeI32(block + kOffTaskId, taskId_);
     AgentFrame::writeI32(block + kOffOffset, offset_);
     AgentFrame::writeI32(block + kOffLength, length_);
     AgentFrame::writeI32(block + kOffFileLength, fileLength_);
-    if (data && dataLen > 0)
-        std::memcpy(block + kOffData, data, static_cast<size_t>(std::min(dataLen, kMaxData)));
+    if (dataLen > 0 && data != block + kOffData)
+        std::memcpy(block + kOffData, data, static_cast<size_t>(dataLen));
 }
 
 int taskId(const uint8_t* body, int bodyLen) {

@@ -50,7 +50,9 @@ constexpr int kMaxData = 2048;
 constexpr int kRequestSize = kOffData + 1;  // a download request ends after the first data byte
 
 // Fills a block (kSize bytes) from zero: texts cut to fit with their zero,
-// never inside a double-byte character; data up to kMaxData bytes.
+// never inside a double-byte character; data up to kMaxData bytes. The data
+// may already stand in place (data == block + kOffData): it is kept, and only
+// what follows it is zeroed.
 void fill(uint8_t* block, const char* user, const char* fileName, int taskId, int offset,
           int length, int fileLength, const void* data = nullptr, int dataLen = 0);
 

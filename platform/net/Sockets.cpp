@@ -341,9 +341,11 @@ int recv(SOCKET s, char* buf, int len, int flags) {
 
 int select(int, SocketSet* readFds, SocketSet* writeFds, SocketSet* exceptFds,
            const timeval* timeout) {
-    // One poll entry per distinct socket, with what each set asks of it.
-    std::vector<pollfd> fds;
-    std::vector<SOCKET> handles;
+    // One poll entry per distinct socket, with what each set asks of it. On
+    // the stack: the link polls twice every turn.
+    pollfd fds[3 * kSocketSetSize];
+    SOCKET handles[3 * kSocketSetSize];
+    size_t used = 0;
     auto addAll = [&](SocketSet* set, short events) -> bool {
         if (!set)
             return true;
@@ -352,10 +354,10 @@ int select(int, SocketSet* readFds, SocketSet* writeFds, SocketSet* exceptFds,
             if (fd < 0)
                 return false;
             size_t k = 0;
-            while (k < handles.size() && handles[k] != set->fd_array[i]) ++k;
-            if (k == handles.size()) {
-                handles.push_back(set->fd_array[i]);
-                fds.push_back(pollfd{fd, 0, 0});
+            while (k < used && handles[k] != set->fd_array[i]) ++k;
+            if (k == used) {
+                handles[used] = set->fd_array[i];
+                fds[used++] = pollfd{fd, 0, 0};
             }
             fds[k].events |= events;
         }
@@ -365,7 +367,7 @@ int select(int, SocketSet* readFds, SocketSet* writeFds, SocketSet* exceptFds,
         t_lastError = WSAENOTSOCK;
         return SOCKET_ERROR;
     }
-    if (fds.empty()) {
+    if (used == 0) {
         t_lastError = WSAEINVAL;  // the platform refuses a select without sockets
         return SOCKET_ERROR;
     }
@@ -382,12 +384,12 @@ int select(int, SocketSet* readFds, SocketSet* writeFds, SocketSet* exceptFds,
     }
     int r;
     do {
-        r = ::ppoll(fds.data(), fds.size(), tsp, nullptr);
+        r = ::ppoll(fds, used, tsp, nullptr);
     } while (r < 0 && errno == EINTR);
     if (r < 0)
         return failWithErrno();
-    for (const pollfd& p : fds) {
-        if (p.revents & POLLNVAL) {
+    for (size_t k = 0; k < used; ++k) {
+        if (fds[k].revents & POLLNVAL) {
             t_lastError = WSAENOTSOCK;
             return SOCKET_ERROR;
         }
@@ -403,7 +405,7 @@ int select(int, SocketSet* readFds, SocketSet* writeFds, SocketSet* exceptFds,
     socketSetZero(writeFds);
     socketSetZero(exceptFds);
     int count = 0;
-    for (size_t k = 0; k < fds.size(); ++k) {
+    for (size_t k = 0; k < used; ++k) {
         const short ev = fds[k].revents;
         const bool failed = ev & POLLERR;
         if (readFds && socketSetHas(handles[k], &inRead) && (ev & (POLLIN | POLLHUP | POLLERR))) {

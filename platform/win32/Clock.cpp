@@ -1,6 +1,7 @@
 #include "platform/win32/Clock.h"
 
 #include <atomic>
+#include <cerrno>
 #include <ctime>
 #include <thread>
 
@@ -90,6 +91,18 @@ bool SystemClock::waitUntil(std::unique_lock<std::mutex>& lk, std::condition_var
     using namespace std::chrono;
     const steady_clock::time_point deadline{milliseconds(deadlineTick)};
     return cv.wait_until(lk, deadline, pred);
+}
+
+void SystemClock::sleepMs(int64_t ms) {
+    // Until tickMs() reaches its value now plus ms, as waitUntil counts: the
+    // deadline is a whole millisecond of CLOCK_MONOTONIC, the steady clock of
+    // tickMs. Absolute, so that an interruption does not lengthen it.
+    const int64_t deadlineTick = tickMs() + (ms < 0 ? 0 : ms);
+    timespec deadline{};
+    deadline.tv_sec = static_cast<time_t>(deadlineTick / 1000);
+    deadline.tv_nsec = static_cast<long>(deadlineTick % 1000 * 1000000);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+    }
 }
 
 ManualClock::ManualClock(int64_t wall) : m_wall(wall) {}

@@ -27,7 +27,7 @@ class Clock {
     virtual bool waitUntil(std::unique_lock<std::mutex>& lk, std::condition_variable& cv,
                            int64_t deadlineTick, const std::function<bool()>& pred) = 0;
     // Blocks the calling thread for ms on this clock.
-    void sleepMs(int64_t ms);
+    virtual void sleepMs(int64_t ms);
 };
 
 // The production clock: steady and system clocks of the operating system.
@@ -38,6 +38,9 @@ class SystemClock : public Clock {
     SYSTEMTIME localTime(int64_t wallMs) override;
     bool waitUntil(std::unique_lock<std::mutex>& lk, std::condition_variable& cv,
                    int64_t deadlineTick, const std::function<bool()>& pred) override;
+    // A plain sleep on the steady clock: no lock or condition to set up, as
+    // loops that turn every few milliseconds would pay for at every turn.
+    void sleepMs(int64_t ms) override;
 };
 
 // A clock that moves only when a test says so. Local time is the wall time

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -49,6 +50,67 @@ TEST_F(LogTest, LineReadsByteForByte) {
     cpLog(LOG_ERR, "%s=%d%%", "n", -3);
     EXPECT_EQ(capture.text(), "[2024-03-05 14:03:09] [" + paddedId(VThread::selfId()) +
                                   "] ERR  : LogTest.cpp:" + std::to_string(line) + " n=-3%\n");
+}
+
+TEST_F(LogTest, LinesOfAnyLengthAreWrittenWhole) {
+    vplat::ScopedManualClock clock;
+    clock->setLocal(2024, 3, 5, 14, 3, 9);
+    cpLogSetPriority(LOG_DEBUG);
+    const std::string stamp = "[2024-03-05 14:03:09] [" + paddedId(VThread::selfId()) + "] ";
+    const std::string longFile(1500, 'f');
+    struct Case {
+        std::string file;
+        size_t messageLength;
+    };
+    // Around the lengths where a line stops fitting a kilobyte, far beyond,
+    // and a head alone longer than that.
+    std::vector<Case> cases = {{"F", 0}, {"F", 1}, {"F", 4000}, {longFile, 10}};
+    for (size_t n = 970; n <= 1030; ++n) cases.push_back({"F", n});
+    for (const Case& c : cases) {
+        std::string message(c.messageLength, 'm');
+        if (!message.empty())
+            message.back() = 'z';
+        vplat::ScopedStderrCaptureForTesting capture;
+        (cpLog)(LogLocation{c.file.c_str(), 7}, LOG_INFO, "%s", message.c_str());
+        EXPECT_EQ(capture.text(), stamp + "INFO : " + c.file + ":7 " + message + "\n")
+            << c.file.size() << " " << c.messageLength;
+    }
+}
+
+TEST_F(LogTest, EachLineCarriesItsThreadsIdAlsoInAForkedChild) {
+    vplat::ScopedManualClock clock;
+    cpLogSetPriority(LOG_DEBUG);
+    auto idIn = [](const std::string& text) {
+        const size_t open = text.find("] [");
+        return open == std::string::npos
+                   ? std::string()
+                   : text.substr(open + 3, text.find(']', open + 3) - open - 3);
+    };
+    {
+        vplat::ScopedStderrCaptureForTesting capture;
+        cpLog(LOG_INFO, "main");
+        EXPECT_EQ(idIn(capture.text()), paddedId(VThread::selfId()));
+    }
+    std::string otherText, otherId;
+    std::thread other([&] {
+        vplat::ScopedStderrCaptureForTesting capture;
+        cpLog(LOG_INFO, "other");
+        otherText = capture.text();
+        otherId = paddedId(VThread::selfId());
+    });
+    other.join();
+    EXPECT_EQ(idIn(otherText), otherId);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        vplat::ScopedStderrCaptureForTesting capture;
+        cpLog(LOG_INFO, "child");
+        _exit(idIn(capture.text()) == paddedId(static_cast<DWORD>(getpid())) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(LogTest, EveryPriorityHasItsFourCharacterName) {

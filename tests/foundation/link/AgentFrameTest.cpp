@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -80,6 +81,42 @@ TEST(TransferBlockTest, FieldsAreLittleEndianAtTheirOffsets) {
     EXPECT_EQ(TransferBlock::dataAvailable(416), 0);
     EXPECT_EQ(TransferBlock::dataAvailable(500), 84);
     EXPECT_EQ(TransferBlock::dataAvailable(9999), 2048);
+}
+
+TEST(AgentFrameTest, ABodyBuiltInPlaceGivesTheSameFrameAsACopiedOne) {
+    for (const int len : {0, 1, 16, 417, 2464, 4064, 5000}) {
+        std::vector<uint8_t> body(static_cast<size_t>(len));
+        for (int i = 0; i < len; ++i)
+            body[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + 1);
+        uint8_t copied[AgentFrame::kMaxBytes];
+        uint8_t inPlace[AgentFrame::kMaxBytes];
+        std::memset(copied, 0xEE, sizeof copied);
+        std::memset(inPlace, 0xEE, sizeof inPlace);
+        const int kept = std::min(len, AgentFrame::kMaxBody);
+        std::copy(body.begin(), body.begin() + kept, inPlace + 15);
+        const int n = AgentFrame::build(copied, 0x1234, 0x1234, 6, 1, 0, body.data(), len);
+        ASSERT_EQ(AgentFrame::build(inPlace, 0x1234, 0x1234, 6, 1, 0, inPlace + 15, len), n);
+        EXPECT_EQ(std::memcmp(copied, inPlace, static_cast<size_t>(n)), 0) << len;
+    }
+}
+
+TEST(TransferBlockTest, DataReadInPlaceGivesTheSameBlockAsCopiedData) {
+    for (const int len : {0, 1, 904, 2048}) {
+        std::vector<uint8_t> data(static_cast<size_t>(len));
+        for (int i = 0; i < len; ++i)
+            data[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 5 + 3);
+        uint8_t copied[TransferBlock::kSize];
+        uint8_t inPlace[TransferBlock::kSize];
+        std::memset(copied, 0xEE, sizeof copied);
+        std::memset(inPlace, 0xEE, sizeof inPlace);  // what an earlier chunk left
+        std::copy(data.begin(), data.end(), inPlace + TransferBlock::kOffData);
+        TransferBlock::fill(copied, "u", "f", 9, 4096, len, 5000, data.data(), len);
+        TransferBlock::fill(inPlace, "u", "f", 9, 4096, len, 5000,
+                            inPlace + TransferBlock::kOffData, len);
+        EXPECT_EQ(std::memcmp(copied, inPlace, sizeof copied), 0) << len;
+        for (int i = TransferBlock::kOffData + len; i < TransferBlock::kSize; ++i)
+            ASSERT_EQ(inPlace[i], 0) << len << " at " << i;
+    }
 }
 
 TEST(TransferBlockTest, TextsAreCutWithTheirZeroAndNeverInsideACharacter) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -120,12 +121,22 @@ TEST_F(TransferTest, FiveThousandBytesGoAsThreeChunks) {
     writeFile(file, pattern(5000, 1));
     const int id = link.upLoadFile(-1, "user1", file.c_str());
     ASSERT_TRUE(waitForEnd(id));
+    const std::vector<uint8_t> content = pattern(5000, 1);
     std::vector<int> lengths, offsets;
     for (const auto& f : server.frames()) {
         if (f.type() == 6) {
-            lengths.push_back(TransferBlock::length(f.bytes.data() + 15, 2464));
-            offsets.push_back(TransferBlock::offset(f.bytes.data() + 15, 2464));
-            EXPECT_EQ(TransferBlock::fileLength(f.bytes.data() + 15, 2464), 5000);
+            const uint8_t* block = f.bytes.data() + 15;
+            const int length = TransferBlock::length(block, 2464);
+            const int offset = TransferBlock::offset(block, 2464);
+            lengths.push_back(length);
+            offsets.push_back(offset);
+            EXPECT_EQ(TransferBlock::fileLength(block, 2464), 5000);
+            // The chunk, then zeros: nothing of the chunk before it.
+            const uint8_t* data = block + TransferBlock::kOffData;
+            ASSERT_TRUE(offset >= 0 && length >= 0 && offset + length <= 5000);
+            EXPECT_EQ(std::memcmp(data, content.data() + offset, static_cast<size_t>(length)), 0);
+            for (int i = length; i < TransferBlock::kMaxData; ++i)
+                ASSERT_EQ(data[i], 0) << "chunk at " << offset << ", byte " << i;
         }
     }
     EXPECT_EQ(lengths, (std::vector<int>{2048, 2048, 904}));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/win32/Clock.h"
@@ -52,6 +53,15 @@ TEST(ClockTest, ManualClockDrivesTickLocalTimeAndSleep) {
     sleeper.join();
     EXPECT_TRUE(woke);
     EXPECT_EQ(GetTickCount() - before, 90000u);
+}
+
+TEST(ClockTest, SystemSleepLastsUntilItsTickIsReached) {
+    vplat::SystemClock clock;
+    for (const int64_t ms : {int64_t{-5}, int64_t{0}, int64_t{1}, int64_t{3}}) {
+        const int64_t before = clock.tickMs();
+        clock.sleepMs(ms);
+        EXPECT_GE(clock.tickMs(), before + std::max<int64_t>(ms, 0)) << ms;
+    }
 }
 
 TEST(ClockTest, SettingWallBackwardsLeavesTickAlone) {
