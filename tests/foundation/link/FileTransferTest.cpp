@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "foundation/link/AgentFrame.h"
@@ -212,7 +213,20 @@ TEST_F(TransferTest, TwoTransfersTakeTurns) {
         if (f.type() == 6)
             order.push_back(TransferBlock::taskId(f.bytes.data() + 15, 2464));
     ASSERT_EQ(order.size(), 10u);
-    for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i % 2 == 0 ? idA : idB) << i;
+    // The worker may send A's first blocks before B is queued; from the moment
+    // both are under way they alternate until one has no blocks left.
+    std::map<int, int> left{{idA, 5}, {idB, 5}};
+    std::set<int> started;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const int other = order[i] == idA ? idB : idA;
+        if (i > 0 && order[i] == order[i - 1]) {
+            EXPECT_TRUE(!started.count(other) || left[other] == 0) << "block " << i;
+        }
+        started.insert(order[i]);
+        --left[order[i]];
+    }
+    EXPECT_EQ(left[idA], 0);
+    EXPECT_EQ(left[idB], 0);
     EXPECT_EQ(server.uploaded(a), pattern(5 * 2048, 4));
     EXPECT_EQ(server.uploaded(b), pattern(5 * 2048, 5));
 }
