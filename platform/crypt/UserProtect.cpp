@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/win32/FileUtil.h"
 #include "platform/win32/Folders.h"
 
 namespace vplat {
@@ -37,37 +38,10 @@ std::string folderLocked() {
     return g_folder.empty() ? dataFolder() : g_folder;
 }
 
-bool makeFolders(const std::string& folder) {
-    if (folder.empty())
-        return false;
-    for (size_t pos = 1; pos <= folder.size(); ++pos) {
-        if (pos != folder.size() && folder[pos] != '/')
-            continue;
-        const std::string part = folder.substr(0, pos);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    struct stat st;
-    return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 bool readAll(int fd, unsigned char* out, size_t size) {
     size_t done = 0;
     while (done < size) {
         const ssize_t n = read(fd, out + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const unsigned char* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(fd, data + done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -113,7 +87,7 @@ KeyRead createKeyFile(const std::string& folder, const std::string& path, Key* k
     if (fd < 0)
         return KeyRead::Refused;
     const bool written =
-        fchmod(fd, 0600) == 0 && writeAll(fd, fresh.data(), fresh.size()) && fsync(fd) == 0;
+        fchmod(fd, 0600) == 0 && detail::writeAll(fd, fresh.data(), fresh.size()) && fsync(fd) == 0;
     const bool closed = close(fd) == 0;
     if (!written || !closed) {
         unlink(temp.c_str());
@@ -136,7 +110,7 @@ bool userKeyLocked(Key* key) {
         return true;
     }
     const std::string folder = folderLocked();
-    if (!makeFolders(folder))
+    if (!detail::makeFolders(folder, 0700))
         return false;
     const std::string path = folder + "/" + kKeyFileName;
     KeyRead result = readKeyFile(path, key);

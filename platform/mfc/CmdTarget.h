@@ -192,17 +192,7 @@ CommandState queryCommandState(CCmdTarget* target, UINT id);
          return static_cast<ThisClass*>(t)->memberFxn(c.id); \
      }},
 
-#define ON_UPDATE_COMMAND_UI(id, memberFxn)                                    \
-    {WM_COMMAND,                                                               \
-     static_cast<UINT>(CN_UPDATE_COMMAND_UI),                                  \
-     static_cast<UINT>(id),                                                    \
-     static_cast<UINT>(id),                                                    \
-     AfxSig_update,                                                            \
-     nullptr,                                                                  \
-     [](CCmdTarget* t, const AfxMsgCall& c) -> LRESULT {                       \
-         static_cast<ThisClass*>(t)->memberFxn(static_cast<CCmdUI*>(c.extra)); \
-         return 0;                                                             \
-     }},
+#define ON_UPDATE_COMMAND_UI(id, memberFxn) ON_UPDATE_COMMAND_UI_RANGE(id, id, memberFxn)
 
 #define ON_UPDATE_COMMAND_UI_RANGE(id, idLast, memberFxn)                      \
     {WM_COMMAND,                                                               \

@@ -103,6 +103,28 @@ void exchangeUnsigned(CDataExchange* dx, int id, T& value, unsigned long long hi
     }
 }
 
+// A control whose state is one number, read and set with a pair of messages.
+void exchangeByMessage(CDataExchange* dx, int id, int& value, UINT getMsg, UINT setMsg) {
+    if (dx->m_bFailed)
+        return;
+    HWND h = dx->PrepareCtrl(id);
+    if (!h)
+        return;
+    if (dx->m_bSaveAndValidate)
+        value = static_cast<int>(::SendMessageA(h, getMsg, 0, 0));
+    else
+        ::SendMessageA(h, setMsg, static_cast<WPARAM>(value), 0);
+}
+
+template <class T>
+void checkRange(CDataExchange* dx, T value, T minValue, T maxValue) {
+    if (dx->m_bFailed || !dx->m_bSaveAndValidate)
+        return;
+    if (value < minValue || value > maxValue)
+        refuse(dx,
+               fill(vplat::mfc::kRangeIntText, std::to_string(minValue), std::to_string(maxValue)));
+}
+
 bool isDropDownList(HWND h) {
     return (GetWindowLongA(h, GWL_STYLE) & 0x3) == CBS_DROPDOWNLIST;
 }
@@ -195,15 +217,7 @@ void DDX_Text(CDataExchange* dx, int id, double& value) {
 }
 
 void DDX_Check(CDataExchange* dx, int id, int& value) {
-    if (dx->m_bFailed)
-        return;
-    HWND h = dx->PrepareCtrl(id);
-    if (!h)
-        return;
-    if (dx->m_bSaveAndValidate)
-        value = static_cast<int>(::SendMessageA(h, BM_GETCHECK, 0, 0));
-    else
-        ::SendMessageA(h, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+    exchangeByMessage(dx, id, value, BM_GETCHECK, BM_SETCHECK);
 }
 
 void DDX_Radio(CDataExchange* dx, int id, int& value) {
@@ -235,15 +249,7 @@ void DDX_Radio(CDataExchange* dx, int id, int& value) {
 }
 
 void DDX_LBIndex(CDataExchange* dx, int id, int& index) {
-    if (dx->m_bFailed)
-        return;
-    HWND h = dx->PrepareCtrl(id);
-    if (!h)
-        return;
-    if (dx->m_bSaveAndValidate)
-        index = static_cast<int>(::SendMessageA(h, LB_GETCURSEL, 0, 0));
-    else
-        ::SendMessageA(h, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    exchangeByMessage(dx, id, index, LB_GETCURSEL, LB_SETCURSEL);
 }
 
 void DDX_LBString(CDataExchange* dx, int id, CString& value) {
@@ -262,15 +268,7 @@ void DDX_LBString(CDataExchange* dx, int id, CString& value) {
 }
 
 void DDX_CBIndex(CDataExchange* dx, int id, int& index) {
-    if (dx->m_bFailed)
-        return;
-    HWND h = dx->PrepareCtrl(id);
-    if (!h)
-        return;
-    if (dx->m_bSaveAndValidate)
-        index = static_cast<int>(::SendMessageA(h, CB_GETCURSEL, 0, 0));
-    else
-        ::SendMessageA(h, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    exchangeByMessage(dx, id, index, CB_GETCURSEL, CB_SETCURSEL);
 }
 
 namespace {
@@ -333,17 +331,9 @@ void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars) {
 }
 
 void DDV_MinMaxInt(CDataExchange* dx, int value, int minValue, int maxValue) {
-    if (dx->m_bFailed || !dx->m_bSaveAndValidate)
-        return;
-    if (value < minValue || value > maxValue)
-        refuse(dx,
-               fill(vplat::mfc::kRangeIntText, std::to_string(minValue), std::to_string(maxValue)));
+    checkRange(dx, value, minValue, maxValue);
 }
 
 void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minValue, UINT maxValue) {
-    if (dx->m_bFailed || !dx->m_bSaveAndValidate)
-        return;
-    if (value < minValue || value > maxValue)
-        refuse(dx,
-               fill(vplat::mfc::kRangeIntText, std::to_string(minValue), std::to_string(maxValue)));
+    checkRange(dx, value, minValue, maxValue);
 }

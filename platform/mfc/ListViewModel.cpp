@@ -106,6 +106,16 @@ int insertPosition(HWND h, const ListViewState& st, int wanted, const std::strin
     return std::clamp(wanted, 0, n);
 }
 
+// The fields of a column that the caller's mask names.
+void setColumn(const LVCOLUMNA& c, Column* col) {
+    if ((c.mask & LVCF_TEXT) && c.pszText)
+        col->text = c.pszText;
+    if (c.mask & LVCF_WIDTH)
+        col->width = c.cx;
+    if (c.mask & LVCF_FMT)
+        col->fmt = c.fmt;
+}
+
 void fillItem(const Item& it, LVITEMA* out) {
     if (out->mask & LVIF_TEXT) {
         const std::string t = static_cast<int>(it.texts.size()) > out->iSubItem
@@ -182,12 +192,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!c)
                 return -1;
             Column col;
-            if ((c->mask & LVCF_TEXT) && c->pszText)
-                col.text = c->pszText;
-            if (c->mask & LVCF_WIDTH)
-                col.width = c->cx;
-            if (c->mask & LVCF_FMT)
-                col.fmt = c->fmt;
+            setColumn(*c, &col);
             const int at =
                 std::clamp(static_cast<int>(wParam), 0, static_cast<int>(st->columns.size()));
             st->columns.insert(st->columns.begin() + at, col);
@@ -212,12 +217,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 return FALSE;
             Column& col = st->columns[static_cast<size_t>(i)];
             if (msg == LVM_SETCOLUMNA) {
-                if ((c->mask & LVCF_TEXT) && c->pszText)
-                    col.text = c->pszText;
-                if (c->mask & LVCF_WIDTH)
-                    col.width = c->cx;
-                if (c->mask & LVCF_FMT)
-                    col.fmt = c->fmt;
+                setColumn(*c, &col);
                 ::InvalidateRect(hwnd, nullptr, TRUE);
                 return TRUE;
             }

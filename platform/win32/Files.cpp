@@ -47,6 +47,30 @@ std::shared_ptr<FileObject> fileOf(HANDLE h) {
     return f && f->fd >= 0 ? f : nullptr;
 }
 
+// The file behind a handle when it was opened for writing (or reading);
+// null with the last error set otherwise.
+std::shared_ptr<FileObject> fileFor(HANDLE h, bool write) {
+    std::shared_ptr<FileObject> f = fileOf(h);
+    if (f && !(write ? f->canWrite : f->canRead)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return f;
+}
+
+// The same for a read or write, which clear their count first and have no
+// overlapped form.
+std::shared_ptr<FileObject> fileForTransfer(HANDLE h, bool write, LPDWORD count,
+                                            LPOVERLAPPED overlapped) {
+    if (count)
+        *count = 0;
+    if (overlapped) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return fileFor(h, write);
+}
+
 void setOpenError(int e, const std::string& os) {
     SetLastError(e == ENOENT ? detail::notFoundError(os) : win32ErrorFromErrno(e));
 }
@@ -160,19 +184,9 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
 }
 
 BOOL ReadFile(HANDLE h, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED overlapped) {
-    if (read)
-        *read = 0;
-    if (overlapped) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    auto f = vplat::fileOf(h);
+    auto f = vplat::fileForTransfer(h, false, read, overlapped);
     if (!f)
         return FALSE;
-    if (!f->canRead) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
     char* p = static_cast<char*>(buffer);
     DWORD done = 0;
     while (done < toRead) {
@@ -195,19 +209,9 @@ BOOL ReadFile(HANDLE h, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED 
 }
 
 BOOL WriteFile(HANDLE h, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED overlapped) {
-    if (written)
-        *written = 0;
-    if (overlapped) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    auto f = vplat::fileOf(h);
+    auto f = vplat::fileForTransfer(h, true, written, overlapped);
     if (!f)
         return FALSE;
-    if (!f->canWrite) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
     if (vplat::detail::fileStepFails() || !vplat::detail::writeAll(f->fd, buffer, toWrite)) {
         vplat::setLastErrorFromErrno(errno);
         return FALSE;
@@ -282,13 +286,9 @@ DWORD GetFileSize(HANDLE h, LPDWORD sizeHigh) {
 }
 
 BOOL FlushFileBuffers(HANDLE h) {
-    auto f = vplat::fileOf(h);
+    auto f = vplat::fileFor(h, true);
     if (!f)
         return FALSE;
-    if (!f->canWrite) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
     if (vplat::detail::fileStepFails() || ::fsync(f->fd) != 0) {
         vplat::setLastErrorFromErrno(errno);
         return FALSE;
@@ -297,13 +297,9 @@ BOOL FlushFileBuffers(HANDLE h) {
 }
 
 BOOL SetEndOfFile(HANDLE h) {
-    auto f = vplat::fileOf(h);
+    auto f = vplat::fileFor(h, true);
     if (!f)
         return FALSE;
-    if (!f->canWrite) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return FALSE;
-    }
     const off_t pos = ::lseek(f->fd, 0, SEEK_CUR);
     if (pos < 0 || ::ftruncate(f->fd, pos) != 0) {
         vplat::setLastErrorFromErrno(errno);

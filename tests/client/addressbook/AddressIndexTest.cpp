@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "client/addressbook/AddressIndex.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -43,22 +44,14 @@ const char* const kAddressXml =
 class AddressIndexTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/address_index_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
         char cwd[PATH_MAX];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         m_oldCwd = cwd;
         // The index reads address.xml from the current directory.
-        ASSERT_EQ(chdir(m_dir.c_str()), 0);
+        ASSERT_EQ(chdir(m_dir.path().c_str()), 0);
     }
-    void TearDown() override {
-        EXPECT_EQ(chdir(m_oldCwd.c_str()), 0);
-        std::filesystem::remove_all(m_dir);
-    }
-    void writeBook(const std::string& xml) {
-        std::ofstream(m_dir + "/address.xml", std::ios::binary) << xml;
-    }
+    void TearDown() override { EXPECT_EQ(chdir(m_oldCwd.c_str()), 0); }
+    void writeBook(const std::string& xml) { m_dir.write("address.xml", xml); }
 
     struct Found {
         bool found;
@@ -72,7 +65,7 @@ class AddressIndexTest : public ::testing::Test {
         return {found, name, company};
     }
 
-    std::string m_dir;
+    testsupport::TempFolder m_dir;
     std::string m_oldCwd;
 };
 

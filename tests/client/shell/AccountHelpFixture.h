@@ -20,7 +20,7 @@
 #include "platform/crypt/UserProtect.h"
 #include "platform/win32/FileSystem.h"
 #include "platform/win32/Paths.h"
-#include "tests/client/shell/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 // The folders of a current account file, in the installation's order.
 inline const char* kAllFolders =
@@ -87,7 +87,7 @@ class AccountStoreTest : public ::testing::Test {
         return doc;
     }
 
-    TempFolder m_dir;
+    testsupport::TempFolder m_dir;
     std::string m_program;
     std::vector<std::string> m_messages;
 };

@@ -10,7 +10,7 @@
 #include "platform/user/Messages.h"
 #include "platform/user/User.h"
 #include "platform/win32/Folders.h"
-#include "tests/client/shell/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ class AppNoticesTest : public ::testing::Test {
         return seen;
     }
 
-    TempFolder m_dir;
+    testsupport::TempFolder m_dir;
     HWND m_window = nullptr;
 };
 

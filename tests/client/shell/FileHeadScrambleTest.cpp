@@ -4,7 +4,7 @@
 
 #include "client/shell/FileHeadScramble.h"
 #include "client/shell/KeySettings.h"
-#include "tests/client/shell/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ class FileHeadScrambleTest : public ::testing::Test {
   protected:
     void SetUp() override { KeySettings::setFile(m_dir.file("keys.ini")); }
     void TearDown() override { KeySettings::setFile(""); }
-    TempFolder m_dir;
+    testsupport::TempFolder m_dir;
 };
 
 TEST_F(FileHeadScrambleTest, TogglesOnlyTheHeadAndRestoresOnTheSecondRun) {

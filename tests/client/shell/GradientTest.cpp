@@ -7,6 +7,7 @@
 
 #include "client/shell/Gradient.h"
 #include "tests/platform/gdi/TestCanvas.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -216,9 +217,8 @@ TEST(Gradient, SavedAsPngLooksRight) {
     g.SetColours(3, RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255));
     Canvas c(240, 40);
     g.Draw(c.dc, RECT{0, 0, 240, 40}, 0, -1, 0);
-    char tmpl[] = "/tmp/velmora-gradient-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const std::string path = std::string(tmpl) + "/gradient.png";
+    testsupport::TempFolder tmp;
+    const std::string path = tmp.file("gradient.png");
     ASSERT_TRUE(vplat::saveDcAsPng(c.dc, path));
     if (const char* keep = std::getenv("VELMORA_KEEP_PNG"))
         std::filesystem::copy_file(path, keep, std::filesystem::copy_options::overwrite_existing);
@@ -235,7 +235,6 @@ TEST(Gradient, SavedAsPngLooksRight) {
     EXPECT_EQ(pixel(239, 39), 0x0002FCu);    // the last step before blue
     EXPECT_EQ(pixel(60, 0), pixel(60, 39));  // each column one colour
     cairo_surface_destroy(png);
-    std::filesystem::remove_all(tmpl);
 }
 
 }  // namespace

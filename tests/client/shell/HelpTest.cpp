@@ -3,7 +3,7 @@
 #include "client/shell/Drelo1App.h"
 #include "client/shell/Help.h"
 #include "platform/win32/Paths.h"
-#include "tests/client/shell/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -11,7 +11,7 @@ class HelpTest : public ::testing::Test {
   protected:
     void SetUp() override { theApp.setAppDirectory(vplat::systemPath(m_dir.path()).c_str()); }
     void TearDown() override { theApp.setAppDirectory(""); }
-    TempFolder m_dir;
+    testsupport::TempFolder m_dir;
 };
 
 TEST_F(HelpTest, TopicsGiveTheirTitleAndText) {

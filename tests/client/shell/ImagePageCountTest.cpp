@@ -7,7 +7,7 @@
 #include "imaging/zentu/Zentu.h"
 #include "platform/win32/GlobalMemory.h"
 #include "platform/win32/Paths.h"
-#include "tests/client/shell/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ void writeTiff(const std::string& path, int pages) {
 }
 
 TEST(ImagePageCountTest, CountsPagesUpToAHundredAndFreesThem) {
-    TempFolder dir;
+    testsupport::TempFolder dir;
     const std::string three = vplat::systemPath(dir.file("three.tif"));
     const std::string many = vplat::systemPath(dir.file("many.tif"));
     writeTiff(three, 3);

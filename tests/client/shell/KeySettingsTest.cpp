@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "client/shell/KeySettings.h"
-#include "tests/client/shell/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 class KeySettingsTest : public ::testing::Test {
   protected:
     void TearDown() override { KeySettings::setFile(""); }
-    TempFolder m_dir;
+    testsupport::TempFolder m_dir;
 };
 
 TEST_F(KeySettingsTest, MissingFileGivesTheBuiltInKeys) {

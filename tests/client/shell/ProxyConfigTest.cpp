@@ -8,7 +8,7 @@
 #include "client/shell/ProxyConfig.h"
 #include "platform/crypt/UserProtect.h"
 #include "platform/win32/Paths.h"
-#include "tests/client/shell/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ class ProxyConfigTest : public ::testing::Test {
         EXPECT_EQ(config->read(), 1);
         return config;
     }
-    TempFolder m_dir;
+    testsupport::TempFolder m_dir;
 };
 
 std::vector<std::string> keysOf(const std::string& line) {

@@ -14,7 +14,7 @@
 #include "foundation/core/Md5.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Paths.h"
-#include "tests/client/shell/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ class SysConfigTest : public ::testing::Test {
     }
 
     vplat::ScopedManualClock m_clock;
-    TempFolder m_dir;
+    testsupport::TempFolder m_dir;
 };
 
 TEST_F(SysConfigTest, MissingFileGivesTheDefaultsAndFailsTheCheck) {

@@ -16,7 +16,7 @@
 #include "platform/testdriver/TestDriver.h"
 #include "platform/win32/Folders.h"
 #include "platform/win32/Registry.h"
-#include "tests/client/shell/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 class WindowFixture : public ::testing::Test {
   protected:
@@ -55,7 +55,7 @@ class WindowFixture : public ::testing::Test {
         return n;
     }
 
-    TempFolder temp;
+    testsupport::TempFolder temp;
     std::unique_ptr<CWinApp> app;
     std::unique_ptr<vplat::TestDriver> driver;
 

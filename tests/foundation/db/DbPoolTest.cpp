@@ -4,12 +4,12 @@
 #include "foundation/db/DbPool.h"
 #include "foundation/db/DbTool.h"
 #include "platform/win32/Console.h"
-#include "tests/platform/xml/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
-using testing_files::TempFolder;
-using testing_files::writeBytes;
+using testsupport::TempFolder;
+using testsupport::writeBytes;
 
 class DbTest : public ::testing::Test {
   protected:

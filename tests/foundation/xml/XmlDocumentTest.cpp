@@ -4,13 +4,13 @@
 #include <thread>
 
 #include "foundation/xml/XmlDocument.h"
-#include "tests/platform/xml/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
-using testing_files::readBytes;
-using testing_files::TempFolder;
-using testing_files::writeBytes;
+using testsupport::readBytes;
+using testsupport::TempFolder;
+using testsupport::writeBytes;
 
 std::string u8s(const char8_t* s) {
     return reinterpret_cast<const char*>(s);

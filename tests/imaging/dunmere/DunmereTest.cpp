@@ -18,21 +18,11 @@
 
 #include "imaging/dunmere/JpegTiffHeader.h"
 #include "platform/win32/Clock.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
-class TempDir {
-  public:
-    TempDir() {
-        char pattern[] = "/tmp/dunmere-XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string& n) const { return path_ + "/" + n; }
-
-  private:
-    std::string path_;
-};
+using testsupport::TempFolder;
 
 std::vector<uint8_t> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -97,7 +87,7 @@ uint32_t entryValue(const std::vector<uint8_t>& b, uint16_t tag) {
 TEST(DunmereTest, WrapsAFaxSizedJpegAndUnwrapsItByteForByte) {
     vplat::ScopedManualClock clock;
     clock->setLocal(2025, 3, 7, 9, 5, 2);
-    TempDir dir;
+    TempFolder dir;
     std::vector<uint8_t> jpeg = makeJpeg(1728, 2200);
     ASSERT_LT(jpeg.size(), 100000u);
     jpeg.resize(100000, 0);  // bytes behind the end of the image do not matter
@@ -153,7 +143,7 @@ TEST(DunmereTest, HeaderIsTheFixedTemplateWithFourValuesPatched) {
 }
 
 TEST(DunmereTest, JpegsThatAreNotWrapped) {
-    TempDir dir;
+    TempFolder dir;
     std::vector<uint8_t> precision12 = makeJpeg(16, 16);
     for (size_t i = 0; i + 4 < precision12.size(); ++i)
         if (precision12[i] == 0xFF && precision12[i + 1] == 0xC0) {
@@ -184,7 +174,7 @@ TEST(DunmereTest, JpegsThatAreNotWrapped) {
 }
 
 TEST(DunmereTest, HeightOneIsWrappedAndScanStaysInsideEveryPrefix) {
-    TempDir dir;
+    TempFolder dir;
     const std::vector<uint8_t> jpeg = makeJpeg(5, 1);
     writeBytes(dir.file("in.jpg"), jpeg);
     ASSERT_EQ(ConvertJpegtoTiff(dir.file("w.tif").c_str(), dir.file("in.jpg").c_str()), 1);
@@ -208,7 +198,7 @@ TEST(DunmereTest, HeightOneIsWrappedAndScanStaysInsideEveryPrefix) {
 }
 
 TEST(DunmereTest, DetectionNeedsATiffWithBothWords) {
-    TempDir dir;
+    TempFolder dir;
     std::vector<uint8_t> jfif = makeJpeg(8, 8);
     writeBytes(dir.file("plain.jpg"), jfif);
     EXPECT_EQ(IsDunmere(dir.file("plain.jpg").c_str()), 0);
@@ -244,7 +234,7 @@ TEST(DunmereTest, DetectionNeedsATiffWithBothWords) {
 }
 
 TEST(DunmereTest, UnwrapNeedsTheWholeHeader) {
-    TempDir dir;
+    TempFolder dir;
     writeBytes(dir.file("short.tif"), std::vector<uint8_t>(767, 1));
     EXPECT_EQ(ConvertTifftoJpeg(dir.file("short.tif").c_str(), dir.file("o.jpg").c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.file("o.jpg")));

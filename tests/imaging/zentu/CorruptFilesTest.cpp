@@ -97,7 +97,7 @@ class CorruptFilesTest : public ::testing::TestWithParam<std::tuple<Format, int>
         EXPECT_EQ(vplat::globalBlockCountForTesting(), before);
     }
 
-    TempDir dir_;
+    TempFolder dir_;
     std::string path_;
     Bytes good_;
 };

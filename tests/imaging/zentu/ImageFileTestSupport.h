@@ -25,27 +25,11 @@
 #include "imaging/zentu/Zentu.h"
 #include "platform/win32/Folders.h"
 #include "platform/win32/Paths.h"
+#include "tests/support/TempFolder.h"
 
 namespace filetest {
 
-// A unique scratch folder, removed with everything in it.
-class TempDir {
-  public:
-    TempDir() {
-        char pattern[] = "/tmp/zentu-files-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        path_ = made ? made : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
+using testsupport::TempFolder;
 
 inline std::vector<uint8_t> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -295,7 +279,7 @@ inline void freeAll(std::vector<DibHandle>& handles) {
 class TempFolderEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
-        dir_ = std::make_unique<TempDir>();
+        dir_ = std::make_unique<TempFolder>();
         vplat::setTempFolder(vplat::systemPath(dir_->path()));
     }
     void TearDown() override {
@@ -305,7 +289,7 @@ class TempFolderEnvironment : public ::testing::Environment {
     static std::string osFolder() { return vplat::osPath(vplat::tempFolder()); }
 
   private:
-    std::unique_ptr<TempDir> dir_;
+    std::unique_ptr<TempFolder> dir_;
 };
 inline ::testing::Environment* const kTempFolderEnvironment =
     ::testing::AddGlobalTestEnvironment(new TempFolderEnvironment);

@@ -42,7 +42,7 @@ class ImageFilesTest : public ::testing::Test {
     void SetUp() override { writeFaxTiff(fax_, threePageFax()); }
     void TearDown() override { freeAll(handles_); }
 
-    TempDir dir_;
+    TempFolder dir_;
     std::string fax_ = dir_.file("fax.tif");
     std::vector<DibHandle> handles_ = std::vector<DibHandle>(100, nullptr);
 };

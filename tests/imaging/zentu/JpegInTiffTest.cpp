@@ -31,7 +31,7 @@ bool isEmptyFolder(const std::string& dir) {
 }  // namespace
 
 TEST(JpegInTiffTest, SavedVariantOpensAsJpegAndLeavesNoTemporaryFile) {
-    TempDir dir, tmp;
+    TempFolder dir, tmp;
     ScopedTempFolder useTmp(tmp.path());
     DibHandle page = makePage(37, 23, 24, 200);
     ImageFileInfo info{0, 17, 0, 95, 1};
@@ -60,7 +60,7 @@ TEST(JpegInTiffTest, SavedVariantOpensAsJpegAndLeavesNoTemporaryFile) {
 }
 
 TEST(JpegInTiffTest, UnwrapFailureAndBrokenJpegGiveTheTexts) {
-    TempDir dir, tmp;
+    TempFolder dir, tmp;
     ScopedTempFolder useTmp(tmp.path());
     // A TIFF that names both words but holds no JPEG behind its header.
     std::vector<uint8_t> b(900, 0);

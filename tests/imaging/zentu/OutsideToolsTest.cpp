@@ -46,7 +46,7 @@ ImageInfo infoOf(DibHandle h) {
 TEST(OutsideToolsTest, Fax2TiffPagesOpen) {
     if (!toolExists("fax2tiff"))
         GTEST_SKIP() << "fax2tiff is not installed";
-    TempDir dir;
+    TempFolder dir;
     // Raw 1-D G3 rows, least significant bit first, as a fax modem hands them.
     FaxPage raw;
     raw.height = 80;
@@ -77,7 +77,7 @@ TEST(OutsideToolsTest, Fax2TiffPagesOpen) {
 TEST(OutsideToolsTest, TiffcpMultiPageFilesOpen) {
     if (!toolExists("tiffcp"))
         GTEST_SKIP() << "tiffcp is not installed";
-    TempDir dir;
+    TempFolder dir;
     FaxPage fine, normal;
     fine.height = normal.height = 60;
     normal.yres = 98;
@@ -105,7 +105,7 @@ TEST(OutsideToolsTest, TiffcpMultiPageFilesOpen) {
 TEST(OutsideToolsTest, ImageMagickFilesOpen) {
     if (!toolExists(kMagick))
         GTEST_SKIP() << kMagick << " is not installed";
-    TempDir dir;
+    TempFolder dir;
     // Reference pictures in PNM, which the kit reads by its own simple rules.
     ASSERT_EQ(run({kMagick, "-size", "41x27", "gradient:red-blue", "-depth", "8",
                    dir.file("colour.ppm")}),

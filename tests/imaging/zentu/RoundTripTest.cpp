@@ -61,7 +61,7 @@ class RoundTripTest : public ::testing::TestWithParam<Format> {
         return opened;
     }
 
-    TempDir dir_;
+    TempFolder dir_;
     std::vector<DibHandle> handles_ = std::vector<DibHandle>(4, nullptr);
 };
 
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(EverySavableFormat, RoundTripTest, ::testing::ValuesIn(
                          caseName);
 
 TEST(SaveFormatTest, FormatsThatNameNoSaveAreRefused) {
-    TempDir dir;
+    TempFolder dir;
     DibHandle page = makePage(5, 5, 24);
     for (uint16_t code : {0, 9, 10, 12, 13, 18, 200}) {
         SCOPED_TRACE(code);
@@ -148,7 +148,7 @@ TEST(SaveFormatTest, FormatsThatNameNoSaveAreRefused) {
 }
 
 TEST(SaveFormatTest, SaveWithTheOpensRecordAndSaveAs) {
-    TempDir dir;
+    TempFolder dir;
     const std::string fax = dir.file("fax.tif");
     FaxPage fine, normal;
     normal.yres = 98;
@@ -192,7 +192,7 @@ TEST(SaveFormatTest, SaveWithTheOpensRecordAndSaveAs) {
 }
 
 TEST(SaveFormatTest, MultiPageTexts) {
-    TempDir dir;
+    TempFolder dir;
     DibHandle page = makePage(9, 9, 1);
     DibHandle list[2] = {page, nullptr};
     ImageFileInfo info{0, 6, 4, 90, 2};

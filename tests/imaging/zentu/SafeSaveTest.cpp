@@ -11,7 +11,7 @@ namespace {
 const std::vector<uint8_t> kOriginal = {'o', 'r', 'i', 'g', 'i', 'n', 'a', 'l'};
 
 // Only the target itself is in the folder: no partial or temporary file.
-void expectUntouched(const TempDir& dir, const std::string& target) {
+void expectUntouched(const TempFolder& dir, const std::string& target) {
     EXPECT_EQ(readBytes(target), kOriginal);
     size_t files = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -22,7 +22,7 @@ void expectUntouched(const TempDir& dir, const std::string& target) {
 }  // namespace
 
 TEST(SafeSaveTest, FailedSavesKeepTheOldFile) {
-    TempDir dir;
+    TempFolder dir;
     const std::string target = dir.file("page.tif");
     DibHandle good = makePage(9, 9, 24);
     // JPEG cannot hold a page this wide, which fails inside the encoder.
@@ -67,7 +67,7 @@ TEST(SafeSaveTest, FailedSavesKeepTheOldFile) {
 }
 
 TEST(SafeSaveTest, SaveKeepsTheTargetsPermissions) {
-    TempDir dir;
+    TempFolder dir;
     const std::string target = dir.file("page.bmp");
     writeBytes(target, kOriginal);
     ::chmod(target.c_str(), 0640);
@@ -81,7 +81,7 @@ TEST(SafeSaveTest, SaveKeepsTheTargetsPermissions) {
 }
 
 TEST(SafeSaveTest, GbkPathsAreOpenedThroughTheSystemPath) {
-    TempDir dir;
+    TempFolder dir;
     // "传真.bmp" in GBK, as the client names files.
     const std::string gbkName = "\xB4\xAB\xD5\xE6.bmp";
     const std::string systemPath = dir.path() + "/" + gbkName;

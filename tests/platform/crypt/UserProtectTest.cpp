@@ -9,24 +9,18 @@
 #include <string>
 
 #include "platform/crypt/UserProtect.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 class UserProtectTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vplat_crypt_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        vplat::setCryptKeyFolder(m_root + "/alice");
-    }
-    void TearDown() override {
-        vplat::setCryptKeyFolder("");
-        std::filesystem::remove_all(m_root);
-    }
+    void SetUp() override { vplat::setCryptKeyFolder(m_root + "/alice"); }
+    void TearDown() override { vplat::setCryptKeyFolder(""); }
     std::string keyPath(const std::string& user) const { return m_root + "/" + user + "/user.key"; }
 
-    std::string m_root;
+    testsupport::TempFolder m_dir;
+    std::string m_root = m_dir.path();
 };
 
 TEST_F(UserProtectTest, RoundTripsAndNeverHoldsTheClearText) {

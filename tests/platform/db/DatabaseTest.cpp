@@ -5,12 +5,12 @@
 
 #include "platform/db/Database.h"
 #include "platform/win32/Clock.h"
-#include "tests/platform/xml/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
-using testing_files::TempFolder;
-using testing_files::writeBytes;
+using testsupport::TempFolder;
+using testsupport::writeBytes;
 using vplat::db::Connection;
 using vplat::db::DbError;
 using vplat::db::Recordset;

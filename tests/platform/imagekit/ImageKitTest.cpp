@@ -12,27 +12,12 @@
 
 #include "platform/imagekit/ImageKit.h"
 #include "platform/imagekit/ReplaceFile.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
-class TempDir {
-  public:
-    TempDir() {
-        char pattern[] = "/tmp/imagekit-XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string& n) const { return path_ + "/" + n; }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::readBytes;
+using testsupport::TempFolder;
 
 size_t filesIn(const std::string& dir) {
     size_t n = 0;
@@ -70,7 +55,7 @@ bool replaceContent(const std::string& path, const std::string& text) {
 }  // namespace
 
 TEST(FileReplacementTest, CommitReplacesAndFailureLeavesTheTarget) {
-    TempDir dir;
+    TempFolder dir;
     const std::string target = dir.file("a.txt");
     std::ofstream(target) << "old";
     {
@@ -80,22 +65,22 @@ TEST(FileReplacementTest, CommitReplacesAndFailureLeavesTheTarget) {
         ASSERT_EQ(::write(out.fd(), "new", 3), 3);
         // Not committed: the target stays and the temporary goes.
     }
-    EXPECT_EQ(readText(target), "old");
+    EXPECT_EQ(readBytes(target), "old");
     EXPECT_EQ(filesIn(dir.path()), 1u);
     ASSERT_TRUE(replaceContent(target, "new"));
-    EXPECT_EQ(readText(target), "new");
+    EXPECT_EQ(readBytes(target), "new");
     EXPECT_EQ(filesIn(dir.path()), 1u);
     // A rename that cannot happen (a folder in the way) reports failure.
     std::filesystem::create_directory(dir.file("d"));
     std::ofstream(dir.file("d/x")) << "keep";
     EXPECT_FALSE(replaceContent(dir.file("d"), "z"));
-    EXPECT_EQ(readText(dir.file("d/x")), "keep");
+    EXPECT_EQ(readBytes(dir.file("d/x")), "keep");
     EXPECT_EQ(filesIn(dir.path()), 2u);
     EXPECT_FALSE(imagekit::FileReplacement(dir.file("none/x")).ok());
 }
 
 TEST(FileReplacementTest, NewFilesFollowTheCreationMaskReplacedOnesKeepTheirMode) {
-    TempDir dir;
+    TempFolder dir;
     const mode_t old = ::umask(027);
     ASSERT_TRUE(replaceContent(dir.file("new"), "x"));
     ::umask(old);
@@ -152,7 +137,7 @@ TEST(ImageKitTest, HandlesGoBothWays) {
 }
 
 TEST(ImageKitTest, LoadFailuresSayWhy) {
-    TempDir dir;
+    TempFolder dir;
     std::ofstream(dir.file("w.wmf"), std::ios::binary) << "\xD7\xCD\xC6\x9A";
     imagekit::Image wmf(dir.file("w.wmf"), imagekit::TypeWmf);
     EXPECT_FALSE(wmf.isValid());
@@ -174,7 +159,7 @@ TEST(ImageKitTest, LoadFailuresSayWhy) {
 TEST(ImageKitTest, GifFramesAndIconImagesArePages) {
     if (!haveMagick())
         GTEST_SKIP() << "convert-im6.q16 is not installed";
-    TempDir dir;
+    TempFolder dir;
     ASSERT_TRUE(magick({"-size", "12x7", "xc:red", "xc:blue", "xc:lime", dir.file("a.gif")}));
     ASSERT_TRUE(magick(
         {"-size", "16x16", "xc:red", "(", "-size", "32x32", "xc:blue", ")", dir.file("b.ico")}));

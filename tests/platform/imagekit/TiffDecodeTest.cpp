@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/imagekit/ImageKit.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -141,9 +142,8 @@ class TiffDecodeTest : public ::testing::TestWithParam<Layout> {};
 
 TEST_P(TiffDecodeTest, PageComesOutAsWritten) {
     const Layout& l = GetParam();
-    char pattern[] = "/tmp/kit-tiff-XXXXXX";
-    const std::string dir = ::mkdtemp(pattern);
-    const std::string path = dir + "/page.tif";
+    testsupport::TempFolder dir;
+    const std::string path = dir.file("page.tif");
     writeTiff(path, l);
     imagekit::Image image(path, imagekit::TypeTiff);
     ASSERT_TRUE(image.isValid()) << image.getLastError();
@@ -166,7 +166,6 @@ TEST_P(TiffDecodeTest, PageComesOutAsWritten) {
                               std::abs(got.rgbBlue - want.rgbBlue)});
         }
     EXPECT_LE(worst, l.tolerance);
-    std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,8 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Layout>& i) { return std::string(i.param.name); });
 
 TEST(TiffResolutionTest, UnitsAndDefaults) {
-    char pattern[] = "/tmp/kit-res-XXXXXX";
-    const std::string dir = ::mkdtemp(pattern);
+    testsupport::TempFolder dir;
     struct Case {
         int unit;  // 0: no resolution at all
         float x, y;
@@ -216,7 +214,7 @@ TEST(TiffResolutionTest, UnitsAndDefaults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
-        const std::string path = dir + "/r.tif";
+        const std::string path = dir.file("r.tif");
         TIFF* t = TIFFOpen(path.c_str(), "w");
         TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 8);
         TIFFSetField(t, TIFFTAG_IMAGELENGTH, 2);
@@ -237,5 +235,4 @@ TEST(TiffResolutionTest, UnitsAndDefaults) {
         EXPECT_EQ(image.getXDpi(), c.wantX);
         EXPECT_EQ(image.getYDpi(), c.wantY);
     }
-    std::filesystem::remove_all(dir);
 }

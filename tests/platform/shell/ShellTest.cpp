@@ -11,6 +11,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/user/User.h"
 #include "platform/win32/Gbk.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -89,19 +90,14 @@ TEST(Tray, AnAddCanBeMadeToFailAndClicksReachTheWindow) {
 class Open : public ::testing::Test {
   protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/velmora-open-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        m_dir = tmpl;
         m_old = vplat::setShellSpawnerForTesting([this](const std::vector<std::string>& argv) {
             m_started.push_back(argv);
             return true;
         });
     }
-    void TearDown() override {
-        vplat::setShellSpawnerForTesting(m_old);
-        std::filesystem::remove_all(m_dir);
-    }
-    std::string m_dir;
+    void TearDown() override { vplat::setShellSpawnerForTesting(m_old); }
+    testsupport::TempFolder m_tmp;
+    std::string m_dir = m_tmp.path();
     vplat::ShellSpawner m_old;
     std::vector<std::vector<std::string>> m_started;
 };

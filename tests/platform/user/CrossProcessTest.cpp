@@ -12,6 +12,7 @@
 #include "platform/user/CrossProcess.h"
 #include "platform/user/User.h"
 #include "tests/platform/user/TestWindows.h"
+#include "tests/support/TempFolder.h"
 
 extern char** environ;
 
@@ -61,17 +62,10 @@ Peer spawnPeer(std::vector<std::string> args) {
 
 class CrossProcess : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/velmora-xp-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        m_base = tmpl;
-        vplat::setRuntimeBaseForTesting(m_base);
-    }
-    void TearDown() override {
-        vplat::setRuntimeBaseForTesting("");
-        std::filesystem::remove_all(m_base);
-    }
-    std::string m_base;
+    void SetUp() override { vplat::setRuntimeBaseForTesting(m_base); }
+    void TearDown() override { vplat::setRuntimeBaseForTesting(""); }
+    testsupport::TempFolder m_dir;
+    std::string m_base = m_dir.path();
 };
 
 TEST_F(CrossProcess, FindPostAndBroadcastReachASecondProcess) {

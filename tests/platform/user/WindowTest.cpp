@@ -9,6 +9,7 @@
 #include "platform/gdi/GdiColour.h"
 #include "platform/user/User.h"
 #include "tests/platform/user/TestWindows.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -329,9 +330,8 @@ TEST(WindowPixels, PaintedWindowWithChildSavedAsPng) {
         WS_CHILD | WS_VISIBLE, w);
     MoveWindow(child, 40, 20, 10, 10, TRUE);
     vplat::pumpUntilIdle();
-    char tmpl[] = "/tmp/velmora-window-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const std::string path = std::string(tmpl) + "/w.png";
+    testsupport::TempFolder tmp;
+    const std::string path = tmp.file("w.png");
     ASSERT_TRUE(vplat::saveWindowAsPng(w, path));
     cairo_surface_t* png = cairo_image_surface_create_from_png(path.c_str());
     ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
@@ -345,7 +345,6 @@ TEST(WindowPixels, PaintedWindowWithChildSavedAsPng) {
     EXPECT_EQ(pixel(30, 15), 0xC8C8FFu);  // right edge left out
     EXPECT_EQ(pixel(45, 25), 0x000000u);  // the child on top
     cairo_surface_destroy(png);
-    std::filesystem::remove_all(tmpl);
     vplat::resetSysColorsForTesting();
     DestroyWindow(w);
 }

@@ -10,37 +10,32 @@
 
 #include "platform/win32/Folders.h"
 #include "platform/win32/Gbk.h"
+#include "tests/support/TempFolder.h"
 
 class TempRoot {
   public:
     TempRoot() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "win32test.XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            m_os = pattern;
         char cwd[4096];
         if (::getcwd(cwd, sizeof cwd))
             m_cwd = cwd;
-        vplat::setFoldersForTesting(m_os);
+        vplat::setFoldersForTesting(m_dir.path());
     }
     ~TempRoot() {
         vplat::setFoldersForTesting("");
         if (!m_cwd.empty() && ::chdir(m_cwd.c_str()) != 0)
             std::abort();
-        std::error_code ec;
-        std::filesystem::remove_all(m_os, ec);
     }
     TempRoot(const TempRoot&) = delete;
     TempRoot& operator=(const TempRoot&) = delete;
 
     // The operating-system path of the root.
-    const std::string& os() const { return m_os; }
+    const std::string& os() const { return m_dir.path(); }
     // Where drive C lies, and an operating-system path there from UTF-8 parts.
     std::filesystem::path driveC(const char8_t* rest = u8"") const {
-        return std::filesystem::path(m_os) / "drive_c" / std::filesystem::path(rest);
+        return std::filesystem::path(m_dir.path()) / "drive_c" / std::filesystem::path(rest);
     }
 
   private:
-    std::string m_os;
+    testsupport::TempFolder m_dir;
     std::string m_cwd;
 };

@@ -7,13 +7,13 @@
 #include "platform/win32/Files.h"
 #include "platform/xml/Dom.h"
 #include "platform/xml/DomStore.h"
-#include "tests/platform/xml/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
-using testing_files::readBytes;
-using testing_files::TempFolder;
-using testing_files::writeBytes;
+using testsupport::readBytes;
+using testsupport::TempFolder;
+using testsupport::writeBytes;
 using vplat::xml::DomDocument;
 using vplat::xml::DomError;
 using vplat::xml::DomNode;

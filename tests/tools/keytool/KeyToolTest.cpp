@@ -15,6 +15,7 @@
 #include "client/shell/KeySettings.h"
 #include "client/shell/SysConfig.h"
 #include "platform/win32/Paths.h"
+#include "tests/support/TempFolder.h"
 
 extern char** environ;
 
@@ -37,25 +38,11 @@ const char* const kConfig =
 class KeyToolTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/keytool_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
         // The test's own checks use the built-in words, like the tool beside
         // a build without keys.ini.
-        KeySettings::setFile(vplat::systemPath(path("none.ini")));
+        KeySettings::setFile(vplat::systemPath(m_dir.file("none.ini")));
     }
-    void TearDown() override {
-        KeySettings::setFile("");
-        std::filesystem::remove_all(m_dir);
-    }
-    std::string path(const std::string& name) const { return m_dir + "/" + name; }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path(name), std::ios::binary) << text;
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream f(path(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-    }
+    void TearDown() override { KeySettings::setFile(""); }
 
     // Runs the tool; its standard output goes to out.txt.
     int runTool(const std::vector<std::string>& args) const {
@@ -66,7 +53,7 @@ class KeyToolTest : public ::testing::Test {
         raw.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, path("out.txt").c_str(),
+        posix_spawn_file_actions_addopen(&actions, 1, m_dir.file("out.txt").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = 0;
         const int spawned = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
@@ -80,22 +67,22 @@ class KeyToolTest : public ::testing::Test {
 
     int check(const std::string& name) const {
         SysConfig config;
-        if (!config.loadFile(vplat::systemPath(path(name)).c_str()))
+        if (!config.loadFile(vplat::systemPath(m_dir.file(name)).c_str()))
             return -1;
         return config.checkIntegrity();
     }
 
-    std::string m_dir;
+    testsupport::TempFolder m_dir;
 };
 
 TEST_F(KeyToolTest, SignedConfigurationPassesTheCheck) {
-    write("config.xml", kConfig);
+    m_dir.write("config.xml", kConfig);
     EXPECT_EQ(check("config.xml"), 0);
-    ASSERT_EQ(runTool({path("config.xml")}), 0);
+    ASSERT_EQ(runTool({m_dir.file("config.xml")}), 0);
     EXPECT_EQ(check("config.xml"), 1);
-    const std::string digest = read("out.txt");
+    const std::string digest = m_dir.read("out.txt");
     ASSERT_EQ(digest.size(), 33u);
-    const std::string file = read("config.xml");
+    const std::string file = m_dir.read("config.xml");
     EXPECT_NE(file.find("<Key>" + digest.substr(0, 32) + "</Key>"), std::string::npos);
     // The file keeps its encoding and its other values.
     EXPECT_NE(file.find("\xcd\xf8\xc2\xe7\xb4\xab\xd5\xe6"), std::string::npos);
@@ -103,47 +90,47 @@ TEST_F(KeyToolTest, SignedConfigurationPassesTheCheck) {
 }
 
 TEST_F(KeyToolTest, ChangingOneDigitOfAPortFails) {
-    write("config.xml", kConfig);
-    ASSERT_EQ(runTool({path("config.xml")}), 0);
-    std::string file = read("config.xml");
+    m_dir.write("config.xml", kConfig);
+    ASSERT_EQ(runTool({m_dir.file("config.xml")}), 0);
+    std::string file = m_dir.read("config.xml");
     const size_t at = file.find("9002");
     ASSERT_NE(at, std::string::npos);
     file[at + 3] = '3';
-    write("config.xml", file);
+    m_dir.write("config.xml", file);
     EXPECT_EQ(check("config.xml"), 0);
 }
 
 TEST_F(KeyToolTest, SigningAgainReplacesTheKey) {
-    write("config.xml", kConfig);
-    ASSERT_EQ(runTool({path("config.xml")}), 0);
-    std::string file = read("config.xml");
+    m_dir.write("config.xml", kConfig);
+    ASSERT_EQ(runTool({m_dir.file("config.xml")}), 0);
+    std::string file = m_dir.read("config.xml");
     const size_t at = file.find("fax2.example");
     file.replace(at, 4, "fax9");
-    write("config.xml", file);
+    m_dir.write("config.xml", file);
     EXPECT_EQ(check("config.xml"), 0);
-    ASSERT_EQ(runTool({path("config.xml")}), 0);
+    ASSERT_EQ(runTool({m_dir.file("config.xml")}), 0);
     EXPECT_EQ(check("config.xml"), 1);
-    file = read("config.xml");
+    file = m_dir.read("config.xml");
     EXPECT_EQ(file.find("<Key>"), file.rfind("<Key>"));
 }
 
 TEST_F(KeyToolTest, KeysFileNamesTheDigestWords) {
-    write("keys.ini", "[keys]\nConfigDigestPrefix=OTHER\nConfigDigestSuffix=WORDS\n");
-    write("config.xml", kConfig);
-    ASSERT_EQ(runTool({"--keys", path("keys.ini"), path("config.xml")}), 0);
+    m_dir.write("keys.ini", "[keys]\nConfigDigestPrefix=OTHER\nConfigDigestSuffix=WORDS\n");
+    m_dir.write("config.xml", kConfig);
+    ASSERT_EQ(runTool({"--keys", m_dir.file("keys.ini"), m_dir.file("config.xml")}), 0);
     EXPECT_EQ(check("config.xml"), 0);  // not with the built-in words
-    KeySettings::setFile(vplat::systemPath(path("keys.ini")));
+    KeySettings::setFile(vplat::systemPath(m_dir.file("keys.ini")));
     EXPECT_EQ(check("config.xml"), 1);
 }
 
 TEST_F(KeyToolTest, RefusesWhatItCannotSign) {
-    EXPECT_EQ(runTool({path("missing.xml")}), 1);
-    write("broken.xml", "<Config><System>");
-    EXPECT_EQ(runTool({path("broken.xml")}), 1);
-    write("nosystem.xml", "<Config/>");
-    EXPECT_EQ(runTool({path("nosystem.xml")}), 1);
+    EXPECT_EQ(runTool({m_dir.file("missing.xml")}), 1);
+    m_dir.write("broken.xml", "<Config><System>");
+    EXPECT_EQ(runTool({m_dir.file("broken.xml")}), 1);
+    m_dir.write("nosystem.xml", "<Config/>");
+    EXPECT_EQ(runTool({m_dir.file("nosystem.xml")}), 1);
     EXPECT_EQ(runTool({}), 2);
-    EXPECT_EQ(runTool({"--bogus", path("config.xml")}), 2);
+    EXPECT_EQ(runTool({"--bogus", m_dir.file("config.xml")}), 2);
 }
 
 }  // namespace
