@@ -609,6 +609,19 @@ BOOL IsChild(HWND parent, HWND hwnd) {
     return w && w->parent && isDescendantOrSelf(s, vplat::handleValue(parent), w->parent);
 }
 
+namespace {
+
+// Calls proc for each window of a list taken under the lock, outside it, so
+// that proc may create or destroy windows; windows gone meanwhile are skipped.
+BOOL callEach(const std::vector<uint32_t>& list, WNDENUMPROC proc, LPARAM lParam) {
+    for (uint32_t h : list)
+        if (IsWindow(vplat::handleFromValue(h)) && !proc(vplat::handleFromValue(h), lParam))
+            return FALSE;
+    return TRUE;
+}
+
+}  // namespace
+
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
     std::vector<uint32_t> list;
     {
@@ -616,10 +629,7 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
         std::lock_guard<std::mutex> g(s.mutex);
         list = s.topLevel;
     }
-    for (uint32_t h : list)
-        if (IsWindow(vplat::handleFromValue(h)) && !proc(vplat::handleFromValue(h), lParam))
-            return FALSE;
-    return TRUE;
+    return callEach(list, proc, lParam);
 }
 
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
@@ -638,10 +648,7 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam) {
                 stack.insert(stack.end(), w->children.rbegin(), w->children.rend());
         }
     }
-    for (uint32_t h : list)
-        if (IsWindow(vplat::handleFromValue(h)) && !proc(vplat::handleFromValue(h), lParam))
-            return FALSE;
-    return TRUE;
+    return callEach(list, proc, lParam);
 }
 
 BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam) {
@@ -653,10 +660,7 @@ BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam) {
             if (Window* w = find(s, h); w && w->queue->threadId == threadId)
                 list.push_back(h);
     }
-    for (uint32_t h : list)
-        if (IsWindow(vplat::handleFromValue(h)) && !proc(vplat::handleFromValue(h), lParam))
-            return FALSE;
-    return TRUE;
+    return callEach(list, proc, lParam);
 }
 
 uint32_t vplat::user::findLocal(const char* className, const char* title) {
