@@ -6,9 +6,9 @@
 #pragma once
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiRegion.h"
 #include "platform/mfc/Geometry.h"
 #include "platform/mfc/Object.h"
-#include "platform/gdi/GdiRegion.h"
 #include "platform/mfc/String.h"
 #include "platform/user/User.h"
 
