@@ -4,9 +4,10 @@
 #include <random>
 
 #include "imaging/vostrel/MonoImage.h"
-#include "imaging/vostrel/Notice.h"
 #include "imaging/vostrel/Vostrel.h"
 #include "platform/feldane/Feldane.h"
+#include "platform/mfc/DialogMessages.h"
+#include "platform/mfc/Hooks.h"
 #include "tests/imaging/vostrel/MonoPage.h"
 
 namespace {
@@ -55,10 +56,13 @@ class ScanCleanup : public testing::Test {
         clean = textPage();
         ink = PageView(clean).countBlack();
         ASSERT_GT(ink, 50000);
-        vostrel::setNoticeSinkForTesting([this](const std::string& t) { notices.push_back(t); });
+        vplat::mfc::setMessageBoxHook([this](const vplat::mfc::MessageBoxRequest& r) {
+            notices.push_back(r.text);
+            return IDOK;
+        });
     }
     void TearDown() override {
-        vostrel::setNoticeSinkForTesting({});
+        vplat::mfc::setMessageBoxHook({});
         GlobalFree(clean);
     }
     DibHandle clean = nullptr;

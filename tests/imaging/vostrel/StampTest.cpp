@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include "imaging/vostrel/Notice.h"
 #include "imaging/vostrel/Vostrel.h"
+#include "platform/mfc/DialogMessages.h"
+#include "platform/mfc/Hooks.h"
 #include "tests/imaging/vostrel/MonoPage.h"
 
 namespace {
@@ -29,9 +30,12 @@ HFONT editorFont(LONG height = 20, LONG width = 18) {
 class StampTest : public testing::Test {
   protected:
     void SetUp() override {
-        vostrel::setNoticeSinkForTesting([this](const std::string& t) { notices.push_back(t); });
+        vplat::mfc::setMessageBoxHook([this](const vplat::mfc::MessageBoxRequest& r) {
+            notices.push_back(r.text);
+            return IDOK;
+        });
     }
-    void TearDown() override { vostrel::setNoticeSinkForTesting({}); }
+    void TearDown() override { vplat::mfc::setMessageBoxHook({}); }
     std::vector<std::string> notices;
 };
 
