@@ -11,6 +11,15 @@
 
 namespace {
 
+// The control of an exchange that has not failed yet; null otherwise.
+HWND controlFor(CDataExchange* dx, int id) {
+    return dx->m_bFailed ? nullptr : dx->PrepareCtrl(id);
+}
+
+HWND editFor(CDataExchange* dx, int id) {
+    return dx->m_bFailed ? nullptr : dx->PrepareEditCtrl(id);
+}
+
 // The platform's text with %1 and %2 filled.
 std::string fill(const char* text, const std::string& a, const std::string& b = "") {
     std::string s(text);
@@ -67,9 +76,7 @@ bool parseUnsigned(const char* text, unsigned long long hi, unsigned long long* 
 
 template <class T>
 void exchangeSigned(CDataExchange* dx, int id, T& value, long long lo, long long hi) {
-    if (dx->m_bFailed)
-        return;
-    HWND h = dx->PrepareEditCtrl(id);
+    HWND h = editFor(dx, id);
     if (!h)
         return;
     if (dx->m_bSaveAndValidate) {
@@ -86,9 +93,7 @@ void exchangeSigned(CDataExchange* dx, int id, T& value, long long lo, long long
 
 template <class T>
 void exchangeUnsigned(CDataExchange* dx, int id, T& value, unsigned long long hi) {
-    if (dx->m_bFailed)
-        return;
-    HWND h = dx->PrepareEditCtrl(id);
+    HWND h = editFor(dx, id);
     if (!h)
         return;
     if (dx->m_bSaveAndValidate) {
@@ -105,9 +110,7 @@ void exchangeUnsigned(CDataExchange* dx, int id, T& value, unsigned long long hi
 
 // A control whose state is one number, read and set with a pair of messages.
 void exchangeByMessage(CDataExchange* dx, int id, int& value, UINT getMsg, UINT setMsg) {
-    if (dx->m_bFailed)
-        return;
-    HWND h = dx->PrepareCtrl(id);
+    HWND h = controlFor(dx, id);
     if (!h)
         return;
     if (dx->m_bSaveAndValidate)
@@ -170,9 +173,7 @@ void CDataExchange::Fail() {
 }
 
 void DDX_Text(CDataExchange* dx, int id, CString& value) {
-    if (dx->m_bFailed)
-        return;
-    HWND h = dx->PrepareEditCtrl(id);
+    HWND h = editFor(dx, id);
     if (!h)
         return;
     if (dx->m_bSaveAndValidate)
@@ -194,9 +195,7 @@ void DDX_Text(CDataExchange* dx, int id, UINT& value) {
 }
 
 void DDX_Text(CDataExchange* dx, int id, double& value) {
-    if (dx->m_bFailed)
-        return;
-    HWND h = dx->PrepareEditCtrl(id);
+    HWND h = editFor(dx, id);
     if (!h)
         return;
     if (dx->m_bSaveAndValidate) {
@@ -221,9 +220,7 @@ void DDX_Check(CDataExchange* dx, int id, int& value) {
 }
 
 void DDX_Radio(CDataExchange* dx, int id, int& value) {
-    if (dx->m_bFailed)
-        return;
-    HWND first = dx->PrepareCtrl(id);
+    HWND first = controlFor(dx, id);
     if (!first)
         return;
     if (dx->m_bSaveAndValidate)
@@ -253,9 +250,7 @@ void DDX_LBIndex(CDataExchange* dx, int id, int& index) {
 }
 
 void DDX_LBString(CDataExchange* dx, int id, CString& value) {
-    if (dx->m_bFailed)
-        return;
-    HWND h = dx->PrepareCtrl(id);
+    HWND h = controlFor(dx, id);
     if (!h)
         return;
     if (dx->m_bSaveAndValidate) {
@@ -274,9 +269,7 @@ void DDX_CBIndex(CDataExchange* dx, int id, int& index) {
 namespace {
 
 void exchangeComboString(CDataExchange* dx, int id, CString& value, bool exact) {
-    if (dx->m_bFailed)
-        return;
-    HWND h = dx->PrepareCtrl(id);
+    HWND h = controlFor(dx, id);
     if (!h)
         return;
     if (dx->m_bSaveAndValidate) {
