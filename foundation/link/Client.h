@@ -167,6 +167,9 @@ class Client : public Socket, public ThreadIf {
     bool sendAll(SOCKET s, const void* buf, int len);
     bool resolveIpv4(const char* host, uint32_t* address);
     SOCKET connectProxy();
+    // The proxy's socket for a SOCKS request to host, whose address it
+    // resolves first (the request carries it); INVALID_SOCKET on failure.
+    SOCKET connectSocksProxy(const char* host, uint32_t* address);
     SOCKET failHandshake(SOCKET s);  // closes s; INVALID_SOCKET
 
     // Connection settings.

@@ -373,13 +373,17 @@ SOCKET Client::connectHttpProxy(const char* host, int port) {
     return s;
 }
 
-SOCKET Client::connectSocks4Proxy(const char* host, int port) {
-    uint32_t address;
-    if (!resolveIpv4(host, &address)) {
+SOCKET Client::connectSocksProxy(const char* host, uint32_t* address) {
+    if (!resolveIpv4(host, address)) {
         net::WSASetLastError(net::WSAEINVAL);
         return net::INVALID_SOCKET;
     }
-    const SOCKET s = connectProxy();
+    return connectProxy();
+}
+
+SOCKET Client::connectSocks4Proxy(const char* host, int port) {
+    uint32_t address;
+    const SOCKET s = connectSocksProxy(host, &address);
     if (s == net::INVALID_SOCKET)
         return net::INVALID_SOCKET;
     uint8_t request[9] = {
@@ -394,11 +398,7 @@ SOCKET Client::connectSocks4Proxy(const char* host, int port) {
 
 SOCKET Client::connectSocks5Proxy(const char* host, int port) {
     uint32_t address;
-    if (!resolveIpv4(host, &address)) {
-        net::WSASetLastError(net::WSAEINVAL);
-        return net::INVALID_SOCKET;
-    }
-    const SOCKET s = connectProxy();
+    const SOCKET s = connectSocksProxy(host, &address);
     if (s == net::INVALID_SOCKET)
         return net::INVALID_SOCKET;
     const bool withUser = m_proxyUser[0] != '\0';

@@ -29,19 +29,18 @@ std::string portBytes(int port) {
     return bytes({(port >> 8) & 0xff, port & 0xff});
 }
 
-class ProxyTest : public ::testing::Test {
+class ProxyTest : public linktest::LinkTest {
   protected:
     void SetUp() override {
         cpLogSetPriority(LOG_DEBUG);
-        ASSERT_TRUE(server.start());
-        link.setServer("127.0.0.1", server.port());
-        link.addEventListener(&listener);
+        LinkTest::SetUp();
     }
     void TearDown() override {
+        // The link goes first, so that it never sees the proxy vanish.
         link.removeAllEventListeners();
         link.stop();
         proxy.stop();
-        server.stop();
+        LinkTest::TearDown();
     }
     void useProxy(int type, const char* user = "", const char* password = "") {
         link.setProxy(type, "127.0.0.1", proxy.port(), user, password);
@@ -74,10 +73,7 @@ class ProxyTest : public ::testing::Test {
         return true;
     }
 
-    faxsrv::FaxServer server;
     FakeProxy proxy;
-    AgentProxy link;
-    RecordingListener listener;
     std::mutex mu;
     std::string got;
 };
