@@ -5,6 +5,7 @@
 #include "imaging/vostrel/MonoImage.h"
 #include "imaging/vostrel/Notice.h"
 #include "platform/imagekit/PackedDib.h"
+#include "platform/mfc/GdiClasses.h"
 #include "platform/win32/GlobalMemory.h"
 
 namespace vostrel {
@@ -195,11 +196,11 @@ void PasteMonoText(const LockedDib& image, DibHandle mask, int left, int top, in
 
 }  // namespace vostrel
 
-extern "C" int ImageMarkup(DibHandle image, int x, int y, std::string text, HFONT font, int centreX,
-                           int centreY, int shapeWidth, int shapeHeight, int shapeKind,
+extern "C" int ImageMarkup(DibHandle image, int x, int y, std::string text, CFont* font,
+                           int centreX, int centreY, int shapeWidth, int shapeHeight, int shapeKind,
                            int shapeTransparent, int textTransparent, int centred, int vertical) {
     vostrel::LockedDib page(image);
-    if (!page.valid() || !font)
+    if (!page.valid() || !font || !font->m_hObject)
         return -1;
     const int hw = shapeWidth / 2, hh = shapeHeight / 2;
     if (centreX < hw || centreY < hh)
@@ -214,7 +215,7 @@ extern "C" int ImageMarkup(DibHandle image, int x, int y, std::string text, HFON
         vostrel::PasteMonoMask(page, outline.get(), shapeLeft, shapeTop, 0);
 
     int tw = 0, th = 0;
-    auto glyphs = vostrel::RenderTextBitmap(text, font, vertical, tw, th);
+    auto glyphs = vostrel::RenderTextBitmap(text, static_cast<HFONT>(*font), vertical, tw, th);
     int left = x, top = y;
     if (centred) {
         left = centreX - tw / 2;

@@ -9,6 +9,7 @@
 
 #include "imaging/zentu/DibHandle.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/GdiClasses.h"
 #include "platform/win32/Types.h"
 
 // Export ordinals of the original library, kept for reference; on this
@@ -84,7 +85,7 @@ int Streak(DibHandle image, int maxLength);
 // Coordinates are top-down; the text lands one row below its top. 0 done, -1
 // refused (a shape reaching past the top or left edge, centred text past the
 // left edge, a NULL image or font).
-int ImageMarkup(DibHandle image, int x, int y, std::string text, HFONT font, int centreX,
+int ImageMarkup(DibHandle image, int x, int y, std::string text, CFont* font, int centreX,
                 int centreY, int shapeWidth, int shapeHeight, int shapeKind, int shapeTransparent,
                 int textTransparent, int centred, int vertical);
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "imaging/vostrel/Vostrel.h"
 #include "platform/mfc/DialogMessages.h"
+#include "platform/mfc/GdiClasses.h"
 #include "platform/mfc/Hooks.h"
 #include "tests/imaging/vostrel/MonoPage.h"
 
@@ -14,7 +16,7 @@ using vostrel_test::PageView;
 using vostrel_test::pictureOf;
 
 // The page editor's font: 宋体, height 20, width 18.
-HFONT editorFont(LONG height = 20, LONG width = 18) {
+std::unique_ptr<CFont> editorFont(LONG height = 20, LONG width = 18) {
     LOGFONTA lf{};
     lf.lfHeight = height;
     lf.lfWidth = width;
@@ -24,7 +26,9 @@ HFONT editorFont(LONG height = 20, LONG width = 18) {
     lf.lfQuality = 1;
     lf.lfPitchAndFamily = 0x22;
     std::strcpy(lf.lfFaceName, "宋体");
-    return CreateFontIndirectA(&lf);
+    auto font = std::make_unique<CFont>();
+    font->CreateFontIndirect(&lf);
+    return font;
 }
 
 class StampTest : public testing::Test {
@@ -45,8 +49,8 @@ TEST_F(StampTest, EditorCallDrawsBlackTextCentredOnAWhiteCanvas) {
     const std::string text = "传真AB";
     const int w = static_cast<int>(text.size()) * 18, h = 20;
     DibHandle canvas = newPage(w, h);
-    HFONT font = editorFont();
-    EXPECT_EQ(ImageMarkup(canvas, 0, 0, text, font, w / 2, h / 2, w, h, 0, 1, 0, 1, 0), 0);
+    const auto font = editorFont();
+    EXPECT_EQ(ImageMarkup(canvas, 0, 0, text, font.get(), w / 2, h / 2, w, h, 0, 1, 0, 1, 0), 0);
     EXPECT_TRUE(notices.empty());
     PageView v(canvas);
     const int black = v.countBlack();
@@ -57,38 +61,34 @@ TEST_F(StampTest, EditorCallDrawsBlackTextCentredOnAWhiteCanvas) {
     // Both halves hold glyphs: the text is spread over the canvas.
     EXPECT_GT(v.countBlack(0, 0, w / 2, h), 20);
     EXPECT_GT(v.countBlack(w / 2, 0, w, h), 20);
-    DeleteObject(font);
     GlobalFree(canvas);
 }
 
 TEST_F(StampTest, TextWiderThanTheCanvasIsRefusedWithTheMessage) {
     DibHandle canvas = newPage(30, 20);
-    HFONT font = editorFont();
-    EXPECT_EQ(ImageMarkup(canvas, 0, 0, "ABCDEFGH", font, 15, 10, 30, 20, 0, 1, 0, 1, 0), -1);
+    const auto font = editorFont();
+    EXPECT_EQ(ImageMarkup(canvas, 0, 0, "ABCDEFGH", font.get(), 15, 10, 30, 20, 0, 1, 0, 1, 0), -1);
     EXPECT_EQ(notices, std::vector<std::string>{"文字超出边界"});
     EXPECT_EQ(PageView(canvas).countBlack(), 0);
-    DeleteObject(font);
     GlobalFree(canvas);
 }
 
 TEST_F(StampTest, ShapePastTheTopOrLeftIsRefusedUntouched) {
     DibHandle page = newPage(40, 40);
-    HFONT font = editorFont();
-    EXPECT_EQ(ImageMarkup(page, 0, 0, "A", font, 9, 20, 20, 10, 2, 0, 0, 1, 0), -1);
-    EXPECT_EQ(ImageMarkup(page, 0, 0, "A", font, 20, 4, 20, 10, 2, 0, 0, 1, 0), -1);
+    const auto font = editorFont();
+    EXPECT_EQ(ImageMarkup(page, 0, 0, "A", font.get(), 9, 20, 20, 10, 2, 0, 0, 1, 0), -1);
+    EXPECT_EQ(ImageMarkup(page, 0, 0, "A", font.get(), 20, 4, 20, 10, 2, 0, 0, 1, 0), -1);
     EXPECT_EQ(PageView(page).countBlack(), 0);
     EXPECT_TRUE(notices.empty());
-    DeleteObject(font);
     GlobalFree(page);
 }
 
 TEST_F(StampTest, MissingImageOrFontIsRefused) {
     DibHandle page = newPage(40, 40);
-    HFONT font = editorFont();
-    EXPECT_EQ(ImageMarkup(nullptr, 0, 0, "A", font, 20, 20, 10, 10, 1, 0, 0, 1, 0), -1);
+    const auto font = editorFont();
+    EXPECT_EQ(ImageMarkup(nullptr, 0, 0, "A", font.get(), 20, 20, 10, 10, 1, 0, 0, 1, 0), -1);
     EXPECT_EQ(ImageMarkup(page, 0, 0, "A", nullptr, 20, 20, 10, 10, 1, 0, 0, 1, 0), -1);
     EXPECT_EQ(PageView(page).countBlack(), 0);
-    DeleteObject(font);
     GlobalFree(page);
 }
 
@@ -106,10 +106,10 @@ class StampShape : public testing::TestWithParam<ShapeCase> {};
 TEST_P(StampShape, LandsOnItsPixels) {
     const ShapeCase& c = GetParam();
     DibHandle page = newPage(20, 15, false);  // black, to see the whitened interior
-    HFONT font = editorFont();
-    ASSERT_EQ(ImageMarkup(page, 0, 0, "", font, 10, 8, 9, 7, c.kind, c.transparent, 1, 1, 0), 0);
+    const auto font = editorFont();
+    ASSERT_EQ(ImageMarkup(page, 0, 0, "", font.get(), 10, 8, 9, 7, c.kind, c.transparent, 1, 1, 0),
+              0);
     EXPECT_EQ(pictureOf(page), c.expected);
-    DeleteObject(font);
     GlobalFree(page);
 }
 
@@ -138,42 +138,40 @@ INSTANTIATE_TEST_SUITE_P(Table, StampShape, testing::ValuesIn(kShapes),
 
 TEST_F(StampTest, EllipseOutlineTouchesItsBox) {
     DibHandle page = newPage(20, 15);
-    HFONT font = editorFont();
-    ASSERT_EQ(ImageMarkup(page, 0, 0, "", font, 10, 8, 9, 7, 1, 1, 1, 1, 0), 0);
+    const auto font = editorFont();
+    ASSERT_EQ(ImageMarkup(page, 0, 0, "", font.get(), 10, 8, 9, 7, 1, 1, 1, 1, 0), 0);
     const std::string W(20, '.');
     EXPECT_EQ(pictureOf(page),
               (std::vector<std::string>{W, W, W, W, W, W, "........#####.......",
                                         ".......#.....#......", "......#.......#.....",
                                         "......#.......#.....", "......#.......#.....",
                                         ".......#.....#......", "........#####.......", W, W}));
-    DeleteObject(font);
     GlobalFree(page);
 }
 
 TEST_F(StampTest, OutlineOnlyDrawsBlackOnWhite) {
     DibHandle page = newPage(20, 15);
-    HFONT font = editorFont();
-    ASSERT_EQ(ImageMarkup(page, 0, 0, "", font, 10, 8, 9, 7, 2, 1, 1, 1, 0), 0);
+    const auto font = editorFont();
+    ASSERT_EQ(ImageMarkup(page, 0, 0, "", font.get(), 10, 8, 9, 7, 2, 1, 1, 1, 0), 0);
     const auto p = pictureOf(page);
     EXPECT_EQ(p[6], "......#########.....");
     EXPECT_EQ(p[9], "......#.......#.....");
     EXPECT_EQ(p[12], "......#########.....");
     EXPECT_EQ(PageView(page).countBlack(), 2 * 9 + 2 * 5);
-    DeleteObject(font);
     GlobalFree(page);
 }
 
 TEST_F(StampTest, VerticalTextRunsTopToBottomInABoxAsWideAsTheFont) {
     DibHandle page = newPage(60, 80);
-    HFONT font = editorFont(20, 0);
-    ASSERT_EQ(ImageMarkup(page, 10, 5, "AB", font, 0, 0, 0, 0, 0, 1, 1, 0, 1), 0);
+    const auto font = editorFont(20, 0);
+    ASSERT_EQ(ImageMarkup(page, 10, 5, "AB", font.get(), 0, 0, 0, 0, 0, 1, 1, 0, 1), 0);
     PageView v(page);
     // Glyph pixels only in the box: columns 10..29 (the font's height), from row 6 down.
     EXPECT_EQ(v.countBlack(0, 0, 10, 80) + v.countBlack(30, 0, 60, 80), 0);
     EXPECT_EQ(v.countBlack(0, 0, 60, 6), 0);
     int aBottom = -1, bTop = 1 << 30;
     HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font);
+    HGDIOBJ old = SelectObject(dc, static_cast<HFONT>(*font));
     SIZE a{}, ab{};
     GetTextExtentPoint32A(dc, "A", 1, &a);
     GetTextExtentPoint32A(dc, "AB", 2, &ab);
@@ -190,25 +188,23 @@ TEST_F(StampTest, VerticalTextRunsTopToBottomInABoxAsWideAsTheFont) {
     ASSERT_GE(aBottom, 6);
     ASSERT_LT(bTop, 80);
     EXPECT_LT(aBottom, bTop);
-    DeleteObject(font);
     GlobalFree(page);
 }
 
 TEST_F(StampTest, UncentredTextStartsOnTheSecondRow) {
     DibHandle page = newPage(60, 30);
-    HFONT font = editorFont(20, 0);
-    ASSERT_EQ(ImageMarkup(page, 0, 0, "HH", font, 0, 0, 0, 0, 0, 1, 0, 0, 0), 0);
+    const auto font = editorFont(20, 0);
+    ASSERT_EQ(ImageMarkup(page, 0, 0, "HH", font.get(), 0, 0, 0, 0, 0, 1, 0, 0, 0), 0);
     PageView v(page);
     EXPECT_EQ(v.countBlack(0, 0, 60, 1), 0);
     GlobalFree(page);
     // An opaque box whitens the text's cell around the glyphs on a black page.
     page = newPage(60, 30, false);
-    ASSERT_EQ(ImageMarkup(page, 0, 0, "HH", font, 0, 0, 0, 0, 0, 1, 0, 0, 0), 0);
+    ASSERT_EQ(ImageMarkup(page, 0, 0, "HH", font.get(), 0, 0, 0, 0, 0, 1, 0, 0, 0), 0);
     PageView b(page);
     EXPECT_EQ(b.countBlack(0, 0, 60, 1), 60);
     EXPECT_LT(b.countBlack(0, 1, 20, 21), 20 * 20 / 2);
     EXPECT_EQ(b.countBlack(0, 21, 60, 30), 60 * 9);
-    DeleteObject(font);
     GlobalFree(page);
 }
 
