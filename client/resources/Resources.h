@@ -12,5 +12,6 @@ void registerClientResources();
 void registerMenus();
 void registerDialogs();
 void registerImages();
+void registerSessionStrings();
 
 }  // namespace resources
