@@ -62,3 +62,57 @@ TEST(ImageKitFileTest, FileCutShortDuringAnOpenFailsTheOpenOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+uint32_t crc32Of(std::string_view bytes) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+std::string be32(uint32_t v) {
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+// A chunk whose length field may claim more than the data that follows.
+std::string chunk(const char* type, std::string_view data, uint32_t claimed) {
+    const std::string body = std::string(type) + std::string(data);
+    return be32(claimed) + body + be32(crc32Of(body));
+}
+
+std::string chunk(const char* type, std::string_view data) {
+    return chunk(type, data, static_cast<uint32_t>(data.size()));
+}
+
+// Peak virtual size of the process in KiB.
+long peakKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmPeak:", 0) == 0)
+            return std::stol(line.substr(7));
+    }
+    return 0;
+}
+
+TEST(ImageKitFileTest, ChunkClaimingMoreThanTheFileIsNotAllocated) {
+    TempFolder dir;
+    const std::string ihdr = be32(1) + be32(1) + std::string("\x08\x00\x00\x00\x00", 5);
+    // zlib stream of one filter byte and one grey sample.
+    const std::string idat("\x78\x9c\x63\x60\x00\x00\x00\x02\x00\x01", 10);
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) +
+                            chunk("tEXt", "Comment\0x", 0x66666666u) + chunk("IDAT", idat) +
+                            chunk("IEND", "");
+    std::ofstream(dir.file("t.png"), std::ios::binary) << png;
+    const long before = peakKiB();
+    imagekit::Image image(dir.file("t.png"), imagekit::TypePng);
+    EXPECT_LT(peakKiB() - before, 256 * 1024) << image.getLastError();
+    EXPECT_FALSE(image.isValid());
+    EXPECT_STRNE(image.getLastError(), "");
+}
+
+}  // namespace
