@@ -87,31 +87,39 @@ int CAccountHelp::save() {
 }
 
 int CAccountHelp::saveAs(const char* name) {
+    VLock lock(m_lock);
     if (!isLoaded())
         return 0;
-    try {
-        m_doc->saveAs(orEmpty(name));
-    } catch (const XmlError& e) {
-        cpLog(LOG_ERR, "account file not saved: %s", e.what());
+    if (!writeFile(orEmpty(name)))
         return 0;
-    }
     theApp.notifyAccountChanged();
     return 1;
 }
 
-bool CAccountHelp::saveToLoadedFile() {
+// Under the store's lock: the whole document, never half a filing.
+int CAccountHelp::writeFile(const char* name) {
     try {
-        return m_doc->save() != 0;
+        const int written = name ? m_doc->saveAs(name) : m_doc->save();
+        m_unsaved = written == 0;
+        return written;
     } catch (const XmlError& e) {
         cpLog(LOG_ERR, "account file not saved: %s", e.what());
-        return false;
+        m_unsaved = true;
+        return 0;
     }
 }
 
+bool CAccountHelp::saveToLoadedFile() {
+    VLock lock(m_lock);
+    return writeFile(nullptr) != 0;
+}
+
 int CAccountHelp::reload() {
+    VLock lock(m_lock);
     if (!isLoaded())
         return 0;
     const int loaded = m_doc->reload();
+    m_unsaved = false;
     if (loaded)
         sealLegacyPasswords();
     return loaded;
