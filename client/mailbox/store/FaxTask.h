@@ -85,14 +85,8 @@ class CFaxNewTask : public CTask {
     TaskText m_filePath;
 };
 
-// Fetch the faxes waiting on the server for an account.
-class CFaxRcvTask : public CTask {
-  public:
-    // Empty: the default account.
-    std::string accountPath;
-    std::string secondText;
-    std::string thirdText;
-};
+// CFaxRcvTask, the receive dialog's record, is the shell's (client/shell/Task.h):
+// the main window produces it.
 
 // One fax record with its files, to be written into another folder by
 // FaxRecords::move.

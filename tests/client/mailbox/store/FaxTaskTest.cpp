@@ -109,7 +109,7 @@ TEST(FaxTaskTest, EveryKindReachesItsOwnConsumerOnceAcrossThreads) {
                 wrongKind = wrongKind || m->targetType != targets[consumer - 1];
                 id = m->faxPath;
             } else if (auto* r = dynamic_cast<CFaxRcvTask*>(task.get())) {
-                id = r->accountPath;
+                id = r->m_accountPath;
             } else if (auto* n = dynamic_cast<CFaxNewTask*>(task.get())) {
                 id = n->getFilePath();
             } else {
@@ -141,7 +141,7 @@ TEST(FaxTaskTest, EveryKindReachesItsOwnConsumerOnceAcrossThreads) {
                     }
                     case 2: {
                         auto* t = new CFaxRcvTask;
-                        t->accountPath = id;
+                        t->m_accountPath = id;
                         app.addTask(t);
                         break;
                     }
