@@ -181,6 +181,17 @@ CTask* CDrelo1App::popTask() {
     return task;
 }
 
+CTask* CDrelo1App::popTaskIf(const std::function<bool(const CTask&)>& matches) {
+    VLock lock(m_taskLock);
+    const auto it =
+        std::find_if(m_tasks.begin(), m_tasks.end(), [&](CTask* task) { return matches(*task); });
+    if (it == m_tasks.end())
+        return nullptr;
+    CTask* task = *it;
+    m_tasks.erase(it);
+    return task;
+}
+
 int CDrelo1App::removeTask(CTask* task) {
     VLock lock(m_taskLock);
     const auto it = std::find(m_tasks.begin(), m_tasks.end(), task);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,10 @@ class CDrelo1App : public CWinApp {
     // thread; each call takes the queue's lock.
     int addTask(CTask* task);
     CTask* popTask();
+    // The first record for which matches holds, taken out (the caller owns
+    // it), or none; the other records keep their order. matches runs under
+    // the queue's lock and must not touch the queue.
+    CTask* popTaskIf(const std::function<bool(const CTask&)>& matches);
     int removeTask(CTask* task);
 
     // The configuration's service address (SysConfig::getSoapServiceUrl).
