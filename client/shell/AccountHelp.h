@@ -253,7 +253,7 @@ class CAccountHelp {
     std::string folderPath(const std::string& accountPath, const char* type);
     std::string storedAttr(const char* path, const char* name);
     std::string attrForCaller(const char* name, std::string stored);
-    std::string attrForFile(const char* name, const char* value);
+    bool attrForFile(const char* name, const char* value, std::string* stored);
     std::string accountDirectory();
     std::string createTimeFor(const std::string& folder);
     Filing fileEvent(MCP::Event* event);
@@ -267,4 +267,5 @@ class CAccountHelp {
     // A save failed since the file was last written or read: the document
     // holds records that are not on disk. Under m_lock.
     bool m_unsaved = false;
+    bool m_toldPasswordLost = false;
 };
