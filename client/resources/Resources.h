@@ -12,5 +12,10 @@ void registerClientResources();
 void registerMenus();
 void registerDialogs();
 void registerImages();
+// Start-up and the main window: strings, menus, tool bars, icons.
+void registerFrameStrings();
+void registerFrameMenus();
+void registerFrameToolBars();
+void registerFrameImages();
 
 }  // namespace resources
