@@ -63,6 +63,12 @@ void CMainFrame::body() {
 
 int CMainFrame::SessionThread() {
     cpLogSetPriority(LAST_PRIORITY);
+    // The link's transfers go out in the name of the default account.
+    AgentHelp::setFaxUserSource([] {
+        std::string user;
+        CAccountHelp::getInstance()->getCurrentFaxUser(user);
+        return user;
+    });
     m_takenOver = 0;
     m_sessionEnded = 0;
     m_linkOpened = 0;
