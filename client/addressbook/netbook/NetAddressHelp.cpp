@@ -18,7 +18,8 @@ NetAddressHelp::~NetAddressHelp() {
 }
 
 void NetAddressHelp::init() {
-    const std::string file = vplat::programFolder() + "\\netaddress4.0.mdb";
+    // The current folder is the program folder (start-up makes it so).
+    const std::string file = "netaddress4.0.mdb";
     DbTool db;
     const std::string cs = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file;
     if (!db.connect(cs.c_str()) ||

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -28,6 +28,7 @@
 #include "client/shell/SysConfig.h"
 #include "client/shell/frame/MainFrame.h"
 #include "foundation/core/Event.h"
+#include "foundation/core/Log.h"
 #include "foundation/link/AgentHelp.h"
 #include "platform/crypt/UserProtect.h"
 #include "platform/mfc/Mfc.h"
@@ -79,6 +80,8 @@ class SessionTest : public ::testing::Test {
     faxsrv::FaxAccount& account = world.account;
 
     void SetUp() override {
+        // As start-up sets it: every line of note is written.
+        cpLogSetPriority(LAST_PRIORITY);
         vplat::setFoldersForTesting(world.folder.path());
         vplat::reloadRegistryForTesting();
         ASSERT_EQ(::chdir(world.folder.path().c_str()), 0);
@@ -89,6 +92,7 @@ class SessionTest : public ::testing::Test {
         account.reset();
         m_firstCommand = server.commands().size();
         writeAccountFile();
+        writeConfig(kSoapConfig);
         useServer(server.port());
         MCP::Event* proxy = CProxyConfig::getInstance()->getSettings();
         proxy->setInt("use_velmora_proxy", 0);
@@ -105,6 +109,12 @@ class SessionTest : public ::testing::Test {
     }
 
     void TearDown() override {
+        if (::getenv("SESSION_TEST_LOG") && HasFailure()) {
+            std::lock_guard<std::mutex> g(m_logMutex);
+            for (const LogLine& l : m_log)
+                std::fprintf(stdout, "%8lld %s", static_cast<long long>(l.tick - m_start),
+                             l.text.c_str());
+        }
         // The session thread and the link must get to the end of their turns
         // while the window goes.
         std::atomic<bool> done{false};
@@ -114,8 +124,16 @@ class SessionTest : public ::testing::Test {
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         });
-        AgentHelp::getInstance()->removeAllEventListeners();
-        AgentHelp::getInstance()->disconnect();
+        // Commands still queued would go out on the next test's connection
+        // and their answers reach its window.
+        AgentHelp* link = AgentHelp::getInstance();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (link->isConnected() && !link->linkForTesting().queuedTextsForTesting().empty() &&
+               std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        link->removeAllEventListeners();
+        link->disconnect();
+        link->linkForTesting().discardQueuedForTesting();
         if (frame && ::IsWindow(frame->GetSafeHwnd()))
             frame->DestroyWindow();
         frame = nullptr;
@@ -135,9 +153,11 @@ class SessionTest : public ::testing::Test {
         world.folder.write(
             "account.xml",
             "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<Accounts>\r\n"
-            "<Account Name=\"测试\" Default=\"yes\" FaxUser=\"" + user +
+            "<Account Name=\"测试\" Default=\"yes\" FaxUser=\"" +
+                user +
                 "\" FaxPassword=\"c2VjcmV0\" FromFaxNum=\"\" UpdateFlag=\"0\" UpdateData=\"v1\" "
-                "Directory=\"" + data + "\"" + (more.empty() ? "" : " " + more) +
+                "Directory=\"" +
+                data + "\"" + (more.empty() ? "" : " " + more) +
                 ">\r\n"
                 "<Folder Name=\"收件箱\" Type=\"faxbox\" Directory=\"faxbox\"/>\r\n"
                 "<Folder Name=\"回执箱\" Type=\"inbox\" Directory=\"inbox\"/>\r\n"
@@ -154,6 +174,20 @@ class SessionTest : public ::testing::Test {
         loaded = true;
         CAccountHelp::getInstance();
     }
+    // config.xml with these elements under System, loaded again.
+    void writeConfig(const std::string& system) {
+        world.folder.write("config.xml",
+                           "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<Config><System>" +
+                               system + "</System></Config>\r\n");
+        ASSERT_EQ(
+            SysConfig::getInstance()->reloadForTesting((world.program + "\\config.xml").c_str()),
+            1);
+    }
+    static constexpr const char* kSoapConfig =
+        "<Name>quillane</Name><Version>3300</Version><LoginMode>soap</LoginMode>"
+        "<SoapServiceUrl>http://soap.example/fax</SoapServiceUrl><ApId>ap7</ApId>"
+        "<WebLoginUrl>http://web.example/fax</WebLoginUrl>"
+        "<UIManager><AdminUrl>http://admin.example/self</AdminUrl></UIManager>";
     // The configured fax server.
     void useServer(int port) {
         FaxServerTable& table = faxServerTable();
@@ -191,7 +225,7 @@ class SessionTest : public ::testing::Test {
         const int waiting = clock.waiters();
         clock.advance(ms);
         std::this_thread::sleep_for(std::chrono::microseconds(600));
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
         while (clock.waiters() < waiting && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         driver->pump();

@@ -5,8 +5,9 @@ namespace {
 using sessiontest::SessionTest;
 
 TEST_F(SessionTest, LogsInAndFillsTheApplicationObject) {
-    account.setLoginPairs("netfaxno=075588887777|phone=13900001111|emails=a@b.example|id=42|"
-                          "gjflag=1|enabletask=1|sms=139|fj=88|faxtransferlist=t1|");
+    account.setLoginPairs(
+        "netfaxno=075588887777|phone=13900001111|emails=a@b.example|id=42|"
+        "gjflag=1|enabletask=1|sms=139|fj=88|faxtransferlist=t1|");
     openFrame();
     ASSERT_TRUE(runUntil([&] { return online(); }, 5000));
     EXPECT_EQ(theApp.getNetFaxNo(), "075588887777");
