@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -206,6 +207,54 @@ class SessionTest : public ::testing::Test {
     }
     std::string dataFile(const std::string& relative) const {
         return world.folder.file("data/" + relative);
+    }
+
+    // The records of the received-fax folder: faxid and their files.
+    struct Record {
+        std::string faxId;
+        std::vector<std::string> files;
+    };
+    std::vector<Record> records(const char* type = "faxbox") {
+        CAccountHelp* store = CAccountHelp::getInstance();
+        std::string folder;
+        store->getBoxPath(type, folder);
+        std::vector<Record> out;
+        const int n = store->getNodeCount((folder + "/Fax").c_str());
+        for (int i = 0; i < n; ++i) {
+            const std::string fax = folder + "/Fax[" + std::to_string(i) + "]";
+            Record r;
+            store->readAttrString(fax.c_str(), "faxid", r.faxId);
+            const int files = store->getNodeCount((fax + "/AttachFile").c_str());
+            for (int k = 0; k < files; ++k) {
+                std::string file;
+                store->readAttrString((fax + "/AttachFile[" + std::to_string(k) + "]").c_str(),
+                                      "File", file);
+                r.files.push_back(file);
+            }
+            out.push_back(r);
+        }
+        return out;
+    }
+    // The names in the received-fax folder.
+    std::vector<std::string> faxboxFiles() {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dataFile("faxbox")))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // The command names the server received after the login, in order,
+    // with the faxid of those that carry one.
+    std::vector<std::string> fetchCommands() {
+        std::vector<std::string> out;
+        for (const auto& c : commands()) {
+            const std::string name = c.get("command");
+            if (name == "login" || name == "update" || name.empty())
+                continue;
+            const std::string id = c.get("faxid");
+            out.push_back(id.empty() ? name : name + " " + id);
+        }
+        return out;
     }
 
     // --- the window
