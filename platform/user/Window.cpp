@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/user/Observers.h"
 #include "platform/user/State.h"
 #include "platform/win32/LastError.h"
 
@@ -58,6 +59,7 @@ void sendSizeAndMove(HWND hwnd) {
     SendMessageA(hwnd, WM_SIZE, kind,
                  MAKELONG(static_cast<WORD>(rc.right), static_cast<WORD>(rc.bottom)));
     SendMessageA(hwnd, WM_MOVE, 0, MAKELONG(static_cast<WORD>(wr.left), static_cast<WORD>(wr.top)));
+    forEachObserver([&](vplat::WindowObserver& o) { o.windowMoved(hwnd); });
 }
 
 // Destroys one window and its children; owner thread, lock released.
@@ -162,6 +164,7 @@ bool applyShow(HWND hwnd, int cmd, bool* wasVisible) {
         if (w && w->queue->focus && isDescendantOrSelf(s, w->handle, w->queue->focus))
             w->queue->focus = 0;
     }
+    forEachObserver([&](vplat::WindowObserver& o) { o.windowShown(hwnd); });
     return true;
 }
 
@@ -339,6 +342,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     }
     if (!IsWindow(hwnd))
         return nullptr;
+    forEachObserver([&](vplat::WindowObserver& o) { o.windowCreated(hwnd); });
     sendSizeAndMove(hwnd);
     if (style & WS_MAXIMIZE)
         ShowWindow(hwnd, SW_SHOWMAXIMIZED);
@@ -368,6 +372,7 @@ BOOL DestroyWindow(HWND hwnd) {
             if (Window* o = find(s, h); o && o->owner == w->handle)
                 owned.push_back(h);
     }
+    forEachObserver([&](vplat::WindowObserver& o) { o.windowDestroying(hwnd); });
     for (uint32_t h : owned)
         if (ownedByCaller(vplat::handleFromValue(h)))
             DestroyWindow(vplat::handleFromValue(h));
@@ -933,8 +938,10 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
         if (!enable && w->queue->focus && isDescendantOrSelf(s, w->handle, w->queue->focus))
             w->queue->focus = 0;
     }
-    if (changed)
+    if (changed) {
         SendMessageA(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+        forEachObserver([&](vplat::WindowObserver& o) { o.windowChanged(hwnd); });
+    }
     return wasDisabled;
 }
 
