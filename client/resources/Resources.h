@@ -17,5 +17,6 @@ void registerFrameStrings();
 void registerFrameMenus();
 void registerFrameToolBars();
 void registerFrameImages();
+void registerSessionStrings();
 
 }  // namespace resources
