@@ -91,3 +91,8 @@
 #define ID_FILE_PRINT_PREVIEW 0xE109
 #endif
 #define ID_PAGE_FIRST 1000
+
+// The tool bars' button images, side by side.
+#define IDB_MAINTOOLBAR 137
+#define IDB_WEBTOOLBAR 274
+#define IDB_PICTURETOOLBAR 281

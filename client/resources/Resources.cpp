@@ -10,6 +10,11 @@ void registerClientResources() {
         registerMenus();
         registerDialogs();
         registerImages();
+        registerFrameStrings();
+        registerFrameMenus();
+        registerFrameToolBars();
+        registerFrameImages();
+        registerSessionStrings();
     });
 }
 

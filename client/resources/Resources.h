@@ -12,5 +12,11 @@ void registerClientResources();
 void registerMenus();
 void registerDialogs();
 void registerImages();
+// Start-up and the main window: strings, menus, tool bars, icons.
+void registerFrameStrings();
+void registerFrameMenus();
+void registerFrameToolBars();
+void registerFrameImages();
+void registerSessionStrings();
 
 }  // namespace resources

@@ -59,7 +59,7 @@ std::string cut(const char* text, size_t maxBytes) {
 
 }  // namespace
 
-CDrelo1App::CDrelo1App() {
+CDrelo1App::CDrelo1App() : CWinApp("Velmora") {
     m_appDirectory[0] = '\0';
     m_curAccountPath[0] = '\0';
 }
