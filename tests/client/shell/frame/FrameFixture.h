@@ -46,7 +46,9 @@ inline testsupport::TempFolder& programFolder() {
         f->write("account.xml",
                  "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<Accounts>\r\n<Account "
                  "Name=\"t\" Default=\"yes\" FaxUser=\"u1\" Directory=\"" +
-                     vplat::systemPath(f->path()) + "\\data\">\r\n</Account>\r\n</Accounts>\r\n");
+                     vplat::systemPath(f->path()) +
+                     "\\data\">\r\n<Folder Name=\"out\" Type=\"outbox\" "
+                     "Directory=\"outbox\"/>\r\n</Account>\r\n</Accounts>\r\n");
         ::chdir(f->path().c_str());
         theApp.setAppDirectory(vplat::systemPath(f->path()).c_str());
         CAccountHelp::getInstance()->ensureFolders("CN");
@@ -95,7 +97,6 @@ class FrameFixture : public ::testing::Test {
         context.m_pCurrentFrame = f;
         if (!f->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context))
             return nullptr;
-        theApp.m_pMainWnd = f;
         CRect window, client;
         f->GetWindowRect(&window);
         f->GetClientRect(&client);
@@ -108,6 +109,9 @@ class FrameFixture : public ::testing::Test {
     }
 
     void closeFrame() {
+        // Not the application's main window any more: its end would end the
+        // test thread's loop.
+        theApp.m_pMainWnd = nullptr;
         if (frame && ::IsWindow(frame->GetSafeHwnd()))
             frame->DestroyWindow();
         frame = nullptr;

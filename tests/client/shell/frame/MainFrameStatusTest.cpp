@@ -94,6 +94,7 @@ TEST_F(StatusTextTest, ChangesFromAnotherThreadArriveByPost) {
 
 TEST_F(StatusTextTest, AppForwardsItsStatusTextAndFrameFlag) {
     ASSERT_NE(openFrame(), nullptr);
+    theApp.m_pMainWnd = frame;
     theApp.setStatusText("from the app");
     EXPECT_EQ(paneText(0), "from the app");
     EXPECT_EQ(theApp.setFrameFlag(1), 1);
