@@ -10,6 +10,7 @@ void registerClientResources() {
         registerMenus();
         registerDialogs();
         registerImages();
+        registerSettingsResources();
     });
 }
 

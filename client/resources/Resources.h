@@ -12,5 +12,7 @@ void registerClientResources();
 void registerMenus();
 void registerDialogs();
 void registerImages();
+// The account settings sheet's pages, the password dialogs and their strings.
+void registerSettingsResources();
 
 }  // namespace resources

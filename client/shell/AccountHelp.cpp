@@ -111,7 +111,8 @@ bool CAccountHelp::saveToLoadedFile() {
 int CAccountHelp::reload() {
     if (!isLoaded())
         return 0;
-    const int loaded = m_doc->reload();
+    // A file that no longer loads leaves the store as it was.
+    const int loaded = m_doc->reloadKeepingOnFailure();
     if (loaded)
         sealLegacyPasswords();
     return loaded;
