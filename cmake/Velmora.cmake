@@ -14,3 +14,17 @@ function(velmora_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark pthread)
 endfunction()
+
+# velmora_test_helper(<name> SOURCES <files...> LIBS <targets...>)
+# A program that tests start. It is built beside its tests, not into the
+# program folder, which holds what the suite ships and runs.
+function(velmora_test_helper name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # A copy that an older build left in the program folder goes.
+  file(REMOVE ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name})
+  add_test(NAME Build.${name}.StaysOutOfTheProgramFolder
+    COMMAND test ! -e ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${name})
+endfunction()

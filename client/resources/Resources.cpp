@@ -10,6 +10,10 @@ void registerClientResources() {
         registerMenus();
         registerDialogs();
         registerImages();
+        registerFrameStrings();
+        registerFrameMenus();
+        registerFrameToolBars();
+        registerFrameImages();
         registerSettingsResources();
     });
 }

@@ -12,6 +12,11 @@ void registerClientResources();
 void registerMenus();
 void registerDialogs();
 void registerImages();
+// Start-up and the main window: strings, menus, tool bars, icons.
+void registerFrameStrings();
+void registerFrameMenus();
+void registerFrameToolBars();
+void registerFrameImages();
 // The account settings sheet's pages, the password dialogs and their strings.
 void registerSettingsResources();
 

@@ -87,40 +87,52 @@ int CAccountHelp::save() {
 }
 
 int CAccountHelp::saveAs(const char* name) {
+    VLock lock(m_lock);
     if (!isLoaded())
         return 0;
-    try {
-        m_doc->saveAs(orEmpty(name));
-    } catch (const XmlError& e) {
-        cpLog(LOG_ERR, "account file not saved: %s", e.what());
+    if (!writeFile(orEmpty(name)))
         return 0;
-    }
     theApp.notifyAccountChanged();
     return 1;
 }
 
-bool CAccountHelp::saveToLoadedFile() {
+// Under the store's lock: the whole document, never half a filing.
+int CAccountHelp::writeFile(const char* name) {
     try {
-        return m_doc->save() != 0;
+        const int written = name ? m_doc->saveAs(name) : m_doc->save();
+        m_unsaved = written == 0;
+        return written;
     } catch (const XmlError& e) {
         cpLog(LOG_ERR, "account file not saved: %s", e.what());
-        return false;
+        m_unsaved = true;
+        return 0;
     }
 }
 
+bool CAccountHelp::saveToLoadedFile() {
+    VLock lock(m_lock);
+    return writeFile(nullptr) != 0;
+}
+
 int CAccountHelp::reload() {
+    VLock lock(m_lock);
     if (!isLoaded())
         return 0;
     // A file that no longer loads leaves the store as it was.
     const int loaded = m_doc->reloadKeepingOnFailure();
-    if (loaded)
+    if (loaded) {
+        m_unsaved = false;
         sealLegacyPasswords();
+    }
     return loaded;
 }
 
 // Passwords of an older file are plain Base64; they are sealed in memory so
 // that the next save writes them sealed. A value that cannot be sealed stays.
+// A sealed value that does not open here stays as it is (it is no password,
+// and sealing it again would only grow it); the user is told once.
 void CAccountHelp::sealLegacyPasswords() {
+    bool lost = false;
     const int accounts = m_doc->getCount("Account");
     for (int i = 0; i < accounts; ++i) {
         const std::string path = accounthelp::indexed("", "Account", i);
@@ -129,12 +141,18 @@ void CAccountHelp::sealLegacyPasswords() {
             if (!m_doc->getAttribute(path.c_str(), name, stored) || stored.empty())
                 continue;
             std::string clear;
-            if (openSealedPassword(stored, &clear))
+            const StoredPassword kind = openStoredPassword(stored, &clear);
+            lost = lost || kind == StoredPassword::Unopenable;
+            if (kind != StoredPassword::Legacy)
                 continue;
             std::string sealed;
             if (sealPassword(base64Decode(stored), &sealed))
                 m_doc->setAttribute(path.c_str(), name, sealed.c_str());
         }
+    }
+    if (lost && !m_toldPasswordLost) {
+        m_toldPasswordLost = true;
+        tellPasswordNotice(kAccountPasswordLost);
     }
 }
 
@@ -144,18 +162,29 @@ std::string CAccountHelp::attrForCaller(const char* name, std::string stored) {
     if (stored.empty() || !isPasswordName(name))
         return stored;
     std::string clear;
-    if (openSealedPassword(stored, &clear))
-        return base64Encode(clear);
-    return stored;  // the older plain Base64 form
+    switch (openStoredPassword(stored, &clear)) {
+        case StoredPassword::Opened:
+            return base64Encode(clear);
+        case StoredPassword::Legacy:
+            return stored;  // the older plain Base64 form
+        case StoredPassword::Unopenable:
+            break;
+    }
+    return "";
 }
 
-std::string CAccountHelp::attrForFile(const char* name, const char* value) {
-    if (!isPasswordName(name) || !value || !*value)
-        return orEmpty(value);
-    std::string sealed;
-    if (!sealPassword(base64Decode(value), &sealed))
-        cpLog(LOG_WARNING, "a password cannot be sealed; it is not stored");
-    return sealed;
+// False, with the user told, when a password cannot be sealed: nothing is
+// stored then.
+bool CAccountHelp::attrForFile(const char* name, const char* value, std::string* stored) {
+    if (!isPasswordName(name) || !value || !*value) {
+        *stored = orEmpty(value);
+        return true;
+    }
+    if (sealPassword(base64Decode(value), stored))
+        return true;
+    cpLog(LOG_WARNING, "a password cannot be sealed; it is not stored");
+    tellPasswordNotice(kPasswordNotSealed);
+    return false;
 }
 
 std::string CAccountHelp::storedAttr(const char* path, const char* name) {
@@ -199,7 +228,10 @@ bool CAccountHelp::readAttrString(const char* path, const char* name, std::strin
 int CAccountHelp::setAttr(const char* path, const char* name, const char* value) {
     if (!isLoaded())
         return 0;
-    return m_doc->setAttribute(orEmpty(path), name, attrForFile(name, value).c_str());
+    std::string stored;
+    if (!attrForFile(name, value, &stored))
+        return 0;
+    return m_doc->setAttribute(orEmpty(path), name, stored.c_str());
 }
 
 int CAccountHelp::setIntAttr(const char* path, const char* name, int number) {
@@ -247,7 +279,10 @@ int CAccountHelp::appendSubChild(const char* elementName, const char* text) {
 int CAccountHelp::setCurrentAttribute(const char* name, const char* value) {
     if (!isLoaded())
         return 0;
-    return m_doc->setCurrentAttribute(name, attrForFile(name, value).c_str());
+    std::string stored;
+    if (!attrForFile(name, value, &stored))
+        return 0;
+    return m_doc->setCurrentAttribute(name, stored.c_str());
 }
 
 int CAccountHelp::setCurrentIntAttribute(const char* name, int number) {
@@ -257,7 +292,10 @@ int CAccountHelp::setCurrentIntAttribute(const char* name, int number) {
 int CAccountHelp::setSubAttribute(const char* name, const char* value) {
     if (!isLoaded())
         return 0;
-    return m_doc->setSubAttribute(name, attrForFile(name, value).c_str());
+    std::string stored;
+    if (!attrForFile(name, value, &stored))
+        return 0;
+    return m_doc->setSubAttribute(name, stored.c_str());
 }
 
 bool CAccountHelp::setCurNode(const char* path) {

@@ -16,8 +16,9 @@
 // it loads the file.
 //
 // Locking: each operation on the document holds the document's own lock. The
-// store's lock (lock()) is taken by isExternType, isMobileUser, setExternType,
-// setUserType, hasFax, hasResultInfo and addInBox for their whole run.
+// store's lock (lock()) is taken by save, saveAs, reload, isExternType,
+// isMobileUser, setExternType, setUserType, hasFax, hasResultInfo and addInBox
+// for their whole run, so a reload or save never meets half a filing.
 // Writers that build a record with addChild and the current-element setters
 // hold it around the whole sequence, as the current element is shared.
 #pragma once
@@ -219,12 +220,18 @@ class CAccountHelp {
     // path is empty or the file cannot be written.
     bool exportResultInfo(const char* faxPath, const char* filePath);
 
+    // What a filing did. Filed and Duplicate both mean that the item is in
+    // the file on disk; Failed means it is not (no default account, no
+    // folder for it, a save that failed), so the server must not be told it
+    // arrived.
+    enum class Filing { Filed, Duplicate, Failed };
+
     // Files a received fax, voice message or file, or a send result, from a
     // server event whose attachment files lie in the received folder under
-    // their bare names. 1 when a record was written or extended, 0 otherwise
-    // (a duplicate, no default account, a missing folder, a failed save).
-    // Any thread.
-    int addInBox(MCP::Event* event);
+    // their bare names. 1 when a record was written or extended, 0 otherwise;
+    // *outcome (when given) tells the three cases apart. A duplicate found
+    // while an earlier save had failed is saved again first. Any thread.
+    int addInBox(MCP::Event* event, Filing* outcome = nullptr);
 
     // The store's lock (recursive).
     VMutex& lock() { return m_lock; }
@@ -246,12 +253,19 @@ class CAccountHelp {
     std::string folderPath(const std::string& accountPath, const char* type);
     std::string storedAttr(const char* path, const char* name);
     std::string attrForCaller(const char* name, std::string stored);
-    std::string attrForFile(const char* name, const char* value);
+    bool attrForFile(const char* name, const char* value, std::string* stored);
     std::string accountDirectory();
     std::string createTimeFor(const std::string& folder);
-    int fileRecord(MCP::Event* event, const Folders& folders);
+    Filing fileEvent(MCP::Event* event);
+    Filing fileRecord(MCP::Event* event, const Folders& folders);
+    Filing duplicate();
+    int writeFile(const char* name);
 
     std::unique_ptr<XmlDocument> m_doc;
     VMutex m_lock;
     std::string m_configName;
+    // A save failed since the file was last written or read: the document
+    // holds records that are not on disk. Under m_lock.
+    bool m_unsaved = false;
+    bool m_toldPasswordLost = false;
 };

@@ -164,14 +164,31 @@ std::string CAccountHelp::createTimeFor(const std::string& folder) {
     return first;
 }
 
-int CAccountHelp::addInBox(MCP::Event* event) {
-    VLock lock(m_lock);
-    if (!event || !isLoaded())
-        return 0;
+int CAccountHelp::addInBox(MCP::Event* event, Filing* outcome) {
+    Filing filing = Filing::Failed;
+    {
+        VLock lock(m_lock);
+        if (event && isLoaded())
+            filing = fileEvent(event);
+    }
+    if (outcome)
+        *outcome = filing;
+    return filing == Filing::Filed ? 1 : 0;
+}
+
+// An item found in the document is on disk unless a save failed since the
+// file was last written; then it is written now.
+CAccountHelp::Filing CAccountHelp::duplicate() {
+    if (m_unsaved && !save())
+        return Filing::Failed;
+    return Filing::Duplicate;
+}
+
+CAccountHelp::Filing CAccountHelp::fileEvent(MCP::Event* event) {
     const std::string account = defaultAccountPath();
     if (account.empty()) {
         cpLog(LOG_INFO, "getDefaultAccountPath empty");
-        return 0;
+        return Filing::Failed;
     }
     try {
         const std::string raw = storedAttr(account.c_str(), "Directory");
@@ -191,16 +208,16 @@ int CAccountHelp::addInBox(MCP::Event* event) {
         folderOf("faxbox", &folders.faxbox, &folders.faxDir);
         if (inboxOwn.empty()) {
             cpLog(LOG_INFO, "inboxdir empty");
-            return 0;
+            return Filing::Failed;
         }
         return fileRecord(event, folders);
     } catch (const XmlError& e) {
         cpLog(LOG_ERR, "addInBox failed: %s", e.what());
-        return 0;
+        return Filing::Failed;
     }
 }
 
-int CAccountHelp::fileRecord(MCP::Event* event, const Folders& folders) {
+CAccountHelp::Filing CAccountHelp::fileRecord(MCP::Event* event, const Folders& folders) {
     const bool received = is(event, "event", "faxreceived") || is(event, "event", "voxreceived") ||
                           is(event, "faxtype", "30") || is(event, "faxtype", "40") ||
                           is(event, "faxtype", "50") || is(event, "event", "filetransfered");
@@ -213,7 +230,7 @@ int CAccountHelp::fileRecord(MCP::Event* event, const Folders& folders) {
     if (received) {
         flag = is(event, "event", "voxreceived") || is(event, "faxtype", "40") ? 1 : 0;
         if (hasFax(id.c_str()))
-            return 0;
+            return duplicate();
         party = lookUp(value(event, "caller"));
         target = &folders.faxbox;
         targetDir = &folders.faxDir;
@@ -221,14 +238,14 @@ int CAccountHelp::fileRecord(MCP::Event* event, const Folders& folders) {
         party = lookUp(value(event, "called"));
         event->setString("cause", "");
         if (hasResultInfo(id.c_str()))
-            return 0;
+            return duplicate();
         target = &folders.inbox;
         targetDir = &folders.inboxDir;
         mayExtend = true;
     } else {
         party = lookUp(value(event, "called"));
         if (hasResultInfo(id.c_str()))
-            return 0;
+            return duplicate();
         if (event->getInt("invalidatefax") != 0) {
             target = &folders.deposebox;
             targetDir = &folders.deposeDir;
@@ -241,7 +258,7 @@ int CAccountHelp::fileRecord(MCP::Event* event, const Folders& folders) {
     if (target->empty()) {
         // Without the folder the record would land under the root element.
         cpLog(LOG_INFO, "addInBox: the account has no folder for this item");
-        return 0;
+        return Filing::Failed;
     }
     const auto resultValue = [&](const char* key) -> std::string {
         const std::string k = key;
@@ -275,14 +292,14 @@ int CAccountHelp::fileRecord(MCP::Event* event, const Folders& folders) {
                 m_doc->setCurrentAttribute(key, resultValue(key).c_str());
             const int saved = save();
             cpLog(LOG_INFO, "addInBox reload...");
-            return saved;
+            return saved ? Filing::Filed : Filing::Failed;
         }
     }
 
     const std::string& folderDir = *targetDir;
     makeFolder(folderDir);
     if (!m_doc->addChild(target->c_str(), "Fax", "", "", ""))
-        return 0;
+        return Filing::Failed;
     const auto set = [&](const char* name, const std::string& text) {
         m_doc->setCurrentAttribute(name, text.c_str());
     };
@@ -335,5 +352,5 @@ int CAccountHelp::fileRecord(MCP::Event* event, const Folders& folders) {
     set("Pages", std::to_string(files > 0 ? pages : event->getInt("pages")));
     const int saved = save();
     cpLog(LOG_INFO, "addInBox reload...");
-    return saved;
+    return saved ? Filing::Filed : Filing::Failed;
 }

@@ -67,10 +67,12 @@ void CAccountHelp::checkAccountDirectory(const char* programFolder) {
         m_doc->setAttribute(account.c_str(), "Directory", wanted.c_str());
         cpLog(LOG_DEBUG, "setNodeAttr");
         cpLog(LOG_DEBUG, "save");
-        if (saveToLoadedFile())
+        // A reload after a failed write would read the old directory back.
+        if (saveToLoadedFile()) {
             theApp.notifyAccountChanged();
-        cpLog(LOG_DEBUG, "reload");
-        reload();
+            cpLog(LOG_DEBUG, "reload");
+            reload();
+        }
     }
     cpLog(LOG_DEBUG, "check end");
 }

@@ -59,7 +59,7 @@ std::string cut(const char* text, size_t maxBytes) {
 
 }  // namespace
 
-CDrelo1App::CDrelo1App() {
+CDrelo1App::CDrelo1App() : CWinApp("Velmora") {
     m_appDirectory[0] = '\0';
     m_curAccountPath[0] = '\0';
 }
@@ -178,6 +178,17 @@ CTask* CDrelo1App::popTask() {
         return nullptr;
     CTask* task = m_tasks.front();
     m_tasks.pop_front();
+    return task;
+}
+
+CTask* CDrelo1App::popTaskIf(const std::function<bool(const CTask&)>& matches) {
+    VLock lock(m_taskLock);
+    const auto it =
+        std::find_if(m_tasks.begin(), m_tasks.end(), [&](CTask* task) { return matches(*task); });
+    if (it == m_tasks.end())
+        return nullptr;
+    CTask* task = *it;
+    m_tasks.erase(it);
     return task;
 }
 

@@ -7,17 +7,32 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "client/shell/Task.h"
 #include "foundation/core/VMutex.h"
+#include "platform/mfc/App.h"
 #include "platform/win32/Types.h"
 
-class CDrelo1App {
+class CDrelo1App : public CWinApp {
   public:
     CDrelo1App();
     // Records still queued at the end of the process are not deleted.
-    virtual ~CDrelo1App();
+    ~CDrelo1App() override;
+
+    // The client's start-up on the window thread: TRUE when the main window
+    // is open; every other outcome ends the process with exit code 0.
+    BOOL InitInstance() override;
+    // The browser's tool bar button that starts the client; failures are
+    // ignored.
+    void registerBrowserButton();
+    // The main window's message pane; nothing without a main window. Window
+    // thread (other threads post through the main window).
+    void setStatusText(const char* text);
+    // The main window's automatic-receive flag (command 32808); 1.
+    int setFrameFlag(int value);
     CDrelo1App(const CDrelo1App&) = delete;
     CDrelo1App& operator=(const CDrelo1App&) = delete;
 
@@ -77,6 +92,10 @@ class CDrelo1App {
     // thread; each call takes the queue's lock.
     int addTask(CTask* task);
     CTask* popTask();
+    // The first record for which matches holds, taken out (the caller owns
+    // it), or none; the other records keep their order. matches runs under
+    // the queue's lock and must not touch the queue.
+    CTask* popTaskIf(const std::function<bool(const CTask&)>& matches);
     int removeTask(CTask* task);
 
     // The configuration's service address (SysConfig::getSoapServiceUrl).
@@ -125,6 +144,13 @@ class CDrelo1App {
     VMutex& sentBoxLock() { return m_sentBoxLock; }
 
   private:
+    // The start-up steps; false for an early end.
+    bool startUp();
+    bool loadStores();
+    void startUpdaterIfWaiting();
+    void handOverToRunningInstance(const std::vector<std::string>& args);
+    bool openMainWindow(const std::string& document);
+
     std::deque<CTask*> m_tasks;
     VMutex m_taskLock;
     VMutex m_accountPathLock;

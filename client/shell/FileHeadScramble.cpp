@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/shell/KeySettings.h"
+#include "platform/win32/FileLock.h"
 #include "platform/win32/Files.h"
 
 namespace {
@@ -12,13 +13,10 @@ constexpr size_t kHeadSize = 1024;
 
 }  // namespace
 
-bool unscrambleFileHead(const char* path) {
-    if (!path)
-        return false;
+namespace {
+
+bool toggleHead(FILE* f) {
     const std::string key = KeySettings::fileHeadKey();
-    FILE* f = vplat::openFile(path, "r+b");
-    if (!f)
-        return false;
     unsigned char head[kHeadSize];
     // fread comes back short only at the end of the file or on an error.
     const size_t length = std::fread(head, 1, kHeadSize, f);
@@ -44,4 +42,16 @@ bool unscrambleFileHead(const char* path) {
     }
     std::fflush(stdout);
     return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+bool unscrambleFileHead(const char* path) {
+    FILE* f = path ? vplat::openFile(path, "r+b") : nullptr;
+    return f && toggleHead(f);
+}
+
+bool unscrambleRegularFileHead(const char* path) {
+    FILE* f = path ? vplat::openRegularFile(path, "r+b") : nullptr;
+    return f && toggleHead(f);
 }

@@ -9,3 +9,7 @@
 // writing the head fails. Prints "read len=[%d]" and "write len=[%d]" lines
 // to the standard output. One source for the client and the printer tool.
 bool unscrambleFileHead(const char* path);
+
+// The same for a regular file only, opened without following a link: the
+// form for a path that comes from outside the process (a command line).
+bool unscrambleRegularFileHead(const char* path);

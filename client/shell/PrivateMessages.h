@@ -21,3 +21,11 @@
 #define WM_ADDRSELECT_NOTIFY 14000
 #define WM_ADDRESS_SYNC 14111
 #define WM_TRAYNOTIFY 30000
+
+// The portal pane loads its page (any value no system message uses).
+#define WM_ADVIEWNAVIGATE 13556
+// Changes made by other threads reach the main window as posts, so that no
+// thread waits for it: the online state (wParam), and a pane text (wParam
+// the pane, lParam a char[] made with new[] that the handler deletes).
+#define WM_SETONLINESTATE 13801
+#define WM_SETPANETEXT 13802

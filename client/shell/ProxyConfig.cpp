@@ -17,12 +17,13 @@ std::string filePath() {
     return std::string(theApp.getAppDirectory()) + "\\proxy.cfg";
 }
 
-// A stored value that does not open is the clear password of an older file.
+// A stored value that is not in the sealed form is the clear password of an
+// older file; a sealed one that does not open here is no password.
 std::string openPassword(const char* stored) {
     std::string clear;
-    if (openSealedPassword(stored, &clear))
-        return clear;
-    return stored;
+    if (openStoredPassword(stored, &clear) == StoredPassword::Unopenable)
+        tellPasswordNotice(kProxyPasswordLost);
+    return clear;
 }
 
 }  // namespace
@@ -65,8 +66,10 @@ int CProxyConfig::write() {
     m_settings.copyTo(&stored);
     if (stored.hasKey(kPasswordKey)) {
         std::string sealed;
-        if (!sealPassword(stored.getString(kPasswordKey), &sealed))
+        if (!sealPassword(stored.getString(kPasswordKey), &sealed)) {
             cpLog(LOG_WARNING, "the proxy password cannot be sealed; it is not stored");
+            tellPasswordNotice(kPasswordNotSealed);
+        }
         stored.setString(kPasswordKey, sealed.c_str());
     }
     if (!vplat::atomicWriteFile(filePath(), stored.toString()))

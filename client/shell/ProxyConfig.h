@@ -25,11 +25,13 @@ class CProxyConfig {
 
     // Appends the pairs of proxy.cfg to the settings, so it is called once. A
     // missing file or a line shorter than 10 characters adds nothing. A
-    // proxy_pass that does not open as a sealed value is taken as a clear
-    // password of an older file. 1.
+    // proxy_pass that is not in the sealed form is taken as a clear password
+    // of an older file; a sealed one that does not open here reads as "" and
+    // the user is told (tellPasswordNotice). 1.
     int read();
     // Writes the settings to proxy.cfg, replacing it, with proxy_pass sealed
-    // (left empty when it cannot be sealed). A failed write is not reported;
+    // (left empty, and the user told, when it cannot be sealed). A failed
+    // write is not reported;
     // the settings keep the change. 1.
     int write();
 

@@ -105,6 +105,10 @@ bool AgentHelp::removeTask(int taskId) {
     return m_link.removeTask(taskId);
 }
 
+bool AgentHelp::removeTask(int /*invokeId*/, int taskId) {
+    return m_link.removeTask(taskId);
+}
+
 bool AgentHelp::cancelTask(int taskId) {
     return m_link.removeTask(taskId);
 }

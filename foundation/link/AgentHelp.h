@@ -48,6 +48,8 @@ class AgentHelp {
     int upLoadFile(int invokeId, const char* localPath);
     int downLoadFile(int invokeId, const char* remoteName, const char* localTarget);
     bool removeTask(int taskId);
+    // The form the mailbox windows call; the invoke id names the caller only.
+    bool removeTask(int invokeId, int taskId);
     bool cancelTask(int taskId);
 
     // A list of events kept for callers; nothing in the client uses it.

@@ -170,12 +170,15 @@ bool protectForUser(std::string_view clear, std::string* outProtected) {
     return true;
 }
 
+bool looksProtectedForUser(std::string_view bytes) {
+    return bytes.size() >= kHeadSize && std::memcmp(bytes.data(), kMagic, sizeof kMagic) == 0;
+}
+
 bool unprotectForUser(std::string_view protectedBytes, std::string* outClear) {
     if (!outClear)
         return false;
     outClear->clear();
-    if (protectedBytes.size() < kHeadSize ||
-        std::memcmp(protectedBytes.data(), kMagic, sizeof kMagic) != 0)
+    if (!looksProtectedForUser(protectedBytes))
         return false;
     Key key;
     if (!userKey(&key))

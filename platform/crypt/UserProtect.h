@@ -17,6 +17,10 @@ bool protectForUser(std::string_view clear, std::string* outProtected);
 // with another user's key, or when the key cannot be read.
 bool unprotectForUser(std::string_view protectedBytes, std::string* outClear);
 
+// The bytes have the sealed form's head, whether or not they open here (a
+// value sealed for another user or under a replaced key file).
+bool looksProtectedForUser(std::string_view bytes);
+
 // The folder of the key file (operating-system path). By default the
 // platform's data folder (vplat::dataFolder, ~/.local/share/velmora).
 std::string cryptKeyFolder();

@@ -147,17 +147,23 @@ void CFrameWnd::RecalcLayout(BOOL) {
         return;
     CRect rc;
     GetClientRect(&rc);
-    int top = 0;
+    int top = topReserved();
+    int bottom = rc.Height();
     for (CControlBar* bar : m_bars) {
         // The bar's own style: the frame may not be shown yet.
         if (!bar->m_hWnd || !(bar->GetStyle() & WS_VISIBLE))
             continue;
         const int h = bar->CalcHeight();
-        bar->MoveWindow(0, top, rc.Width(), h);
-        top += h;
+        if (bar->GetBarStyle() & CBRS_BOTTOM) {
+            bottom -= h;
+            bar->MoveWindow(0, bottom, rc.Width(), h);
+        } else {
+            bar->MoveWindow(0, top, rc.Width(), h);
+            top += h;
+        }
     }
     if (CWnd* pane = GetDlgItem(AFX_IDW_PANE_FIRST))
-        pane->MoveWindow(0, top, rc.Width(), std::max(0, rc.Height() - top));
+        pane->MoveWindow(0, top, rc.Width(), std::max(0, bottom - top));
 }
 
 void CFrameWnd::AddControlBar(CControlBar* bar) {

@@ -46,6 +46,8 @@ class CFrameWnd : public CWnd {
     BOOL m_bAutoMenuEnable = TRUE;
 
   protected:
+    // Pixels at the top of the client area kept for bars laid out elsewhere.
+    virtual int topReserved() { return 0; }
     int OnCreate(LPCREATESTRUCT cs);
     void OnClose();
     void OnSize(UINT type, int cx, int cy);
@@ -91,8 +93,12 @@ class CControlBar : public CWnd {
     // The height the bar takes in the frame.
     virtual int CalcHeight() const { return 26; }
     virtual void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) = 0;
+    // CBRS_TOP or CBRS_BOTTOM: the edge of the frame the bar stands on.
+    DWORD GetBarStyle() const { return m_dwStyle; }
+    void SetBarStyle(DWORD style) { m_dwStyle = style; }
 
   protected:
+    DWORD m_dwStyle = 0x1000;  // CBRS_TOP
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     void OnDestroy();
     DECLARE_MESSAGE_MAP()
@@ -105,6 +111,7 @@ class CControlBar : public CWnd {
 #define TBBS_DISABLED 0x0400
 #define TBSTYLE_FLAT 0x0800
 #define CBRS_TOP 0x1000
+#define CBRS_BOTTOM 0x8000
 #define CBRS_TOOLTIPS 0x0010
 #define CBRS_FLYBY 0x0020
 

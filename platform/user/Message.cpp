@@ -91,9 +91,11 @@ bool nextMessageLocked(State& s, ThreadQueue& q, MSG* out, HWND filter, UINT min
                        reinterpret_cast<LPARAM>(best->proc),
                        static_cast<DWORD>(now),
                        cursorNowLocked(s)};
-            // One WM_TIMER however many periods passed; the next period starts now.
-            if (remove)
-                best->due = now + best->period;
+            // One WM_TIMER however many periods passed; the timer keeps its
+            // own schedule, so the next one is due at the next whole period.
+            if (remove && best->period > 0)
+                best->due +=
+                    static_cast<int64_t>(best->period) * ((now - best->due) / best->period + 1);
             return true;
         }
     }

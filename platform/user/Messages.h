@@ -27,6 +27,7 @@
 #define WM_ERASEBKGND 0x0014
 #define WM_SHOWWINDOW 0x0018
 #define WM_SETCURSOR 0x0020
+#define WM_GETMINMAXINFO 0x0024
 #define WM_WINDOWPOSCHANGED 0x0047
 #define WM_CONTEXTMENU 0x007B
 #define WM_NCCREATE 0x0081
@@ -55,6 +56,16 @@
 #define WM_APP 0x8000
 // Registered messages take values from here up to 0xFFFF.
 #define WM_REGISTERED_FIRST 0xC000
+
+// WM_GETMINMAXINFO's answer: the sizes a window may take.
+struct MINMAXINFO {
+    POINT ptReserved;
+    POINT ptMaxSize;
+    POINT ptMaxPosition;
+    POINT ptMinTrackSize;
+    POINT ptMaxTrackSize;
+};
+typedef MINMAXINFO* LPMINMAXINFO;
 
 // WM_SIZE kinds.
 #define SIZE_RESTORED 0

@@ -60,6 +60,30 @@ void sendSizeAndMove(HWND hwnd) {
     SendMessageA(hwnd, WM_MOVE, 0, MAKELONG(static_cast<WORD>(wr.left), static_cast<WORD>(wr.top)));
 }
 
+// As the platform does while a window's size changes: a top-level window
+// with a sizing border, or an overlapped one, is asked for the sizes it may
+// take and the new size is held to them. Lock released.
+void holdToTrackSizes(HWND hwnd, int* cx, int* cy) {
+    DWORD style = 0;
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> g(s.mutex);
+        Window* w = find(s, hwnd);
+        if (!w)
+            return;
+        style = w->style;
+    }
+    if ((style & (WS_CHILD | WS_MINIMIZE | WS_MAXIMIZE)) ||
+        (!(style & WS_THICKFRAME) && (style & WS_POPUP)))
+        return;
+    constexpr LONG kNoLimit = 0x7FFF;
+    MINMAXINFO info{};
+    info.ptMaxTrackSize = POINT{kNoLimit, kNoLimit};
+    SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    *cx = std::max<int>(std::min<int>(*cx, info.ptMaxTrackSize.x), info.ptMinTrackSize.x);
+    *cy = std::max<int>(std::min<int>(*cy, info.ptMaxTrackSize.y), info.ptMinTrackSize.y);
+}
+
 // Destroys one window and its children; owner thread, lock released.
 void destroyTree(HWND hwnd) {
     SendMessageA(hwnd, WM_DESTROY, 0, 0);
@@ -724,6 +748,8 @@ BOOL GetClientRect(HWND hwnd, RECT* rect) {
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
     bool moved = false;
     bool sized = false;
+    if (!(flags & SWP_NOSIZE))
+        holdToTrackSizes(hwnd, &cx, &cy);
     {
         State& s = state();
         std::lock_guard<std::mutex> g(s.mutex);

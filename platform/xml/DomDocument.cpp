@@ -2,6 +2,7 @@
 
 #include "platform/win32/Gbk.h"
 #include "platform/win32/Paths.h"
+#include "platform/xml/DomCheck.h"
 #include "platform/xml/DomFile.h"
 #include "platform/xml/DomStore.h"
 
@@ -28,68 +29,84 @@ ParseError encodingError(const char* reason) {
     return ParseError{kErrEncoding, reason, 1, 1};
 }
 
-// Line and column of a byte offset of the parsed text.
-void locate(std::string_view text, size_t offset, ParseError& e) {
-    e.line = 1;
-    e.column = 1;
-    for (size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++e.line;
-            e.column = 1;
-        } else {
-            ++e.column;
-        }
-    }
+ParseError invalidBytes() {
+    return encodingError("Invalid character for the specified encoding.");
 }
 
-// The text to parse and the store's text mode for the bytes of a file.
+// The encoding that the declaration names, "" without one; false for a name
+// outside the declaration's grammar, which iconv might read with a suffix
+// ("//IGNORE") that drops characters.
+bool declaration(std::string_view text, std::string& declared, ParseError& error) {
+    declared = detail::declaredEncoding(text);
+    if (declared.empty() || detail::isEncodingName(declared))
+        return true;
+    error = encodingError("System does not support the specified encoding.");
+    return false;
+}
+
+// Files laid out as UTF-16 or UTF-32 become UTF-8 text.
+bool decodeWide(std::string& bytes, size_t bom, detail::Layout layout, Store& store,
+                ParseError& error) {
+    std::string text;
+    if (!detail::recode(std::string_view(bytes).substr(bom), detail::layoutCharset(layout), "UTF-8",
+                        detail::Unconvertible::Fail, text)) {
+        error = invalidBytes();
+        return false;
+    }
+    bytes.swap(text);
+    std::string declared;
+    if (!declaration(bytes, declared, error))
+        return false;
+    if (declared.empty() || detail::sameCharsetFamily(declared, detail::layoutCharset(layout))) {
+        store.fileCharset = detail::layoutCharset(layout);
+        store.bom = bom > 0;
+    } else {
+        store.fileCharset = detail::isGbkCharset(declared) ? "GBK" : declared;
+    }
+    return true;
+}
+
+// The text to parse and the store's text mode for the bytes of a file. The
+// declaration decides the encoding of an 8-bit file, also after a UTF-8 mark
+// (which is then not written again).
 bool decode(std::string& bytes, Store& store, ParseError& error) {
     size_t bom = 0;
     const detail::Layout layout = detail::sniffLayout(bytes, bom);
-    if (layout != detail::Layout::Bytes8) {
-        std::string text;
-        if (!detail::recode(std::string_view(bytes).substr(bom), detail::layoutCharset(layout),
-                            "UTF-8", detail::Unconvertible::Fail, text)) {
-            error = encodingError("Invalid character for the specified encoding.");
+    if (layout != detail::Layout::Bytes8)
+        return decodeWide(bytes, bom, layout, store, error);
+    bytes.erase(0, bom);
+    std::string declared;
+    if (!declaration(bytes, declared, error))
+        return false;
+    if (declared.empty() || detail::isUtf8Charset(declared)) {
+        store.bom = bom > 0;
+        if (detail::isValidUtf8(bytes))
+            return true;
+        error = invalidBytes();
+        return false;
+    }
+    if (detail::isGbkCharset(declared)) {
+        if (!detail::isValidGbk(bytes)) {
+            error = invalidBytes();
             return false;
         }
-        bytes.swap(text);
-        const std::string declared = detail::declaredEncoding(bytes);
-        if (declared.empty() ||
-            detail::sameCharsetFamily(declared, detail::layoutCharset(layout))) {
-            store.fileCharset = detail::layoutCharset(layout);
-            store.bom = bom > 0;
-        } else {
-            store.fileCharset = detail::isGbkCharset(declared) ? "GBK" : declared;
-        }
-        return true;
-    }
-    store.bom = bom > 0;
-    const std::string declared = detail::declaredEncoding(std::string_view(bytes).substr(bom));
-    if (declared.empty() || detail::isUtf8Charset(declared))
-        return true;
-    if (detail::isGbkCharset(declared)) {
-        if (bom == 0 && !detail::hasWideCharReference(bytes)) {
+        if (!detail::hasWideCharReference(bytes)) {
             store.gbk = true;  // the bytes stay as they are
             return true;
         }
         // A character that GBK cannot hold arrives by reference: keep it in a
         // UTF-8 tree so that the save can write it again.
-        if (bom == 0)
-            bytes = gbkToUtf8(bytes);
+        bytes = gbkToUtf8(bytes);
         store.fileCharset = "GBK";
-        store.bom = false;
         return true;
     }
     std::string text;
-    if (!detail::recode(std::string_view(bytes).substr(bom), declared.c_str(), "UTF-8",
-                        detail::Unconvertible::Fail, text)) {
+    if (!detail::recode(bytes, declared.c_str(), "UTF-8", detail::Unconvertible::Fail, text)) {
         error = encodingError("System does not support the specified encoding.");
         return false;
     }
     bytes.swap(text);
     store.fileCharset = declared;
-    store.bom = false;
     return true;
 }
 
@@ -108,7 +125,7 @@ bool DomDocument::load(std::string_view systemPath) {
         return false;
     }
     auto store = std::make_shared<Store>();
-    if (!decode(bytes, *store, m_error))
+    if (!decode(bytes, *store, m_error) || !detail::checkWellFormed(bytes, store->gbk, m_error))
         return false;
     pugi::xml_parse_result r =
         store->doc.load_buffer(bytes.data(), bytes.size(), kParseFlags, pugi::encoding_utf8);
@@ -123,7 +140,7 @@ bool DomDocument::load(std::string_view systemPath) {
     if (!r) {
         m_error.code = kErrSyntax;
         m_error.reason = r.description();
-        locate(bytes, static_cast<size_t>(r.offset), m_error);
+        detail::locateError(bytes, static_cast<size_t>(r.offset), m_error);
         return false;
     }
     int elements = 0;

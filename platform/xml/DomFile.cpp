@@ -141,6 +141,9 @@ std::string_view layoutBom(std::string_view charset) {
 }
 
 std::string declaredEncoding(std::string_view b) {
+    size_t lead = 0;
+    while (lead < b.size() && isBlank(b[lead])) ++lead;
+    b.remove_prefix(lead);
     if (!startsWith(b, "<?xml") || b.size() < 6 || !isBlank(b[5]))
         return "";
     const size_t end = b.find("?>");

@@ -16,7 +16,8 @@ const char* layoutCharset(Layout l);
 // The byte-order mark written for a charset of layoutCharset (UTF-8's otherwise).
 std::string_view layoutBom(std::string_view charset);
 
-// The encoding named by the XML declaration at the start; "" without one.
+// The encoding named by the XML declaration at the start, after any blanks;
+// "" without one.
 std::string declaredEncoding(std::string_view bytes);
 bool sameCharset(std::string_view a, std::string_view b);
 bool isGbkCharset(std::string_view name);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/Files.h"
 #include "tests/client/shell/AccountHelpFixture.h"
 
 namespace {
@@ -112,6 +113,19 @@ TEST_F(AccountFoldersTest, DataDirectoryRuleReplacesAnotherOrMissingDirectory) {
     writeAccountFile(accountFile("Default=\"yes\"", ""));
     auto store = openStore();
     store->checkAccountDirectory("relative-folder-name");
+    EXPECT_STREQ(onDisk()->getAttributeText("Account[0]", "Directory"), dataDirectory().c_str());
+}
+
+TEST_F(AccountFoldersTest, DataDirectoryRuleKeepsItsDirectoryWhenTheWriteFails) {
+    writeAccountFile(accountFile("Default=\"yes\" Directory=\"gone\"", ""));
+    auto store = openStore();
+    vplat::failFileStepForTesting(1);
+    store->checkAccountDirectory(m_program.c_str());
+    vplat::failFileStepForTesting(0);
+    ASSERT_TRUE(store->isLoaded());
+    EXPECT_EQ(store->getAccountDirectory(), dataDirectory());
+    // The next save writes it.
+    ASSERT_EQ(store->save(), 1);
     EXPECT_STREQ(onDisk()->getAttributeText("Account[0]", "Directory"), dataDirectory().c_str());
 }
 

@@ -105,8 +105,7 @@ TEST_F(ProxyConfigTest, PasswordSealedForAnotherUserDoesNotOpen) {
     page.write();
     vplat::setCryptKeyFolder(m_dir.file("other-user-key"));
     const std::string value = readBack()->getSettings()->getString("proxy_pass");
-    EXPECT_NE(value, "secret");
-    EXPECT_FALSE(value.empty());  // the stored text, taken as it stands
+    EXPECT_EQ(value, "");  // no password, never the stored text
 }
 
 TEST_F(ProxyConfigTest, LinesAreCutOnlyAtTheirEnd) {

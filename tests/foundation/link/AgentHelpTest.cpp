@@ -88,6 +88,10 @@ TEST(AgentHelpTest, TheFrontEndRunsTheLinkOnceForTheAccountsUser) {
     ASSERT_GT(down, up);
     EXPECT_TRUE(help->cancelTask(down));
     EXPECT_FALSE(help->removeTask(down));
+    const int held = help->downLoadFile(4, "other.tif", (dir + "/o.download").c_str());
+    ASSERT_GT(held, down);
+    EXPECT_TRUE(help->removeTask(4, held));
+    EXPECT_FALSE(help->removeTask(4, held));
 
     help->resetParams();
     help->setParam("command", "logout");

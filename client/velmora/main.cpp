@@ -1,0 +1,38 @@
+// velmora: the client program. Registers the resources and runs the
+// application object.
+//
+// For the demo only, two settings of the environment end the run by itself:
+// VELMORA_DEMO_SECONDS=N closes the main window after N seconds of the
+// clock, having first written a PNG of it to VELMORA_DEMO_PNG when that is
+// set.
+#include <cstdlib>
+#include <string>
+
+#include "client/resources/Resources.h"
+#include "client/shell/Drelo1App.h"
+#include "foundation/core/Log.h"
+#include "platform/mfc/Mfc.h"
+
+namespace {
+
+void endDemo(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    CWnd* frame = theApp.m_pMainWnd;
+    if (!frame || !frame->GetSafeHwnd())
+        return;
+    if (const char* png = std::getenv("VELMORA_DEMO_PNG"); png && *png) {
+        const bool saved = vplat::saveWindowAsPng(frame->GetSafeHwnd(), png);
+        cpLog(LOG_NOTICE, "demo: main window %s %s", saved ? "saved as" : "not saved as", png);
+    }
+    frame->PostMessage(WM_CLOSE, 0, 0);
+}
+
+}  // namespace
+
+int main() {
+    resources::registerClientResources();
+    // A timer of this thread, which runs the application's loop.
+    if (const char* seconds = std::getenv("VELMORA_DEMO_SECONDS"); seconds && *seconds)
+        ::SetTimer(nullptr, 0, static_cast<UINT>(std::atoi(seconds)) * 1000u, endDemo);
+    return theApp.RunApplication();
+}

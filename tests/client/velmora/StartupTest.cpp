@@ -1,0 +1,80 @@
+// Start-up of the client program in a program folder of its own: each early
+// end shows its message and leaves with exit code 0.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/win32/Gbk.h"
+#include "tests/client/velmora/ProgramFolder.h"
+
+namespace {
+
+using velmoratest::ConfigOptions;
+using velmoratest::ProgramFolder;
+
+// The terminal's form of a text of the system.
+std::string utf8(const char* gbk) {
+    return vplat::gbkToUtf8(gbk);
+}
+
+const char* const kConfigInvalid =
+    "Config.xml配置文件无效：\n可能文件被认为修改。\n联系Quillane客户服务中心";
+
+struct EarlyEnd {
+    const char* name;
+    bool config;
+    bool signedConfig;
+    const char* account;  // nullptr: none
+    const char* backup;   // nullptr: none
+    std::vector<const char*> shown;
+};
+
+class StartupEarlyEndTest : public ::testing::TestWithParam<EarlyEnd> {};
+
+TEST_P(StartupEarlyEndTest, ShowsItsMessageAndExitsWithZero) {
+    const EarlyEnd& c = GetParam();
+    ProgramFolder prog;
+    if (c.config) {
+        ConfigOptions o;
+        o.sign = c.signedConfig;
+        prog.writeConfig(o);
+    }
+    if (c.account)
+        prog.dir().write("account.xml", c.account);
+    if (c.backup)
+        prog.dir().write("account-bak.xml", c.backup);
+    EXPECT_EQ(prog.run({}), 0);
+    const std::string log = prog.log();
+    size_t at = 0;
+    for (const char* text : c.shown) {
+        const size_t found = log.find(utf8(text), at);
+        EXPECT_NE(found, std::string::npos) << text << "\n" << log;
+        at = found == std::string::npos ? at : found;
+    }
+    EXPECT_EQ(log.find("begin ShowWindow"), std::string::npos);
+}
+
+const std::string kGoodAccount = ProgramFolder::accountXml("demo", true);
+const std::string kNoDefault = ProgramFolder::accountXml("demo", false);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StartupEarlyEndTest,
+    ::testing::Values(
+        EarlyEnd{"ConfigMissing", false, false, kGoodAccount.c_str(), nullptr, {kConfigInvalid}},
+        EarlyEnd{"ConfigDigestWrong", true, false, kGoodAccount.c_str(), nullptr, {kConfigInvalid}},
+        EarlyEnd{"NoDefaultAccount", true, true, kNoDefault.c_str(), nullptr, {"配置文件错误"}},
+        EarlyEnd{"BrokenAccountNoBackup",
+                 true,
+                 true,
+                 "<Accounts><Account",
+                 nullptr,
+                 {"系统异常－配置文件丢失", "配置文件错误"}},
+        EarlyEnd{"NoAccountFiles",
+                 true,
+                 true,
+                 nullptr,
+                 nullptr,
+                 {"系统异常－配置文件丢失", "配置文件错误"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
