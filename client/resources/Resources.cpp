@@ -14,6 +14,7 @@ void registerClientResources() {
         registerFrameMenus();
         registerFrameToolBars();
         registerFrameImages();
+        registerSessionStrings();
         registerSettingsResources();
     });
 }

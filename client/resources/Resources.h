@@ -17,6 +17,7 @@ void registerFrameStrings();
 void registerFrameMenus();
 void registerFrameToolBars();
 void registerFrameImages();
+void registerSessionStrings();
 // The account settings sheet's pages, the password dialogs and their strings.
 void registerSettingsResources();
 

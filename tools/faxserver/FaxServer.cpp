@@ -101,6 +101,11 @@ void FaxServer::setUploadSink(UploadSink sink) {
     m_uploadSink = std::move(sink);
 }
 
+void FaxServer::setFrameFilter(FrameFilter filter) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_frameFilter = std::move(filter);
+}
+
 void FaxServer::setHeartbeatInterval(int intervalMs) {
     std::lock_guard<std::mutex> g(m_mutex);
     m_heartbeatMs = intervalMs;
@@ -416,7 +421,11 @@ void FaxServer::readFrom(Connection& c) {
         }
         c.pending.erase(c.pending.begin(), c.pending.begin() + static_cast<long>(pos));
     }
-    for (auto& f : complete) handleFrame(c, std::move(f));
+    for (auto& f : complete) {
+        if (!c.open)  // a filter cut it: the rest of the stream is gone with it
+            break;
+        handleFrame(c, std::move(f));
+    }
     if (broken)
         dropConnection(c, true);
 }
@@ -425,6 +434,15 @@ void FaxServer::handleFrame(Connection& c, std::vector<uint8_t> frame) {
     ReceivedFrame rf;
     rf.connection = c.id;
     rf.bytes = frame;
+    FrameFilter filter;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        filter = m_frameFilter;
+    }
+    if (filter && !filter(rf)) {
+        dropConnection(c, true);
+        return;
+    }
     CommandHandler handler;
     std::optional<Command> command;
     {
