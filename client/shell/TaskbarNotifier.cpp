@@ -285,6 +285,11 @@ void CStatusBarMsgWnd::PostNcDestroy() {
     delete this;
 }
 
+CTBalloon::CTBalloon() {
+    m_gradient.SetColours(3, kTopColour, kMiddleColour, kBottomColour);
+    m_gradient.SetDirection(2);
+}
+
 BOOL CTBalloon::Create(CWnd* owner) {
     return CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, popupClass(0), nullptr, WS_POPUP, 0, 0, 0, 0,
                     owner ? owner->GetSafeHwnd() : nullptr, nullptr);
@@ -316,9 +321,9 @@ void CTBalloon::OnPaint() {
     CRect rc;
     GetClientRect(&rc);
     rc.bottom -= 10;
-    CBrush back(::GetSysColor(COLOR_INFOBK));
+    m_gradient.Draw(dc, rc, 0, -1, 0);
     CPen frame(PS_SOLID, 1, ::GetSysColor(COLOR_INFOTEXT));
-    CBrush* oldBrush = dc.SelectObject(&back);
+    HGDIOBJ oldBrush = dc.SelectObject(::GetStockObject(NULL_BRUSH));
     CPen* oldPen = dc.SelectObject(&frame);
     dc.Rectangle(&rc);
     // The tip, from the bottom edge down to the point.

@@ -6,6 +6,7 @@
 // client makes either.
 #pragma once
 
+#include "client/shell/Gradient.h"
 #include "platform/mfc/Mfc.h"
 
 class CTaskbarNotifier : public CWnd {
@@ -113,16 +114,24 @@ class CStatusBarMsgWnd : public CWnd {
 class CTBalloon : public CWnd {
     DECLARE_DYNAMIC(CTBalloon)
   public:
-    CTBalloon() = default;
+    // The background runs from white at the top through the tip colour to a
+    // deeper yellow at the bottom.
+    static constexpr COLORREF kTopColour = RGB(255, 255, 255);
+    static constexpr COLORREF kMiddleColour = RGB(255, 255, 225);
+    static constexpr COLORREF kBottomColour = RGB(255, 236, 160);
+
+    CTBalloon();
     // The hidden balloon, owned by the owner's window; non-zero on success.
     BOOL Create(CWnd* owner);
     // Shows the text with the balloon's tip at the screen point.
     void ShowBalloon(LPCSTR text, CPoint tip);
     void HideBalloon();
     const CString& GetText() const { return m_strText; }
+    const CGradient& GetGradient() const { return m_gradient; }
 
   protected:
     void OnPaint();
     CString m_strText;
+    CGradient m_gradient;
     DECLARE_MESSAGE_MAP()
 };

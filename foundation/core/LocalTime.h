@@ -28,7 +28,9 @@ class CUTime : public LocalTimeSnapshot {
 
 class gtTime : public LocalTimeSnapshot {
   public:
-    gtTime() = default;  // takes no snapshot
+    // Takes the snapshot at once: the network address book writes a fresh
+    // gtTime's text as its time stamp.
+    gtTime() { now(); }
     virtual ~gtTime() = default;
 
     int getMillisecond() const { return m_time.wMilliseconds; }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "foundation/core/LocalTime.h"
 #include "foundation/core/ThreadIf.h"
@@ -75,6 +76,15 @@ char* putText(char* p, const char* text) {
     return p + n;
 }
 
+// A line names its source without the extension ("Client:42").
+std::string_view sourceStem(const char* file) {
+    if (!file)
+        return {};
+    std::string_view name(file);
+    const size_t dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
 // The head of a line into out, as "[%04d-%02d-%02d %02d:%02d:%02d] [%5.5ld]
 // %s %s: %s:%d " formats it; by hand, as every line needs one, unless it
 // might not fit. Its length as snprintf counts it (cut to fit size).
@@ -82,14 +92,15 @@ int formatHead(char* out, size_t size, int priority, const char* label,
                const LogLocation& location) {
     CUTime now;
     now.now();
-    const char* file = location.file ? location.file : "";
+    const std::string_view file = sourceStem(location.file);
     // Numbers of at most 20 characters each, the texts, the punctuation.
-    const size_t need = 9 * 20 + std::strlen(label) + std::strlen(file) + 32;
+    const size_t need = 9 * 20 + std::strlen(label) + file.size() + 32;
     if (need >= size)
-        return std::snprintf(out, size, "[%04d-%02d-%02d %02d:%02d:%02d] [%5.5ld] %s %s: %s:%d ",
+        return std::snprintf(out, size, "[%04d-%02d-%02d %02d:%02d:%02d] [%5.5ld] %s %s: %.*s:%d ",
                              now.getYear(), now.getMonth(), now.getDay(), now.getHour(),
                              now.getMinute(), now.getSecond(), static_cast<long>(threadId()),
-                             kPriorityNames[priority], label, file, location.line);
+                             kPriorityNames[priority], label, static_cast<int>(file.size()),
+                             file.data(), location.line);
     char* p = out;
     *p++ = '[';
     p = putNumber(p, now.getYear(), 4);
@@ -110,7 +121,8 @@ int formatHead(char* out, size_t size, int priority, const char* label,
     *p++ = ' ';
     p = putText(p, label);
     p = putText(p, ": ");
-    p = putText(p, file);
+    std::memcpy(p, file.data(), file.size());
+    p += file.size();
     *p++ = ':';
     if (location.line < 0)
         *p++ = '-';

@@ -34,6 +34,12 @@ DbTool* DBPool::createDbTool(const char* connectString) {
     return m_tools.back().get();
 }
 
+DbTool* DBPool::createDbTool() {
+    VLock lock(m_lock);
+    const std::string connectString = m_backConnectString;
+    return createDbTool(connectString.c_str());
+}
+
 DbTool* DBPool::getIdleDBTool() {
     VLock lock(m_lock);
     m_leastUse = kMaxUseCount;

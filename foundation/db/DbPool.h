@@ -27,6 +27,8 @@ class DBPool {
     const char* getBackConnectString() const { return m_backConnectString.c_str(); }
     // A new connection, owned by the pool, or nullptr when it does not open.
     DbTool* createDbTool(const char* connectString);
+    // The same, connected with the back-up connection string.
+    DbTool* createDbTool();
     // The idle connection used least often (the earlier on a tie), now busy;
     // nullptr at once when none is idle. The pool does not grow by itself.
     DbTool* getIdleDBTool();

@@ -56,6 +56,10 @@ bool AgentHelp::isRunning() {
     return m_link.isRunning();
 }
 
+bool AgentHelp::isConnected() {
+    return m_link.isConnected();
+}
+
 int AgentHelp::stop() {
     m_link.stop();
     return 1;
@@ -102,6 +106,10 @@ int AgentHelp::downLoadFile(int invokeId, const char* remoteName, const char* lo
 }
 
 bool AgentHelp::removeTask(int taskId) {
+    return m_link.removeTask(taskId);
+}
+
+bool AgentHelp::removeTask(int /*invokeId*/, int taskId) {
     return m_link.removeTask(taskId);
 }
 

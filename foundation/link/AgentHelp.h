@@ -32,6 +32,8 @@ class AgentHelp {
     // Starts the worker; 1 also when it was not started (it runs once).
     int start();
     bool isRunning();
+    // The link holds a connection; false also after the server ended it.
+    bool isConnected();
     int stop();        // 1
     int disconnect();  // 1
 
@@ -48,6 +50,8 @@ class AgentHelp {
     int upLoadFile(int invokeId, const char* localPath);
     int downLoadFile(int invokeId, const char* remoteName, const char* localTarget);
     bool removeTask(int taskId);
+    // The form the mailbox windows call; the invoke id names the caller only.
+    bool removeTask(int invokeId, int taskId);
     bool cancelTask(int taskId);
 
     // A list of events kept for callers; nothing in the client uses it.

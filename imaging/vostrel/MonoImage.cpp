@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/imagekit/PackedDib.h"
+#include "platform/win32/DibLayout.h"
 #include "platform/win32/GlobalMemory.h"
 
 namespace vostrel {
@@ -35,8 +36,8 @@ LockedDib::LockedDib(DibHandle h) : handle_(h) {
         return;
     header_ = reinterpret_cast<BITMAPINFOHEADER*>(base);
     const size_t size = GlobalSize(h);
-    if (size < sizeof(BITMAPINFOHEADER) || header_->biSize < sizeof(BITMAPINFOHEADER) ||
-        header_->biWidth <= 0 || header_->biHeight <= 0)
+    vplat::DibLayout layout;
+    if (!vplat::readDibLayout(base, size, &layout) || !layout.hasPixels())
         return;
     width_ = header_->biWidth;
     height_ = header_->biHeight;

@@ -18,7 +18,7 @@ class LockedDib {
     LockedDib(const LockedDib&) = delete;
     LockedDib& operator=(const LockedDib&) = delete;
 
-    // A locked block whose header and 1-bit rows fit inside it.
+    // A locked block that passes the one layout check (readDibLayout).
     bool valid() const { return bits_ != nullptr; }
     int width() const { return width_; }
     int height() const { return height_; }

@@ -7,30 +7,18 @@
 namespace zentu {
 
 LockedDib::LockedDib(HGLOBAL h) : lock_(h) {
-    if (!lock_.data() || lock_.blockSize() < sizeof(BITMAPINFOHEADER))
+    vplat::DibLayout layout;
+    if (!lock_.data() || !vplat::readDibLayout(lock_.data(), lock_.blockSize(), &layout))
         return;
     BITMAPINFOHEADER* hdr = lock_.header();
-    if (hdr->biSize < sizeof(BITMAPINFOHEADER) || hdr->biWidth < 0 || hdr->biHeight < 0 ||
-        hdr->biBitCount == 0 || hdr->biBitCount > 32)
-        return;
-    const unsigned entries = workerPaletteEntries(hdr->biBitCount);
-    // The workers find the bits behind the implied palette and the results
-    // copy colours-used entries: the two must agree or the bits move.
-    if (hdr->biClrUsed != entries)
-        return;
-    const size_t stride = dibStride(hdr->biWidth, hdr->biBitCount);
-    const uint64_t need = uint64_t{hdr->biSize} + uint64_t{entries} * 4u +
-                          uint64_t{stride} * static_cast<uint64_t>(hdr->biHeight);
-    if (need > lock_.blockSize())
-        return;
     dib_.header = hdr;
     dib_.palette = reinterpret_cast<RGBQUAD*>(lock_.data() + hdr->biSize);
-    dib_.bits = lock_.data() + hdr->biSize + entries * 4u;
-    dib_.width = hdr->biWidth;
-    dib_.height = hdr->biHeight;
-    dib_.bitCount = hdr->biBitCount;
-    dib_.entries = entries;
-    dib_.stride = stride;
+    dib_.bits = lock_.data() + layout.bitsOffset;
+    dib_.width = layout.width;
+    dib_.height = layout.height;
+    dib_.bitCount = layout.bitCount;
+    dib_.entries = layout.paletteEntries;
+    dib_.stride = layout.stride;
     ok_ = true;
 }
 

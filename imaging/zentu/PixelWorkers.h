@@ -46,10 +46,8 @@ class LockedDib {
     LockedDib(const LockedDib&) = delete;
     LockedDib& operator=(const LockedDib&) = delete;
 
-    // True when the block holds a whole bitmap: a header of at least 40
-    // bytes, sizes not negative, colours-used equal to the palette the bit
-    // count implies, and the palette and every row inside the block. A handle
-    // that fails is treated like a missing one.
+    // True when the block holds a whole bitmap by the one layout check
+    // (readDibLayout). A handle that fails is treated like a missing one.
     bool ok() const { return ok_; }
     const Dib& dib() const { return dib_; }
     uint8_t* block() const { return lock_.data(); }

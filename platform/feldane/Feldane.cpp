@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "platform/win32/DibLayout.h"
 #include "platform/win32/GlobalMemory.h"
 
 namespace {
@@ -19,23 +20,16 @@ struct Layout {
 };
 
 bool readLayout(const BYTE* base, size_t size, Layout& out) {
-    if (size < sizeof(BITMAPINFOHEADER))
+    vplat::DibLayout layout;
+    if (!vplat::readDibLayout(base, size, &layout) || !layout.hasPixels())
         return false;
-    const auto* h = reinterpret_cast<const BITMAPINFOHEADER*>(base);
-    if (h->biSize < sizeof(BITMAPINFOHEADER) || h->biWidth <= 0 || h->biHeight <= 0 ||
-        h->biCompression != BI_RGB)
-        return false;
-    const int bc = h->biBitCount;
-    if (bc != 1 && bc != 4 && bc != 8 && bc != 24)
-        return false;
-    out.width = h->biWidth;
-    out.height = h->biHeight;
-    out.bitCount = bc;
-    out.paletteEntries = bc == 24 ? 0 : (h->biClrUsed ? static_cast<int>(h->biClrUsed) : 1 << bc);
-    out.bitsOffset = h->biSize + static_cast<size_t>(out.paletteEntries) * sizeof(RGBQUAD);
-    out.stride = ((static_cast<size_t>(out.width) * bc + 31) / 32) * 4;
-    return out.bitsOffset <= size &&
-           (size - out.bitsOffset) / out.stride >= static_cast<size_t>(out.height);
+    out.width = layout.width;
+    out.height = layout.height;
+    out.bitCount = static_cast<int>(layout.bitCount);
+    out.paletteEntries = static_cast<int>(layout.paletteEntries);
+    out.bitsOffset = layout.bitsOffset;
+    out.stride = layout.stride;
+    return true;
 }
 
 // The palette index closest to white, for the uncovered corners.

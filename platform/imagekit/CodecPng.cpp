@@ -11,6 +11,9 @@ namespace imagekit {
 
 namespace {
 
+constexpr png_alloc_size_t kPngChunkRoom = 1 << 20;
+constexpr png_uint_32 kPngChunkCount = 256;
+
 struct Reader {
     ByteView file;
     size_t pos = 0;
@@ -43,6 +46,22 @@ void writeBytes(png_structp png, png_bytep data, png_size_t n) {
 
 void flushNothing(png_structp) {}
 
+// libpng allocates an ancillary chunk by its length field before it reads
+// the data, so every length is checked against the file first.
+bool chunksFitTheFile(ByteView file) {
+    size_t pos = 8;
+    while (file.size() - pos >= 12) {
+        const uint8_t* p = file.data() + pos;
+        const uint64_t length = uint64_t(p[0]) << 24 | uint64_t(p[1]) << 16 | p[2] << 8 | p[3];
+        if (length > file.size() - pos - 12)
+            return false;
+        if (std::memcmp(p + 4, "IEND", 4) == 0)
+            return true;
+        pos += 12 + length;
+    }
+    return true;  // what is missing at the end libpng reports itself
+}
+
 inline uint8_t onWhite(unsigned c, unsigned a) {
     return uint8_t((c * a + 255 * (255 - a) + 127) / 255);
 }
@@ -56,6 +75,10 @@ bool decodePng(ByteView file, int frame, Decoded& out, std::string& error) {
     }
     if (file.size() < 8 || png_sig_cmp(file.data(), 0, 8) != 0) {
         error = "PNG: not a PNG file";
+        return false;
+    }
+    if (!chunksFitTheFile(file)) {
+        error = "PNG: a chunk runs past the end of the file";
         return false;
     }
     PngError pe;
@@ -77,6 +100,10 @@ bool decodePng(ByteView file, int frame, Decoded& out, std::string& error) {
     }
     png_set_read_fn(png, &reader, readBytes);
     png_set_user_limits(png, uint32_t(kMaxSide), uint32_t(kMaxSide));
+    // Decompressed text and profiles get some room beyond a small file; the
+    // count of kept chunks is capped.
+    png_set_chunk_malloc_max(png, std::max<png_alloc_size_t>(file.size(), kPngChunkRoom));
+    png_set_chunk_cache_max(png, kPngChunkCount);
     png_read_info(png, info);
     const uint32_t w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     const int depth = png_get_bit_depth(png, info);

@@ -1,13 +1,14 @@
 #include "platform/imagekit/ImageKit.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/imagekit/Codecs.h"
 
@@ -15,36 +16,23 @@ namespace imagekit {
 
 namespace {
 
-// A file's bytes, mapped read-only.
-class Mapping {
-  public:
-    Mapping(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    ~Mapping() {
-        if (data_)
-            ::munmap(const_cast<uint8_t*>(data_), size_);
-    }
-    Mapping(const Mapping&) = delete;
-    Mapping& operator=(const Mapping&) = delete;
-    ByteView bytes() const { return ByteView(data_, size_); }
+// A file's bytes, read into memory: a mapping would turn a file that another
+// program cuts short while a page decodes into SIGBUS.
+using FileBytes = std::vector<uint8_t>;
 
-  private:
-    const uint8_t* data_;
-    size_t size_;
-};
-
-// The last file mapped stays mapped, so that opening page after page of one
-// file (as a long fax is opened) does not map and fault in the whole file
-// for every page. A file changed or replaced since is mapped anew: its
-// device, inode, size and change times are compared on every load.
-struct MappingCache {
+// The last file read is kept, so that opening page after page of one file
+// (as a long fax is opened) does not read the whole file for every page. A
+// file changed or replaced since is read anew: its device, inode, size and
+// change times are compared on every load.
+struct FileCache {
     std::mutex mutex;
     std::string path;
     struct stat st {};
-    std::shared_ptr<Mapping> mapping;
+    std::shared_ptr<const FileBytes> bytes;
 };
 
-MappingCache& mappingCache() {
-    static MappingCache* cache = new MappingCache;  // lives as long as the process
+FileCache& fileCache() {
+    static FileCache* cache = new FileCache;  // lives as long as the process
     return *cache;
 }
 
@@ -54,8 +42,26 @@ bool sameFile(const struct stat& a, const struct stat& b) {
            a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
+// Up to size bytes; fewer when the file was cut short meanwhile.
+bool readUpTo(int fd, size_t size, FileBytes& out) {
+    out.resize(size);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, out.data() + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    out.resize(done);
+    return true;
+}
+
 // The bytes of a regular file; NULL when it does not open. Any thread.
-std::shared_ptr<Mapping> mapFile(const std::string& path) {
+std::shared_ptr<const FileBytes> readFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
@@ -64,28 +70,23 @@ std::shared_ptr<Mapping> mapFile(const std::string& path) {
         ::close(fd);
         return nullptr;
     }
-    MappingCache& cache = mappingCache();
+    FileCache& cache = fileCache();
     std::lock_guard<std::mutex> lock(cache.mutex);
-    if (cache.mapping && cache.path == path && sameFile(cache.st, st)) {
+    if (cache.bytes && cache.path == path && sameFile(cache.st, st)) {
         ::close(fd);
-        return cache.mapping;
+        return cache.bytes;
     }
-    std::shared_ptr<Mapping> m;
-    const size_t size = static_cast<size_t>(st.st_size);
-    if (size == 0) {
-        m = std::make_shared<Mapping>(nullptr, 0);
-    } else {
-        void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (p != MAP_FAILED)
-            m = std::make_shared<Mapping>(static_cast<const uint8_t*>(p), size);
-    }
+    auto bytes = std::make_shared<FileBytes>();
+    const bool read = readUpTo(fd, static_cast<size_t>(st.st_size), *bytes);
     ::close(fd);
-    if (!m)
+    if (!read)
         return nullptr;
-    cache.path = path;
-    cache.st = st;
-    cache.mapping = m;
-    return m;
+    if (bytes->size() == static_cast<size_t>(st.st_size)) {
+        cache.path = path;
+        cache.st = st;
+        cache.bytes = bytes;
+    }
+    return bytes;
 }
 
 struct Codec {
@@ -150,14 +151,14 @@ bool Image::load(const std::string& path, int type) {
     const Codec* codec = codecFor(type);
     if (!codec)
         return fail("unknown image type");
-    const std::shared_ptr<Mapping> file = mapFile(path);
+    const std::shared_ptr<const FileBytes> file = readFile(path);
     if (!file)
         return fail("cannot open the file");
     Decoded d;
     std::string error;
     if (frame_ < 0)
         return fail("page out of range");
-    if (!codec->decode(file->bytes(), frame_, d, error))
+    if (!codec->decode(ByteView(file->data(), file->size()), frame_, d, error))
         return fail(error.empty() ? std::string("cannot decode the file") : error);
     page_ = std::move(d.page);
     applyDefaultResolution(page_);

@@ -38,9 +38,11 @@
 //  8. Decoders check every size against the file before they allocate, and
 //     no page may exceed 1 << 20 pixels a side or 1 GiB of bits. A file cut
 //     short fails, also where libtiff or libjpeg would only warn.
-//  9. The last file decoded stays mapped (any thread may load; the cache has
-//     its own lock), so that the pages of a long fax are not mapped anew
-//     one by one; a changed or replaced file is mapped again.
+//  9. Files are read into memory, never mapped, so a file cut short by
+//     another program while a page decodes fails the open. The bytes of the
+//     last file read are kept (any thread may load; the cache has its own
+//     lock), so that the pages of a long fax are not read anew one by one; a
+//     changed or replaced file is read again.
 #pragma once
 
 #include <cstdint>

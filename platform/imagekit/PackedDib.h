@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/win32/DibLayout.h"
 #include "platform/win32/GlobalMemory.h"
 #include "platform/win32/Types.h"
 
@@ -65,31 +66,14 @@ class DibLock {
     uint8_t* bits() const {
         return base_ + header()->biSize + dibPaletteEntries(header()->biBitCount) * 4u;
     }
-    // Pixel bits behind colours-used palette entries (the same place for a
-    // well-formed handle, see dibIsWellFormed).
-    uint8_t* bitsAfterColorsUsed() const {
-        return base_ + header()->biSize + static_cast<size_t>(header()->biClrUsed) * 4u;
-    }
     size_t stride() const { return dibStride(header()->biWidth, header()->biBitCount); }
     uint8_t* row(int32_t memoryRow) const { return bits() + stride() * memoryRow; }
 
-    // Header, palette and every row fit in the block, the sizes are positive,
-    // the bit count is 1, 4, 8 or 24 and colours-used equals the palette the
-    // bit count implies.
+    // The block holds a whole bitmap with pixels by the one layout check
+    // (readDibLayout).
     bool wellFormed() const {
-        if (!locked())
-            return false;
-        const BITMAPINFOHEADER* h = header();
-        if (h->biSize != sizeof(BITMAPINFOHEADER) || h->biWidth <= 0 || h->biHeight <= 0 ||
-            h->biCompression != BI_RGB)
-            return false;
-        if (h->biBitCount != 1 && h->biBitCount != 4 && h->biBitCount != 8 && h->biBitCount != 24)
-            return false;
-        if (h->biClrUsed != dibPaletteEntries(h->biBitCount))
-            return false;
-        const uint64_t need = uint64_t{h->biSize} + uint64_t{h->biClrUsed} * 4u +
-                              uint64_t{dibStride(h->biWidth, h->biBitCount)} * h->biHeight;
-        return need <= size_;
+        vplat::DibLayout layout;
+        return locked() && vplat::readDibLayout(base_, size_, &layout) && layout.hasPixels();
     }
 
   private:

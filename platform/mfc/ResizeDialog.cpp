@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/gdi/GdiColour.h"
 #include "platform/mfc/App.h"
+#include "platform/mfc/GdiClasses.h"
 
 IMPLEMENT_DYNAMIC(CXTResizeDialog, CDialog)
 IMPLEMENT_DYNAMIC(CXTResizePropertyPage, CPropertyPage)
@@ -11,6 +13,8 @@ IMPLEMENT_DYNAMIC(CXTResizePropertyPage, CPropertyPage)
 BEGIN_MESSAGE_MAP(CXTResizeDialog, CDialog)
 ON_WM_SIZE()
 ON_WM_DESTROY()
+ON_WM_GETMINMAXINFO()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CXTResizePropertyPage, CPropertyPage)
@@ -79,7 +83,45 @@ CXTResizeDialog::CXTResizeDialog(UINT templateId, CWnd* parent, UINT flags)
 BOOL CXTResizeDialog::OnInitDialog() {
     const BOOL r = CDialog::OnInitDialog();
     m_layout.Start(m_hWnd);
+    CRect rc;
+    GetWindowRect(&rc);
+    m_initialSize = SIZE{rc.Width(), rc.Height()};
     return r;
+}
+
+void CXTResizeDialog::OnGetMinMaxInfo(MINMAXINFO* info) {
+    CDialog::OnGetMinMaxInfo(info);
+    if (m_initialSize.cx <= 0 || !info)
+        return;
+    if (!(m_nFlags & xtResizeNoMinsize))
+        info->ptMinTrackSize = POINT{m_initialSize.cx, m_initialSize.cy};
+    if (m_nFlags & xtResizeNoHorizontal)
+        info->ptMinTrackSize.x = info->ptMaxTrackSize.x = m_initialSize.cx;
+    if (m_nFlags & xtResizeNoVertical)
+        info->ptMinTrackSize.y = info->ptMaxTrackSize.y = m_initialSize.cy;
+}
+
+void CXTResizeDialog::OnPaint() {
+    CPaintDC dc(this);
+    if (dc.m_hDC && !(m_nFlags & xtResizeNoSizeIcon) && !(GetStyle() & WS_MAXIMIZE))
+        DrawSizeGrip(dc);
+}
+
+// Diagonal ridges in the corner, as the platform's own grip looks.
+void CXTResizeDialog::DrawSizeGrip(CDC& dc) {
+    CRect rc;
+    GetClientRect(&rc);
+    CPen shadow(PS_SOLID, 1, ::GetSysColor(COLOR_3DSHADOW));
+    CPen light(PS_SOLID, 1, ::GetSysColor(COLOR_3DHILIGHT));
+    CPen* old = dc.SelectObject(&shadow);
+    for (int i = 1; i <= kGripSize; ++i) {
+        if (i % 4 == 0)
+            continue;
+        dc.SelectObject(i % 4 == 1 ? &light : &shadow);
+        ::MoveToEx(dc, rc.right - i, rc.bottom, nullptr);
+        ::LineTo(dc, rc.right, rc.bottom - i);
+    }
+    dc.SelectObject(old);
 }
 
 void CXTResizeDialog::SetResize(int id, XT_RESIZEPOINT topLeft, XT_RESIZEPOINT bottomRight) {
@@ -90,6 +132,8 @@ void CXTResizeDialog::OnSize(UINT type, int cx, int cy) {
     CDialog::OnSize(type, cx, cy);
     if (type != SIZE_MINIMIZED)
         m_layout.Apply(m_hWnd);
+    if (!(m_nFlags & xtResizeNoSizeIcon))
+        Invalidate();  // the grip moves with the corner
 }
 
 BOOL CXTResizeDialog::LoadPlacement(LPCSTR name) {

@@ -1,7 +1,9 @@
 // The toolkit's resizable dialog and page: controls keep their place
 // relative to the corners they are tied to as the dialog changes size, and
 // the dialog's size and position can be kept in the application's profile
-// under a name and brought back the next time.
+// under a name and brought back the next time. Unless its flags say
+// otherwise the dialog does not get smaller than it was made and shows a
+// size grip in its bottom right corner.
 #pragma once
 
 #include <string>
@@ -61,6 +63,8 @@ class CXTResizeDialog : public CDialog {
 
     void SetFlag(UINT flags) { m_nFlags = flags; }
     UINT GetFlags() const { return m_nFlags; }
+    // Width and height of the size grip's square.
+    static constexpr int kGripSize = 12;
     void SetResize(int id, XT_RESIZEPOINT topLeft, XT_RESIZEPOINT bottomRight);
     // The window rectangle kept under the name in the profile section of the
     // name, "left,top,right,bottom" (screen coordinates); FALSE when none.
@@ -73,10 +77,14 @@ class CXTResizeDialog : public CDialog {
     BOOL OnInitDialog() override;
     void OnSize(UINT type, int cx, int cy);
     void OnDestroy();
+    void OnGetMinMaxInfo(MINMAXINFO* info);
+    void OnPaint();
+    void DrawSizeGrip(CDC& dc);
 
     UINT m_nFlags = 0;
     vplat::mfc::ResizeLayout m_layout;
     std::string m_autoName;
+    SIZE m_initialSize{0, 0};  // the window's size when it was made
 
     DECLARE_MESSAGE_MAP()
 };

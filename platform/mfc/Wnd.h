@@ -176,6 +176,7 @@ class CWnd : public CCmdTarget {
     BOOL OnEraseBkgnd(CDC* dc);
     void OnSize(UINT type, int cx, int cy);
     void OnMove(int x, int y);
+    void OnGetMinMaxInfo(MINMAXINFO* info);
     void OnShowWindow(BOOL show, UINT status);
     void OnMouseMove(UINT flags, CPoint point);
     void OnLButtonDown(UINT flags, CPoint point);
@@ -267,6 +268,9 @@ HRGN windowRegion(HWND hwnd);
 #define ON_WM_MOVE()                                                                           \
     AFX_WM_ENTRY(WM_MOVE,                                                                      \
                  self->OnMove(static_cast<SHORT>(LOWORD(lp)), static_cast<SHORT>(HIWORD(lp))); \
+                 return 0;)
+#define ON_WM_GETMINMAXINFO()                                                                \
+    AFX_WM_ENTRY(WM_GETMINMAXINFO, self->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lp)); \
                  return 0;)
 #define ON_WM_SHOWWINDOW()                                                                        \
     AFX_WM_ENTRY(WM_SHOWWINDOW, self->OnShowWindow(static_cast<BOOL>(wp), static_cast<UINT>(lp)); \

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/user/Observers.h"
 #include "platform/user/State.h"
 #include "platform/win32/LastError.h"
 
@@ -58,6 +59,31 @@ void sendSizeAndMove(HWND hwnd) {
     SendMessageA(hwnd, WM_SIZE, kind,
                  MAKELONG(static_cast<WORD>(rc.right), static_cast<WORD>(rc.bottom)));
     SendMessageA(hwnd, WM_MOVE, 0, MAKELONG(static_cast<WORD>(wr.left), static_cast<WORD>(wr.top)));
+    forEachObserver([&](vplat::WindowObserver& o) { o.windowMoved(hwnd); });
+}
+
+// As the platform does while a window's size changes: a top-level window
+// with a sizing border, or an overlapped one, is asked for the sizes it may
+// take and the new size is held to them. Lock released.
+void holdToTrackSizes(HWND hwnd, int* cx, int* cy) {
+    DWORD style = 0;
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> g(s.mutex);
+        Window* w = find(s, hwnd);
+        if (!w)
+            return;
+        style = w->style;
+    }
+    if ((style & (WS_CHILD | WS_MINIMIZE | WS_MAXIMIZE)) ||
+        (!(style & WS_THICKFRAME) && (style & WS_POPUP)))
+        return;
+    constexpr LONG kNoLimit = 0x7FFF;
+    MINMAXINFO info{};
+    info.ptMaxTrackSize = POINT{kNoLimit, kNoLimit};
+    SendMessageA(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    *cx = std::max<int>(std::min<int>(*cx, info.ptMaxTrackSize.x), info.ptMinTrackSize.x);
+    *cy = std::max<int>(std::min<int>(*cy, info.ptMaxTrackSize.y), info.ptMinTrackSize.y);
 }
 
 // Destroys one window and its children; owner thread, lock released.
@@ -162,6 +188,7 @@ bool applyShow(HWND hwnd, int cmd, bool* wasVisible) {
         if (w && w->queue->focus && isDescendantOrSelf(s, w->handle, w->queue->focus))
             w->queue->focus = 0;
     }
+    forEachObserver([&](vplat::WindowObserver& o) { o.windowShown(hwnd); });
     return true;
 }
 
@@ -339,6 +366,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     }
     if (!IsWindow(hwnd))
         return nullptr;
+    forEachObserver([&](vplat::WindowObserver& o) { o.windowCreated(hwnd); });
     sendSizeAndMove(hwnd);
     if (style & WS_MAXIMIZE)
         ShowWindow(hwnd, SW_SHOWMAXIMIZED);
@@ -368,6 +396,7 @@ BOOL DestroyWindow(HWND hwnd) {
             if (Window* o = find(s, h); o && o->owner == w->handle)
                 owned.push_back(h);
     }
+    forEachObserver([&](vplat::WindowObserver& o) { o.windowDestroying(hwnd); });
     for (uint32_t h : owned)
         if (ownedByCaller(vplat::handleFromValue(h)))
             DestroyWindow(vplat::handleFromValue(h));
@@ -724,6 +753,8 @@ BOOL GetClientRect(HWND hwnd, RECT* rect) {
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
     bool moved = false;
     bool sized = false;
+    if (!(flags & SWP_NOSIZE))
+        holdToTrackSizes(hwnd, &cx, &cy);
     {
         State& s = state();
         std::lock_guard<std::mutex> g(s.mutex);
@@ -933,8 +964,10 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
         if (!enable && w->queue->focus && isDescendantOrSelf(s, w->handle, w->queue->focus))
             w->queue->focus = 0;
     }
-    if (changed)
+    if (changed) {
         SendMessageA(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+        forEachObserver([&](vplat::WindowObserver& o) { o.windowChanged(hwnd); });
+    }
     return wasDisabled;
 }
 

@@ -2,6 +2,7 @@
 // System/Key of the configuration and prints it.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "client/shell/KeySettings.h"
@@ -34,6 +35,13 @@ int main(int argc, char** argv) {
     // system paths.
     if (!keys.empty())
         KeySettings::setFile(vplat::systemPath(keys));
+    // The tool's output is the digest alone: a missing file is told here,
+    // before the XML layer would print its own line about it.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(config, error)) {
+        std::fprintf(stderr, "keytool: %s does not exist\n", config.c_str());
+        return 1;
+    }
     SysConfig sysConfig;
     if (!sysConfig.loadFile(vplat::systemPath(config).c_str())) {
         std::fprintf(stderr, "keytool: %s does not load\n", config.c_str());

@@ -164,4 +164,29 @@ TEST_F(TaskbarNotifierTest, TheBalloonShowsItsTextAtThePoint) {
     b.DestroyWindow();
 }
 
+TEST_F(TaskbarNotifierTest, TheBalloonPaintsItsBackgroundAsAGradientOfItsThreeColours) {
+    CTBalloon b;
+    EXPECT_EQ(b.GetGradient().GetColours(),
+              (std::vector<COLORREF>{CTBalloon::kTopColour, CTBalloon::kMiddleColour,
+                                     CTBalloon::kBottomColour}));
+    ASSERT_TRUE(b.Create(&owner));
+    b.ShowBalloon("第一行\n第二行\n第三行\n第四行", CPoint(300, 200));
+    ::UpdateWindow(b.m_hWnd);
+    CRect rc;
+    b.GetClientRect(&rc);
+    const int body = rc.bottom - 10;  // the tip takes the last 10 rows
+    HDC dc = ::GetDC(b.m_hWnd);
+    const int x = rc.right - 3;                  // beside the text, inside the frame
+    const COLORREF high = ::GetPixel(dc, x, 1);  // row 0 is the frame
+    EXPECT_EQ(high & 0xFFFF, 0xFFFFu);
+    EXPECT_GT(GetBValue(high), 250);
+    EXPECT_EQ(::GetPixel(dc, x, body / 2), CTBalloon::kMiddleColour);
+    const COLORREF low = ::GetPixel(dc, x, body - 2);
+    EXPECT_EQ(GetRValue(low), 255);
+    EXPECT_LT(GetBValue(low), GetBValue(CTBalloon::kMiddleColour));
+    EXPECT_GT(GetBValue(low), GetBValue(CTBalloon::kBottomColour) - 20);
+    ::ReleaseDC(b.m_hWnd, dc);
+    b.DestroyWindow();
+}
+
 }  // namespace

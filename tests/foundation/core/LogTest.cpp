@@ -49,7 +49,7 @@ TEST_F(LogTest, LineReadsByteForByte) {
     const int line = __LINE__ + 1;
     cpLog(LOG_ERR, "%s=%d%%", "n", -3);
     EXPECT_EQ(capture.text(), "[2024-03-05 14:03:09] [" + paddedId(VThread::selfId()) +
-                                  "] ERR  : LogTest.cpp:" + std::to_string(line) + " n=-3%\n");
+                                  "] ERR  : LogTest:" + std::to_string(line) + " n=-3%\n");
 }
 
 TEST_F(LogTest, LinesOfAnyLengthAreWrittenWhole) {

@@ -67,12 +67,12 @@ TEST(LocalTimeTest, SnapshotFieldsAndText) {
     vplat::ScopedManualClock clock;
     clock->setLocalOffsetMinutes(480);
     clock->setLocal(2024, 2, 3, 9, 5, 7, 321);
-    gtTime g;
-    EXPECT_STREQ(g.toString(), "0000-00-00 00:00:00");  // no snapshot yet
-    g.now();
+    gtTime g;  // the snapshot is taken here
     clock->advance(3600000);
     EXPECT_STREQ(g.toString(), "2024-02-03 09:05:07");
     EXPECT_EQ(g.getMillisecond(), 321);
+    g.now();
+    EXPECT_STREQ(g.toString(), "2024-02-03 10:05:07");
 
     CUTime c;
     c.now();

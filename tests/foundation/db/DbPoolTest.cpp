@@ -209,6 +209,20 @@ TEST_F(DbTest, ThePoolHandsOutTheLeastUsedIdleConnection) {
     SmartRes none(nullptr);
 }
 
+TEST_F(DbTest, WithoutAStringThePoolConnectsWithItsBackUpString) {
+    DBPool pool;
+    EXPECT_EQ(pool.createDbTool(), nullptr);  // no back-up string yet
+    pool.setBackConnectString(backCs.c_str());
+    DbTool* tool = pool.createDbTool();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(pool.getIdleDBTool(), tool);
+    SmartRes hold(tool);
+    EXPECT_EQ(tool->Execute("INSERT INTO card (id, name) VALUES (7, 'b')"), 1);
+    DbTool direct;
+    ASSERT_EQ(direct.connect(("Data Source=" + backup).c_str()), 1);
+    EXPECT_EQ(names(direct), (std::vector<std::string>{"b"}));
+}
+
 TEST_F(DbTest, WithEveryConnectionBusyThePoolLogsTheirStates) {
     DBPool pool;
     DbTool* a = pool.createDbTool(cs.c_str());

@@ -138,11 +138,20 @@ TEST(SaveFormatTest, FormatsThatNameNoSaveAreRefused) {
     DibHandle bad = makePage(5, 5, 1);
     {
         zentu::DibLock lock(bad);
-        lock.header()->biClrUsed = 0;
+        lock.header()->biClrUsed = 3;
     }
     EXPECT_EQ(ZTUSaveImageToFile(bad, dir.file("x").c_str(), &info), 0);
     EXPECT_STRNE(ZTUGetLastErrorInfo(), "");
     EXPECT_FALSE(std::filesystem::exists(dir.file("x")));
+    // Colours-used 0 is the implied palette, as the DIB format has it.
+    {
+        zentu::DibLock lock(bad);
+        lock.header()->biClrUsed = 0;
+    }
+    EXPECT_EQ(ZTUSaveImageToFile(bad, dir.file("x").c_str(), &info), 1);
+    DibHandle turned = ZTUImgRotate(bad, 90.0f, 1);
+    EXPECT_NE(turned, nullptr);
+    GlobalFree(turned);
     GlobalFree(bad);
     GlobalFree(page);
 }

@@ -126,4 +126,19 @@ TEST(RotateImage, RefusesInvalidImages) {
     GlobalFree(tooSmall);
 }
 
+TEST(RotateImage, TakesTheDibsTheImageLibrariesTake) {
+    HGLOBAL page = makeDib(16, 16, 8, 0x00);
+    auto setColoursUsed = [&](DWORD n) {
+        static_cast<BITMAPINFOHEADER*>(GlobalLock(page))->biClrUsed = n;
+        GlobalUnlock(page);
+    };
+    setColoursUsed(0);  // the implied 256 entries
+    HGLOBAL turned = RotateImage(page, 10.0);
+    EXPECT_NE(turned, nullptr);
+    GlobalFree(turned);
+    setColoursUsed(16);  // the bits would lie elsewhere than Zentu finds them
+    EXPECT_EQ(RotateImage(page, 10.0), nullptr);
+    GlobalFree(page);
+}
+
 }  // namespace

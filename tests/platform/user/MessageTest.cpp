@@ -290,6 +290,28 @@ TEST(Timer, ArmingAgainRestartsThePeriod) {
     DestroyWindow(w);
 }
 
+TEST(Timer, ATimerReadLateKeepsItsOwnSchedule) {
+    vplat::ScopedManualClock clock;
+    HWND w = testwin::make("late");
+    SetTimer(w, 5, 1000, nullptr);
+    clock->advance(1500);
+    vplat::pumpUntilIdle();
+    ASSERT_EQ(testwin::seen(w, WM_TIMER).size(), 1u);
+    clock->advance(499);  // 1999
+    vplat::pumpUntilIdle();
+    EXPECT_EQ(testwin::seen(w, WM_TIMER).size(), 1u);
+    clock->advance(1);  // 2000
+    vplat::pumpUntilIdle();
+    EXPECT_EQ(testwin::seen(w, WM_TIMER).size(), 2u);
+    clock->advance(3700);  // 5700: three periods missed, one message
+    vplat::pumpUntilIdle();
+    EXPECT_EQ(testwin::seen(w, WM_TIMER).size(), 3u);
+    clock->advance(300);  // 6000
+    vplat::pumpUntilIdle();
+    EXPECT_EQ(testwin::seen(w, WM_TIMER).size(), 4u);
+    DestroyWindow(w);
+}
+
 TEST(Timer, SetAndKillNeverWaitForABusyOwner) {
     std::promise<void> release;
     auto released = release.get_future().share();

@@ -115,16 +115,22 @@ TEST(ProcessTest, ExitCodeAndMissingProgram) {
 }
 
 TEST(ProcessTest, ProgramNamesMatchAsOnThePlatform) {
-    // The program folder is the tests' bin folder, which holds the child.
-    const std::string expected = WIN32_TEST_CHILD;
-    EXPECT_EQ(vplat::findProgram("win32_test_child"),
-              vplat::osPath(vplat::programFolder()) + "/win32_test_child");
-    EXPECT_EQ(fs::equivalent(vplat::findProgram("WIN32_Test_Child.EXE"), expected), true);
+    // The child is built beside the tests; a copy in the program folder (the
+    // folder of this test program) for the bare names.
+    const std::string expected =
+        vplat::osPath(vplat::programFolder()) + "/win32_test_child_in_program_folder";
+    fs::copy_file(WIN32_TEST_CHILD, expected, fs::copy_options::overwrite_existing);
+    EXPECT_EQ(vplat::findProgram("win32_test_child_in_program_folder"), expected);
+    EXPECT_EQ(
+        fs::equivalent(vplat::findProgram("WIN32_Test_Child_In_Program_Folder.EXE"), expected),
+        true);
+    const std::string child = WIN32_TEST_CHILD;
     const std::string upper =
-        vplat::systemPath(fs::path(expected).parent_path().string()) + "\\Win32_Test_Child.exe";
-    EXPECT_TRUE(fs::equivalent(vplat::findProgram(upper), expected));
+        vplat::systemPath(fs::path(child).parent_path().string()) + "\\Win32_Test_Child.exe";
+    EXPECT_TRUE(fs::equivalent(vplat::findProgram(upper), child));
     EXPECT_FALSE(vplat::findProgram("sh").empty());  // from $PATH
     EXPECT_TRUE(vplat::findProgram("win32_test_child_missing").empty());
+    fs::remove(expected);
 }
 
 TEST(ProcessTest, WaitTimesOutOnTheClockAndTerminateSetsTheCode) {

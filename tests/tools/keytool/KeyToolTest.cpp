@@ -125,6 +125,7 @@ TEST_F(KeyToolTest, KeysFileNamesTheDigestWords) {
 
 TEST_F(KeyToolTest, RefusesWhatItCannotSign) {
     EXPECT_EQ(runTool({m_dir.file("missing.xml")}), 1);
+    EXPECT_EQ(m_dir.read("out.txt"), "");  // nothing but a digest goes to the output
     m_dir.write("broken.xml", "<Config><System>");
     EXPECT_EQ(runTool({m_dir.file("broken.xml")}), 1);
     m_dir.write("nosystem.xml", "<Config/>");

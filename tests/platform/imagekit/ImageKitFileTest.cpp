@@ -1,0 +1,118 @@
+// The kit's hold on input files: a file that another program cuts short
+// while a page decodes makes the open fail, never the process.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "platform/imagekit/ImageKit.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using testsupport::TempFolder;
+
+std::string readAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// Opens the file again and again while another thread cuts it to a few
+// bytes and writes it whole again, in place.
+void openWhileCut(const std::string& path, int type) {
+    const std::string whole = readAll(path);
+    std::atomic<bool> done{false};
+    std::thread cutter([&] {
+        while (!done) {
+            ::truncate(path.c_str(), 64);
+            std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+            f.write(whole.data(), static_cast<std::streamsize>(whole.size()));
+        }
+    });
+    int opened = 0, refused = 0;
+    for (int i = 0; i < 150; ++i) {
+        imagekit::Image image(path, type);
+        if (image.isValid())
+            ++opened;
+        else if (*image.getLastError())
+            ++refused;
+    }
+    done = true;
+    cutter.join();
+    EXPECT_EQ(opened + refused, 150);
+}
+
+TEST(ImageKitFileTest, FileCutShortDuringAnOpenFailsTheOpenOnly) {
+    TempFolder dir;
+    const std::string path = dir.file("big.bmp");
+    imagekit::Image page;
+    std::string error;
+    ASSERT_TRUE(page.page().allocate(1600, 1200, 24, error));
+    ASSERT_TRUE(page.save(path, imagekit::TypeBmp));
+    EXPECT_EXIT(
+        {
+            openWhileCut(path, imagekit::TypeBmp);
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t crc32Of(std::string_view bytes) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+std::string be32(uint32_t v) {
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+// A chunk whose length field may claim more than the data that follows.
+std::string chunk(const char* type, std::string_view data, uint32_t claimed) {
+    const std::string body = std::string(type) + std::string(data);
+    return be32(claimed) + body + be32(crc32Of(body));
+}
+
+std::string chunk(const char* type, std::string_view data) {
+    return chunk(type, data, static_cast<uint32_t>(data.size()));
+}
+
+// Peak virtual size of the process in KiB.
+long peakKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmPeak:", 0) == 0)
+            return std::stol(line.substr(7));
+    }
+    return 0;
+}
+
+TEST(ImageKitFileTest, ChunkClaimingMoreThanTheFileIsNotAllocated) {
+    TempFolder dir;
+    const std::string ihdr = be32(1) + be32(1) + std::string("\x08\x00\x00\x00\x00", 5);
+    // zlib stream of one filter byte and one grey sample.
+    const std::string idat("\x78\x9c\x63\x60\x00\x00\x00\x02\x00\x01", 10);
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) +
+                            chunk("tEXt", "Comment\0x", 0x66666666u) + chunk("IDAT", idat) +
+                            chunk("IEND", "");
+    std::ofstream(dir.file("t.png"), std::ios::binary) << png;
+    const long before = peakKiB();
+    imagekit::Image image(dir.file("t.png"), imagekit::TypePng);
+    EXPECT_LT(peakKiB() - before, 256 * 1024) << image.getLastError();
+    EXPECT_FALSE(image.isValid());
+    EXPECT_STRNE(image.getLastError(), "");
+}
+
+}  // namespace
