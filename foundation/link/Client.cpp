@@ -11,6 +11,7 @@
 #include "foundation/core/Event.h"
 #include "foundation/core/Log.h"
 #include "foundation/link/AgentFrame.h"
+#include "foundation/link/LogMask.h"
 #include "foundation/link/ClientEventListener.h"
 #include "foundation/link/FileService_Task.h"
 #include "platform/net/Sockets.h"
@@ -361,7 +362,7 @@ void Client::deliverText(int offset, bool isAnswer) {
         return;
     event->parse(pairs);
     if (isAnswer)
-        cpLog(LOG_INFO, "Ans Data=<%s>", pairs);
+        cpLog(LOG_INFO, "Ans Data=<%s>", maskSecretPairs(pairs).c_str());
     dispatchEvent(event);
     MCP::Event::destroy(event);
 }

@@ -166,6 +166,7 @@ class Client : public Socket, public ThreadIf {
     // Handshake helpers, bounded by m_deadline.
     bool waitReadable(SOCKET s);
     bool recvExact(SOCKET s, uint8_t* buf, int len);
+    bool recvSocks5Reply(SOCKET s);
     bool sendAll(SOCKET s, const void* buf, int len);
     bool resolveIpv4(const char* host, uint32_t* address);
     SOCKET connectProxy();
