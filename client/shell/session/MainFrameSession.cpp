@@ -77,7 +77,10 @@ int CMainFrame::SessionThread() {
     m_connectTimer.start(50);
     NetAddressHelp::getInstance()->init();
     NetAddressHelp::getInstance()->run();
-    while (!isShutdown()) RunSessionPass();
+    while (!isShutdown()) {
+        RunSessionPass();
+        ++m_sessionPasses;
+    }
     m_sessionEnded = 1;
     return 0;
 }

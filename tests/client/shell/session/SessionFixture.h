@@ -269,13 +269,25 @@ class SessionTest : public ::testing::Test {
 
     // --- time
 
-    // Moves the clock and lets every thread take its turn, then pumps.
+    // Moves the clock and lets every thread take its turn, then pumps. A
+    // turn is over when no wait on the clock is left past its deadline and
+    // the session thread, when it runs, has ended a pass or waits on the
+    // clock: real work (a file flushed, a socket opened) is waited for
+    // before the clock moves on.
     void step(int64_t ms) {
-        const int waiting = clock.waiters();
+        const bool session = frame && frame->SessionRunningForTesting();
+        const long passes = session ? frame->SessionPassesForTesting() : 0;
         clock.advance(ms);
-        std::this_thread::sleep_for(std::chrono::microseconds(600));
         const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
-        while (clock.waiters() < waiting && std::chrono::steady_clock::now() < limit)
+        const auto busy = [&] {
+            if (clock.dueWaiters() > 0)
+                return true;
+            // Mid-pass the thread may wait on the clock itself (a connect,
+            // the link's start): that ends its turn too.
+            return session && frame->SessionPassesForTesting() == passes &&
+                   !clock.isParked(frame->threadId());
+        };
+        while (busy() && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         driver->pump();
     }

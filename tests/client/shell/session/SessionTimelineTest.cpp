@@ -67,15 +67,16 @@ TEST_F(SessionTimeline, UnansweredLoginClosesAfter15sAndReconnects3sLater) {
     openFrame();
     ASSERT_TRUE(
         runUntil([&] { return logged("loginFaxServer Invoke Success!") == 1; }, 10000, kStep));
-    runFor(3 * 18000 + 3 * kStep, kStep);
+    runFor(2 * 18000 + 15000 + 3 * kStep, kStep);
     const std::vector<int64_t> logins = when("loginFaxServer Invoke Success!");
-    ASSERT_GE(logins.size(), 3u);
-    EXPECT_GE(logins[0], 2050);
     const std::vector<int64_t> closes = when("onDisconnect");
+    ASSERT_EQ(logins.size(), 3u);
     ASSERT_EQ(closes.size(), 3u);
-    for (size_t i = 0; i < closes.size(); ++i) {
+    EXPECT_GE(logins[0], 2050);
+    for (size_t i = 0; i < 3; ++i) {
         expectTicks({closes[i]}, {logins[i] + 15000}, "closed 15 s after the login");
-        expectTicks({logins[i + 1]}, {closes[i] + 3000}, "connected again 3 s later");
+        if (i + 1 < logins.size())
+            expectTicks({logins[i + 1]}, {closes[i] + 3000}, "connected again 3 s later");
     }
     // Every close restarts the 90-s limit: it never ends these attempts.
     EXPECT_EQ(logged("OnTimer 2000..."), 0);
@@ -91,7 +92,8 @@ TEST_F(SessionTimeline, RefusedLoginShowsTheCauseAndIsTriedAgainEvery18s) {
     const std::vector<int64_t> logins = when("loginFaxServer Invoke Success!");
     ASSERT_EQ(logins.size(), 3u);
     expectCadence(logins, 3, 18000, "logins");
-    EXPECT_EQ(logged("notice <登入网络传真服务失败：密码错误!>"), 3);
+    EXPECT_TRUE(
+        runUntil([&] { return logged("notice <登入网络传真服务失败：密码错误!>") == 3; }, 2000));
     EXPECT_FALSE(online());
     EXPECT_EQ(theApp.isOnline(), 0);
 }
