@@ -49,8 +49,11 @@ std::string NetAddressHelp::getLastModifyTime() {
 void NetAddressHelp::pushEvent(MCP::Event* event) {
     if (!event)
         return;
-    VLock lock(m_mutex);
-    m_events.push_back(event);
+    {
+        VLock lock(m_mutex);
+        m_events.push_back(event);
+    }
+    run();  // once: later calls find it started
 }
 
 size_t NetAddressHelp::queuedForTesting() {

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -187,7 +189,7 @@ class CMainFrame : public CXTPFrameWnd, public ClientEventListener, public Threa
     size_t PendingCountForTesting();
     // Passes of the session thread so far, and whether it runs.
     long SessionPassesForTesting() const { return m_sessionPasses; }
-    bool SessionRunningForTesting() const { return m_sessionStarted && !m_sessionEnded; }
+    bool SessionRunningForTesting() const { return m_sessionStarted != 0; }
 
   protected:
     // Written by the window, session and link threads.
@@ -215,8 +217,15 @@ class CMainFrame : public CXTPFrameWnd, public ClientEventListener, public Threa
     std::string m_queryAwaited;  // the fax the chain waits for; "" none
     // Session thread only: the failures of the first entry's steps.
     int m_stepFailures = 0;
+    // The session thread's pauses, which a stop ends early.
+    std::mutex m_pauseMutex;
+    std::condition_variable m_pauseEnded;
+    // False when the thread is asked to stop.
+    bool SessionPause(int64_t ms);
 
     void body() override;
+    // Ends the session thread: its pauses end at once.
+    void kill() override;
 
     // Helpers of the session half (session/).
     int InvokeId() const;

@@ -61,6 +61,20 @@ void CMainFrame::body() {
     SessionThread();
 }
 
+void CMainFrame::kill() {
+    shutdown();
+    { std::lock_guard<std::mutex> lock(m_pauseMutex); }
+    m_pauseEnded.notify_all();
+    ThreadIf::kill();
+}
+
+bool CMainFrame::SessionPause(int64_t ms) {
+    std::unique_lock<std::mutex> lock(m_pauseMutex);
+    vplat::clock().waitUntil(lock, m_pauseEnded, vplat::clock().tickMs() + ms,
+                             [this] { return isShutdown(); });
+    return !isShutdown();
+}
+
 int CMainFrame::SessionThread() {
     cpLogSetPriority(LAST_PRIORITY);
     // The link's transfers go out in the name of the default account.
@@ -75,8 +89,8 @@ int CMainFrame::SessionThread() {
     m_loggedIn = 0;
     m_loginTries = 0;
     m_connectTimer.start(50);
+    // Its thread starts with the first address event.
     NetAddressHelp::getInstance()->init();
-    NetAddressHelp::getInstance()->run();
     while (!isShutdown()) {
         RunSessionPass();
         ++m_sessionPasses;
@@ -110,7 +124,7 @@ void CMainFrame::RunSessionPass() {
             m_stepFailures = 0;
         }
     }
-    Sleep(10);
+    SessionPause(10);
 }
 
 // One attempt of the connect-and-login timer; false when the next pass is
@@ -173,13 +187,12 @@ int CMainFrame::openFaxServer() {
     if (!link->isRunning())
         link->start();
     for (int waited = 0; !link->isRunning(); ++waited) {
-        if (waited >= kLinkStartWaitMs) {
+        if (waited >= kLinkStartWaitMs || !SessionPause(1)) {
             cpLog(LOG_ERR, "the link's thread did not start");
             link->removeEventListener(this);
             link->disconnect();
             return 0;
         }
-        Sleep(1);
     }
     return 1;
 }
@@ -340,8 +353,9 @@ void CMainFrame::OnStartSessionTimer() {
     theApp.setUpgrading(0);
     SetAddressPaneText(session::loadText(IDS_UNKNOWN).c_str());
     SetAccountPaneText(theApp.getNetFaxNo().c_str());
-    if (run() == 1)
-        m_sessionStarted = 1;
+    m_sessionStarted = 1;
+    if (run() != 1)
+        m_sessionStarted = 0;
     cpLog(LOG_INFO, "OnTimer 3000...");
 }
 

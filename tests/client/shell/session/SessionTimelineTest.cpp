@@ -67,7 +67,7 @@ TEST_F(SessionTimeline, UnansweredLoginClosesAfter15sAndReconnects3sLater) {
     openFrame();
     ASSERT_TRUE(
         runUntil([&] { return logged("loginFaxServer Invoke Success!") == 1; }, 10000, kStep));
-    runFor(2 * 18000 + 15000 + 3 * kStep, kStep);
+    ASSERT_TRUE(runUntil([&] { return logged("onDisconnect") == 3; }, 2 * 18000 + 20000, kStep));
     const std::vector<int64_t> logins = when("loginFaxServer Invoke Success!");
     const std::vector<int64_t> closes = when("onDisconnect");
     ASSERT_EQ(logins.size(), 3u);
@@ -88,9 +88,9 @@ TEST_F(SessionTimeline, RefusedLoginShowsTheCauseAndIsTriedAgainEvery18s) {
     openFrame();
     ASSERT_TRUE(
         runUntil([&] { return logged("loginFaxServer Invoke Success!") == 1; }, 10000, kStep));
-    runFor(2 * 18000 + 3 * kStep, kStep);
+    ASSERT_TRUE(runUntil([&] { return logged("loginFaxServer Invoke Success!") == 3; },
+                         2 * 18000 + 5000, kStep));
     const std::vector<int64_t> logins = when("loginFaxServer Invoke Success!");
-    ASSERT_EQ(logins.size(), 3u);
     expectCadence(logins, 3, 18000, "logins");
     EXPECT_TRUE(
         runUntil([&] { return logged("notice <登入网络传真服务失败：密码错误!>") == 3; }, 2000));
