@@ -27,13 +27,12 @@ TEST_P(UrlParamTest, ReadsTheValueAfterTheKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, UrlParamTest,
-    ::testing::Values(ParamCase{"Plain", "http://h/ok?UserId=7&x=1", "UserId", "7"},
-                      ParamCase{"EqualsDropped", "http://h/ok?UserAccount=a=b&x=1",
-                                "UserAccount", "ab"},
-                      ParamCase{"Missing", "http://h/ok?x=1", "BindPhone", ""},
-                      ParamCase{"PartOfAWord", "http://h/ok?MyUserIdX=9", "UserId", "9"},
-                      ParamCase{"LastWithoutAmpersand", "http://h/?a=1&CompanyID=AB12",
-                                "CompanyID", "AB12"}),
+    ::testing::Values(
+        ParamCase{"Plain", "http://h/ok?UserId=7&x=1", "UserId", "7"},
+        ParamCase{"EqualsDropped", "http://h/ok?UserAccount=a=b&x=1", "UserAccount", "ab"},
+        ParamCase{"Missing", "http://h/ok?x=1", "BindPhone", ""},
+        ParamCase{"PartOfAWord", "http://h/ok?MyUserIdX=9", "UserId", "9"},
+        ParamCase{"LastWithoutAmpersand", "http://h/?a=1&CompanyID=AB12", "CompanyID", "AB12"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LoginCase {
@@ -66,10 +65,11 @@ TEST_P(WebLoginTest, TheSuccessAddressMakesTheFaxUser) {
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, WebLoginTest,
-    ::testing::Values(LoginCase{"AreaAndCompany", "BindPhone=05711234567&CompanyID=AB123&UserAccount=u",
+    ::testing::Values(LoginCase{"AreaAndCompany",
+                                "BindPhone=05711234567&CompanyID=AB123&UserAccount=u",
                                 "05710000000123u"},
-                      LoginCase{"ShortPhoneGivesAreaZero", "BindPhone=0571&CompanyID=AB123&UserAccount=u",
-                                "00000000000123u"},
+                      LoginCase{"ShortPhoneGivesAreaZero",
+                                "BindPhone=0571&CompanyID=AB123&UserAccount=u", "00000000000123u"},
                       LoginCase{"NothingGiven", "x=1", "00000000000000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
