@@ -19,12 +19,17 @@
 #include "foundation/core/Timer.h"
 #include "foundation/core/VMutex.h"
 #include "foundation/link/ClientEventListener.h"
-#include "platform/mfc/Frame.h"
+#include "platform/mfc/CommandBars.h"
 
 class CWinThread;
 class CView;
 class FolderTreePane;
 class CBrowserView;
+class CXTPPaintManager;
+class CXTPSplitterWnd;
+class CXTCaption;
+class CXTPPopupControl;
+struct XTP_COMMANDBARS_CREATECONTROL;
 class XStatusBar;
 namespace MCP {
 class Event;
@@ -36,7 +41,16 @@ class Event;
 #define TIMER_STARTSESSION 3000
 #define TIMER_RETRYLOGIN 4000
 
-class CMainFrame : public CFrameWnd, public ClientEventListener, public ThreadIf {
+// The five splitters of the main window, for CMainFrame::GetSplitter.
+enum FrameSplitter {
+    kRootSplitter = 0,
+    kNavigationSplitter,
+    kWorkSplitter,
+    kPreviewSplitter,
+    kContentSplitter,
+};
+
+class CMainFrame : public CXTPFrameWnd, public ClientEventListener, public ThreadIf {
     DECLARE_DYNCREATE(CMainFrame)
   public:
     CMainFrame();
@@ -68,6 +82,11 @@ class CMainFrame : public CFrameWnd, public ClientEventListener, public ThreadIf
     int CreateCaptionBar();
     BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
     BOOL ArePanesCreated() const { return m_panesCreated; }
+    // The toolkit's pieces of the window, for the panes and for tests.
+    CXTPSplitterWnd* GetSplitter(int which);
+    CXTCaption* GetCaptionBar();
+    CXTPToolBar* GetPictureToolBar() const { return m_pictureToolBar; }
+    CXTPPopupControl* GetNoticePopup();
 
     // --- frame half: status texts (window thread; nothing before the bar) ---
     void SetMessagePaneText(LPCSTR text);
@@ -277,10 +296,15 @@ class CMainFrame : public CFrameWnd, public ClientEventListener, public ThreadIf
     // class is not there or the thread does not start.
     CWinThread* StartUiThread(const char* className);
     void PostToListView(UINT message);
+    // Shows the text in the pane; from another thread as a posted copy.
+    void ShowPaneText(int pane, const std::string& text);
     LRESULT OnPopupNotify(WPARAM wParam, LPARAM lParam);
     LRESULT OnSysColorChangeMessage(WPARAM wParam, LPARAM lParam);
     void SaveCommandBarLayout();
-    void SetCustomTheme(int kind);
+    // Installs the theme object as the toolkit's custom paint theme (the
+    // toolkit owns it from then on).
+    void SetCustomTheme(CXTPPaintManager* theme);
+    LRESULT OnCreateControl(WPARAM wParam, LPARAM lParam);
     void RedrawAfterTheme();
 
     // Creation steps.
@@ -300,6 +324,7 @@ class CMainFrame : public CFrameWnd, public ClientEventListener, public ThreadIf
     CAnimateTray m_tray;
     HICON m_trayIcons[8] = {};
     HICON m_windowIcon = nullptr;
+    CXTPToolBar* m_pictureToolBar = nullptr;
     int m_onlineState = 0;
     char m_stateText[256] = {};
     int m_panesCreated = 0;

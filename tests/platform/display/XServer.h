@@ -53,7 +53,7 @@ inline int run(const std::vector<std::string>& argv, const std::string& display 
 
 // Xvfb on the first free display number (it picks and tells it). It dies
 // with the process that started it, so that a test that ends any way it
-// ends leaves no server behind; stop() ends it earlier.
+// ends leaves no server behind; kill() ends it earlier.
 class XServer {
   public:
     bool start() {
@@ -81,13 +81,15 @@ class XServer {
         m_display = ":" + number;
         return true;
     }
-    void stop() {
+    // As a display that crashes or whose machine goes away.
+    void kill() {
         if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
+            ::kill(m_pid, SIGKILL);
             ::waitpid(m_pid, nullptr, 0);
         }
         m_pid = -1;
     }
+    ~XServer() { kill(); }
     const std::string& display() const { return m_display; }
 
   private:
