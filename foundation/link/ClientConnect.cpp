@@ -225,6 +225,7 @@ int Client::connectServer(const char* host, int port) {
         cpLog(LOG_INFO, failure, m_proxyHost, m_proxyPort);
         return -1;
     }
+    settleHeldLink();
     adoptSocket(s);
     cpLog(LOG_INFO, "connected to server[%s]:[%d]", serverHost, port);
     return 0;
