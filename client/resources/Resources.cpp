@@ -14,6 +14,8 @@ void registerClientResources() {
         registerFrameMenus();
         registerFrameToolBars();
         registerFrameImages();
+        registerSessionStrings();
+        registerSettingsResources();
     });
 }
 

@@ -1,5 +1,6 @@
 #include "client/shell/KeySettings.h"
 
+#include <cctype>
 #include <mutex>
 
 #include "foundation/core/Log.h"
@@ -15,6 +16,8 @@ struct Keys {
     std::string fileHeadKey = "lorvanekey";
     std::string accessKeyLead = "VMAKEY";
     std::string accessKeyTrail = "QUILLANEAK";
+    std::string webHashSuffix = "8260751394";
+    std::string updatePublicKey;  // none: no update file is trusted
 };
 
 std::mutex g_mutex;
@@ -42,6 +45,14 @@ bool isPrintableWord(const std::string& s, size_t length) {
     return s.size() == length && allOf(s, [](int c) { return c > ' ' && c < 0x7f ? 1 : 0; });
 }
 
+bool isDigits(const std::string& s, size_t length) {
+    return s.size() == length && allOf(s, [](int c) { return c >= '0' && c <= '9' ? 1 : 0; });
+}
+
+bool isHex(const std::string& s, size_t length) {
+    return s.size() == length && allOf(s, isxdigit);
+}
+
 struct Field {
     const char* name;
     std::string Keys::*value;
@@ -56,6 +67,8 @@ const Field kFields[] = {
      [](const std::string& s) { return isPrintableWord(s, 6); }},
     {"AccessKeyTrail", &Keys::accessKeyTrail,
      [](const std::string& s) { return isPrintableWord(s, 10); }},
+    {"WebHashSuffix", &Keys::webHashSuffix, [](const std::string& s) { return isDigits(s, 10); }},
+    {"UpdatePublicKey", &Keys::updatePublicKey, [](const std::string& s) { return isHex(s, 64); }},
 };
 
 // The file's keys over the defaults; a missing file or key leaves the default.
@@ -106,6 +119,14 @@ std::string accessKeyLead() {
 
 std::string accessKeyTrail() {
     return get(&Keys::accessKeyTrail);
+}
+
+std::string webHashSuffix() {
+    return get(&Keys::webHashSuffix);
+}
+
+std::string updatePublicKey() {
+    return get(&Keys::updatePublicKey);
 }
 
 void setFile(const std::string& systemPath) {

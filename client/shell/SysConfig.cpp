@@ -59,6 +59,10 @@ int SysConfig::loadFile(const char* path) {
     return m_doc.load(path) ? 1 : 0;
 }
 
+int SysConfig::reloadForTesting() {
+    return m_doc.reload() ? 1 : 0;
+}
+
 std::string SysConfig::text(const char* path, const char* defaultValue, bool emptyTakesDefault) {
     if (!m_doc.isLoaded())
         return defaultValue;

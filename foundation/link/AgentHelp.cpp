@@ -56,6 +56,10 @@ bool AgentHelp::isRunning() {
     return m_link.isRunning();
 }
 
+bool AgentHelp::isConnected() {
+    return m_link.isConnected();
+}
+
 int AgentHelp::stop() {
     m_link.stop();
     return 1;

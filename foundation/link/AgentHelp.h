@@ -32,6 +32,8 @@ class AgentHelp {
     // Starts the worker; 1 also when it was not started (it runs once).
     int start();
     bool isRunning();
+    // The link holds a connection; false also after the server ended it.
+    bool isConnected();
     int stop();        // 1
     int disconnect();  // 1
 

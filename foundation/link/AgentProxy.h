@@ -2,9 +2,9 @@
 // before they queue it.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
-#include <thread>
 
 #include "foundation/core/VMutex.h"
 #include "foundation/link/Client.h"
@@ -19,8 +19,9 @@ class AgentProxy : public Client {
     ~AgentProxy() override;
 
     // The pending command is the calling thread's own, so that the window
-    // thread and the session thread can build commands at the same time.
-    // Any thread.
+    // thread and the session thread can build commands at the same time. It
+    // lives until the thread ends; a later thread (even one that gets the
+    // same thread id) starts with an empty one. Any thread.
     bool setParam(const char* key, const char* value);
     bool setIntParam(const char* key, int value);
     int resetParams();  // 1
@@ -28,13 +29,21 @@ class AgentProxy : public Client {
     // when it cannot be queued (no memory, or too long for one frame).
     bool invoke();
 
+    // Threads that hold a pending command.
+    size_t pendingCountForTesting();
+
     // Connects to the stored server on the calling thread.
     bool connect();
     int disconnect() { return Client::disconnect(); }
 
   private:
+    friend struct PendingThread;
+
     MCP::Event& pending();
+    // Called as a thread ends, for every live link.
+    void dropPending(uint64_t thread);
 
     VMutex m_pendingMutex;
-    std::map<std::thread::id, std::unique_ptr<MCP::Event>> m_pending;
+    // By a number each thread draws once; numbers are never reused.
+    std::map<uint64_t, std::unique_ptr<MCP::Event>> m_pending;
 };

@@ -225,6 +225,7 @@ int Client::connectServer(const char* host, int port) {
         cpLog(LOG_INFO, failure, m_proxyHost, m_proxyPort);
         return -1;
     }
+    settleHeldLink();
     adoptSocket(s);
     cpLog(LOG_INFO, "connected to server[%s]:[%d]", serverHost, port);
     return 0;
@@ -434,8 +435,33 @@ SOCKET Client::connectSocks5Proxy(const char* host, int port) {
     uint8_t request[10] = {
         5, 1, 0, 1, 0, 0, 0, 0, static_cast<uint8_t>(port >> 8), static_cast<uint8_t>(port)};
     std::memcpy(request + 4, &address, 4);
-    uint8_t reply[10];
-    if (!sendAll(s, request, sizeof request) || !recvExact(s, reply, sizeof reply) || reply[1] != 0)
+    if (!sendAll(s, request, sizeof request) || !recvSocks5Reply(s))
         return failHandshake(s);
     return s;
+}
+
+// The reply to the connect request, read to its end: its bound address is
+// as long as its address type says, and the server's first frame follows it.
+bool Client::recvSocks5Reply(SOCKET s) {
+    uint8_t head[4];
+    if (!recvExact(s, head, sizeof head) || head[1] != 0)
+        return false;
+    uint8_t rest[255 + 2];
+    int length = 0;
+    switch (head[3]) {
+        case 1:
+            length = 4 + 2;
+            break;
+        case 3:
+            if (!recvExact(s, rest, 1))
+                return false;
+            length = rest[0] + 2;
+            break;
+        case 4:
+            length = 16 + 2;
+            break;
+        default:
+            return false;
+    }
+    return recvExact(s, rest, length);
 }

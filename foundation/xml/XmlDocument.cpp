@@ -134,6 +134,28 @@ int XmlDocument::reload() {
     return 1;
 }
 
+int XmlDocument::reloadKeepingOnFailure() {
+    VLock lock(m_lock);
+    if (!m_loaded || m_fileName.empty())
+        return 0;
+    std::unique_ptr<vplat::xml::DomDocument> dom;
+    try {
+        dom = std::make_unique<vplat::xml::DomDocument>();
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    if (!dom->load(m_fileName))
+        return 0;
+    m_current = DomNode();
+    m_subCurrent = DomNode();
+    m_cursor = DomNode();
+    m_cursorChildren = vplat::xml::DomNodeList();
+    m_hasCursorChildren = false;
+    m_dom = std::move(dom);
+    m_root = m_dom->documentElement();
+    return 1;
+}
+
 int XmlDocument::saveAs(const char* fileName) {
     VLock lock(m_lock);
     if (!m_dom)

@@ -169,10 +169,10 @@ CommandState queryCommandState(CCmdTarget* target, UINT id);
          return 0;                                     \
      }},
 
-#define ON_COMMAND_RANGE(id, idLast, memberFxn)          \
+#define ON_COMMAND_RANGE(commandId, idLast, memberFxn)   \
     {WM_COMMAND,                                         \
      CN_COMMAND,                                         \
-     static_cast<UINT>(id),                              \
+     static_cast<UINT>(commandId),                       \
      static_cast<UINT>(idLast),                          \
      AfxSig_cmd,                                         \
      nullptr,                                            \
@@ -181,11 +181,11 @@ CommandState queryCommandState(CCmdTarget* target, UINT id);
          return 0;                                       \
      }},
 
-#define ON_COMMAND_EX(id, memberFxn)                         \
+#define ON_COMMAND_EX(commandId, memberFxn)                  \
     {WM_COMMAND,                                             \
      CN_COMMAND,                                             \
-     static_cast<UINT>(id),                                  \
-     static_cast<UINT>(id),                                  \
+     static_cast<UINT>(commandId),                           \
+     static_cast<UINT>(commandId),                           \
      AfxSig_cmdEx,                                           \
      nullptr,                                                \
      [](CCmdTarget* t, const AfxMsgCall& c) -> LRESULT {     \

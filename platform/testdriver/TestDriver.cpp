@@ -61,9 +61,13 @@ std::string tabText(HWND h, int i) {
 }
 
 // A static without SS_NOTIFY lets the mouse through to what lies beneath.
+// Statics without SS_NOTIFY and group boxes answer the platform's hit test
+// as transparent: the pointer reaches what lies under them.
 bool transparentToMouse(HWND h) {
-    return classOf(h) == "Static" &&
-           !(static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)) & SS_NOTIFY);
+    const DWORD style = static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE));
+    if (classOf(h) == "Button")
+        return (style & BS_TYPEMASK) == BS_GROUPBOX;
+    return classOf(h) == "Static" && !(style & SS_NOTIFY);
 }
 
 // The deepest visible child of the window under the screen point.

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/user/Observers.h"
 #include "platform/user/State.h"
 #include "platform/win32/LastError.h"
 
@@ -175,10 +176,15 @@ HWND GetCapture() {
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
-    State& s = state();
-    std::lock_guard<std::mutex> g(s.mutex);
-    HCURSOR old = s.cursor;
-    s.cursor = cursor;
+    HCURSOR old = nullptr;
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> g(s.mutex);
+        old = s.cursor;
+        s.cursor = cursor;
+    }
+    if (old != cursor)
+        forEachObserver([&](vplat::WindowObserver& o) { o.cursorChanged(cursor); });
     return old;
 }
 

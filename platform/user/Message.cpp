@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/user/Observers.h"
 #include "platform/user/State.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/LastError.h"
@@ -130,6 +131,28 @@ bool serveSends(std::unique_lock<std::mutex>& lk, ThreadQueue& q) {
     return any;
 }
 
+// Lock held through lk. Runs the calls given with runOnWindowThread.
+void serveCalls(std::unique_lock<std::mutex>& lk, ThreadQueue& q) {
+    while (!q.calls.empty()) {
+        auto call = std::move(q.calls.front());
+        q.calls.pop_front();
+        lk.unlock();
+        call();
+        lk.lock();
+    }
+}
+
+// Lock held through lk. Tells the observers that the thread has nothing to
+// read; false when there was none to tell.
+bool tellIdle(std::unique_lock<std::mutex>& lk) {
+    if (!observed())
+        return false;
+    lk.unlock();
+    forEachObserver([](vplat::WindowObserver& o) { o.threadIdle(); });
+    lk.lock();
+    return true;
+}
+
 bool readQueue(MSG* msg, HWND filter, UINT min, UINT max, bool remove, bool wait) {
     auto q = currentQueue();
     State& s = state();
@@ -137,8 +160,11 @@ bool readQueue(MSG* msg, HWND filter, UINT min, UINT max, bool remove, bool wait
     bool got = false;
     {
         std::unique_lock<std::mutex> lk(s.mutex);
+        bool toldIdle = false;
+        uint64_t idleSeen = 0;
         for (;;) {
             serveSends(lk, *q);
+            serveCalls(lk, *q);
             MSG m{};
             if (nextMessageLocked(s, *q, &m, filter, min, max, remove, dropped)) {
                 if (msg)
@@ -146,10 +172,20 @@ bool readQueue(MSG* msg, HWND filter, UINT min, UINT max, bool remove, bool wait
                 got = true;
                 break;
             }
+            // Once per turn: what the idle observers do may queue more, and
+            // a wake while they ran is not missed.
+            if (!toldIdle) {
+                idleSeen = q->wakes;
+                if (tellIdle(lk)) {
+                    toldIdle = true;
+                    continue;
+                }
+            }
+            const uint64_t seen = toldIdle ? idleSeen : q->wakes;
+            toldIdle = false;
             if (!wait)
                 break;
             const int64_t deadline = nextDeadlineLocked(s, *q, filter, min, max);
-            const uint64_t seen = q->wakes;
             vplat::clock().waitUntil(lk, q->cv, deadline, [&] { return q->wakes != seen; });
         }
     }
@@ -325,10 +361,17 @@ BOOL WaitMessage() {
     return readQueue(nullptr, nullptr, 0, 0, false, true);
 }
 
-BOOL TranslateMessage(const MSG*) {
-    // Characters reach the controls as WM_CHAR already (the test driver
-    // types them); there is no keyboard to translate.
-    return FALSE;
+BOOL TranslateMessage(const MSG* msg) {
+    // A real keyboard names the characters of its keys (see Observer.h);
+    // the test driver types WM_CHAR itself.
+    if (!msg || msg->message != WM_KEYDOWN || !(msg->lParam & vplat::kKeyCharsGiven))
+        return FALSE;
+    for (int shift : {32, 40}) {
+        const auto ch = static_cast<unsigned char>(msg->lParam >> shift);
+        if (ch)
+            PostMessageA(msg->hwnd, WM_CHAR, ch, msg->lParam & 0xFFFFFFFF);
+    }
+    return TRUE;
 }
 
 LRESULT DispatchMessageA(const MSG* msg) {
@@ -446,6 +489,7 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                     return FALSE;
                 w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
             }
+            forEachObserver([&](vplat::WindowObserver& o) { o.windowChanged(hwnd); });
             return TRUE;
         }
         case WM_GETTEXT: {
@@ -465,13 +509,15 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return w ? static_cast<LRESULT>(w->text.size()) : 0;
         }
         case WM_SETICON: {
-            std::lock_guard<std::mutex> g(s.mutex);
+            std::unique_lock<std::mutex> g(s.mutex);
             Window* w = find(s, hwnd);
             if (!w)
                 return 0;
             HICON& slot = wParam == ICON_BIG ? w->iconBig : w->iconSmall;
             HICON old = slot;
             slot = reinterpret_cast<HICON>(lParam);
+            g.unlock();
+            forEachObserver([&](vplat::WindowObserver& o) { o.windowChanged(hwnd); });
             return reinterpret_cast<LRESULT>(old);
         }
         case WM_GETICON: {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "platform/gdi/GdiRegion.h"
+#include "platform/user/Observers.h"
 #include "platform/user/State.h"
 
 using namespace vplat::user;
@@ -239,9 +240,12 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     return ps->hdc;
 }
 
-BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
-    if (ps && ps->hdc && paintHooks().releaseDc)
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+    if (ps && ps->hdc && paintHooks().releaseDc) {
         paintHooks().releaseDc(ps->hdc);
+        if (!IsRectEmpty(&ps->rcPaint))
+            forEachObserver([&](vplat::WindowObserver& o) { o.pixelsChanged(hwnd, ps->rcPaint); });
+    }
     return TRUE;
 }
 
@@ -251,9 +255,12 @@ HDC GetDC(HWND hwnd) {
     return makeDc(hwnd, nullptr);
 }
 
-int ReleaseDC(HWND, HDC hdc) {
+int ReleaseDC(HWND hwnd, HDC hdc) {
     if (hdc && paintHooks().releaseDc) {
         paintHooks().releaseDc(hdc);
+        RECT client{};
+        if (observed() && GetClientRect(hwnd, &client))
+            forEachObserver([&](vplat::WindowObserver& o) { o.pixelsChanged(hwnd, client); });
         return 1;
     }
     return 0;

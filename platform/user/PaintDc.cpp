@@ -6,6 +6,7 @@
 
 #include "platform/gdi/GdiColour.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/user/Observer.h"
 #include "platform/user/State.h"
 
 using namespace vplat::user;
@@ -76,22 +77,27 @@ const bool g_installed = [] {
     return true;
 }();
 
+// Where composed pixels go: rows of stride pixels, width by height.
+struct Canvas {
+    uint32_t* pixels;
+    int stride;
+    int width;
+    int height;
+};
+
 // Lock held. Draws the window's client pixels and its visible children
-// (bottom of the z-order first) at (x, y) of the target.
-void compose(State& s, Window& w, vplat::gdi::Bitmap& target, int x, int y) {
+// (bottom of the z-order first) at (x, y) of the canvas.
+void compose(State& s, Window& w, const Canvas& target, int x, int y) {
+    const RECT client = clientRectOf(w);
     if (auto* bm = static_cast<vplat::gdi::Bitmap*>(w.surface)) {
         cairo_surface_flush(bm->surface);
-        const RECT client = clientRectOf(w);
-        for (int j = 0; j < std::min<int>(client.bottom, bm->height); ++j) {
-            const int ty = y + j;
-            if (ty < 0 || ty >= target.height)
-                continue;
-            for (int i = 0; i < std::min<int>(client.right, bm->width); ++i) {
-                const int tx = x + i;
-                if (tx >= 0 && tx < target.width)
-                    target.row(ty)[tx] = bm->row(j)[i];
-            }
-        }
+        const int w0 = std::max(0, -x);
+        const int w1 = std::min({static_cast<int>(client.right), bm->width, target.width - x});
+        const int h0 = std::max(0, -y);
+        const int h1 = std::min({static_cast<int>(client.bottom), bm->height, target.height - y});
+        for (int j = h0; j < h1 && w0 < w1; ++j)
+            std::copy(bm->row(j) + w0, bm->row(j) + w1,
+                      target.pixels + static_cast<ptrdiff_t>(y + j) * target.stride + x + w0);
     }
     for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
         Window* c = find(s, *it);
@@ -128,10 +134,27 @@ bool vplat::saveWindowAsPng(HWND hwnd, const std::string& path) {
             return false;
         }
         cairo_surface_flush(target->surface);
-        compose(s, *w, *target, 0, 0);
+        const Canvas canvas{target->row(0), cairo_image_surface_get_stride(target->surface) / 4,
+                            target->width, target->height};
+        compose(s, *w, canvas, 0, 0);
         cairo_surface_mark_dirty(target->surface);
     }
     const bool ok = vplat::saveBitmapAsPng(canvas, path);
     DeleteObject(canvas);
     return ok;
+}
+
+bool vplat::composeWindow(HWND hwnd, const RECT& area, uint32_t* pixels, int stride) {
+    (void)g_installed;
+    if (!pixels || IsRectEmpty(&area))
+        return false;
+    State& s = state();
+    std::lock_guard<std::mutex> g(s.mutex);
+    Window* w = find(s, hwnd);
+    if (!w || w->queue->threadId != GetCurrentThreadId())
+        return false;
+    const Canvas canvas{pixels, stride, static_cast<int>(area.right - area.left),
+                        static_cast<int>(area.bottom - area.top)};
+    compose(s, *w, canvas, -area.left, -area.top);
+    return true;
 }

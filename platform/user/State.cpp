@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/user/Observers.h"
+
 namespace vplat::user {
 
 namespace {
@@ -20,9 +22,12 @@ struct QueueHolder {
         State& s = state();
         std::vector<Posted> dropped;
         std::vector<void*> surfaces;
+        std::deque<std::function<void()>> calls;  // dropped outside the lock
+        std::vector<uint32_t> gone;
         {
             std::lock_guard<std::mutex> g(s.mutex);
             queue->alive = false;
+            calls.swap(queue->calls);
             std::vector<uint32_t> mine;
             for (auto& [h, w] : s.windows)
                 if (w->queue == queue)
@@ -31,6 +36,7 @@ struct QueueHolder {
                 Window* w = find(s, h);
                 if (!w)
                     continue;
+                gone.push_back(h);
                 auto d = purgeWindowLocked(s, *w);
                 dropped.insert(dropped.end(), d.begin(), d.end());
                 if (w->surface)
@@ -58,6 +64,8 @@ struct QueueHolder {
             s.queues.erase(queue->threadId);
         }
         freePayloads(dropped);
+        for (uint32_t h : gone)
+            forEachObserver([&](WindowObserver& o) { o.windowDestroying(handleFromValue(h)); });
         if (paintHooks().freeSurface)
             for (void* sf : surfaces) paintHooks().freeSurface(sf);
     }

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -84,6 +85,7 @@ struct ThreadQueue {
     uint64_t wakes = 0;  // bumped by every change a waiter may care about
     std::deque<Posted> posted;
     std::deque<std::shared_ptr<SentCall>> inbox;
+    std::deque<std::function<void()>> calls;  // runOnWindowThread
     std::vector<Timer> timers;
     bool quit = false;
     int quitCode = 0;

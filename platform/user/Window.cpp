@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/user/Observers.h"
 #include "platform/user/State.h"
 #include "platform/win32/LastError.h"
 
@@ -58,6 +59,7 @@ void sendSizeAndMove(HWND hwnd) {
     SendMessageA(hwnd, WM_SIZE, kind,
                  MAKELONG(static_cast<WORD>(rc.right), static_cast<WORD>(rc.bottom)));
     SendMessageA(hwnd, WM_MOVE, 0, MAKELONG(static_cast<WORD>(wr.left), static_cast<WORD>(wr.top)));
+    forEachObserver([&](vplat::WindowObserver& o) { o.windowMoved(hwnd); });
 }
 
 // As the platform does while a window's size changes: a top-level window
@@ -186,6 +188,7 @@ bool applyShow(HWND hwnd, int cmd, bool* wasVisible) {
         if (w && w->queue->focus && isDescendantOrSelf(s, w->handle, w->queue->focus))
             w->queue->focus = 0;
     }
+    forEachObserver([&](vplat::WindowObserver& o) { o.windowShown(hwnd); });
     return true;
 }
 
@@ -363,6 +366,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     }
     if (!IsWindow(hwnd))
         return nullptr;
+    forEachObserver([&](vplat::WindowObserver& o) { o.windowCreated(hwnd); });
     sendSizeAndMove(hwnd);
     if (style & WS_MAXIMIZE)
         ShowWindow(hwnd, SW_SHOWMAXIMIZED);
@@ -392,6 +396,7 @@ BOOL DestroyWindow(HWND hwnd) {
             if (Window* o = find(s, h); o && o->owner == w->handle)
                 owned.push_back(h);
     }
+    forEachObserver([&](vplat::WindowObserver& o) { o.windowDestroying(hwnd); });
     for (uint32_t h : owned)
         if (ownedByCaller(vplat::handleFromValue(h)))
             DestroyWindow(vplat::handleFromValue(h));
@@ -959,8 +964,10 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
         if (!enable && w->queue->focus && isDescendantOrSelf(s, w->handle, w->queue->focus))
             w->queue->focus = 0;
     }
-    if (changed)
+    if (changed) {
         SendMessageA(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+        forEachObserver([&](vplat::WindowObserver& o) { o.windowChanged(hwnd); });
+    }
     return wasDisabled;
 }
 

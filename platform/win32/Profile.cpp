@@ -21,9 +21,15 @@ namespace {
 
 std::mutex g_writeMutex;
 
+// A line's own line end is gone; a further CR (a line ended CR CR LF) is
+// blank like a space, so it never becomes part of a name or a value.
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -161,7 +167,8 @@ DWORD copyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size) 
     size_t used = 0;
     for (const std::string& n : names) {
         if (used + n.size() + 1 > size - 1) {
-            const size_t room = size - 2 - used;
+            // Names that filled the buffer to one byte short leave no room.
+            const size_t room = used < size - 2 ? size - 2 - used : 0;
             const size_t cut = gbkSafeCut(n, room);
             std::memcpy(buffer + used, n.data(), cut);
             std::memset(buffer + used + cut, 0, size - used - cut);

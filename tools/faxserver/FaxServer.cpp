@@ -101,6 +101,11 @@ void FaxServer::setUploadSink(UploadSink sink) {
     m_uploadSink = std::move(sink);
 }
 
+void FaxServer::setFrameFilter(FrameFilter filter) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_frameFilter = std::move(filter);
+}
+
 void FaxServer::setHeartbeatInterval(int intervalMs) {
     std::lock_guard<std::mutex> g(m_mutex);
     m_heartbeatMs = intervalMs;
@@ -117,6 +122,9 @@ void FaxServer::defaultAnswer(FaxServer& server, const Command& command) {
         answer += "user=" + user + "|netfaxno=" + user + "|remoteaddress=127.0.0.1|emails=|";
     } else if (sameKey(name, "queryfaxlist")) {
         answer += "count=0|hasmore=0|";
+    } else if (sameKey(name, "updatefaxuser")) {
+        // The server keeps the value it was sent and says which one.
+        answer += "type=" + command.get("type") + "|value=" + command.get("value") + "|";
     }
     answer += "invokeid=" + invokeId + "|";
     server.sendAnswer(answer);
@@ -413,7 +421,11 @@ void FaxServer::readFrom(Connection& c) {
         }
         c.pending.erase(c.pending.begin(), c.pending.begin() + static_cast<long>(pos));
     }
-    for (auto& f : complete) handleFrame(c, std::move(f));
+    for (auto& f : complete) {
+        if (!c.open)  // a filter cut it: the rest of the stream is gone with it
+            break;
+        handleFrame(c, std::move(f));
+    }
     if (broken)
         dropConnection(c, true);
 }
@@ -422,6 +434,15 @@ void FaxServer::handleFrame(Connection& c, std::vector<uint8_t> frame) {
     ReceivedFrame rf;
     rf.connection = c.id;
     rf.bytes = frame;
+    FrameFilter filter;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        filter = m_frameFilter;
+    }
+    if (filter && !filter(rf)) {
+        dropConnection(c, true);
+        return;
+    }
     CommandHandler handler;
     std::optional<Command> command;
     {

@@ -83,6 +83,9 @@ class FaxServer {
     using TransferHandler = std::function<TransferAction(const TransferRequest&)>;
     using FileSource = std::function<std::optional<std::vector<uint8_t>>(const std::string&)>;
     using UploadSink = std::function<void(const std::string&, const std::vector<uint8_t>&)>;
+    // Sees every frame of the client before it is recorded or handled; false
+    // cuts the connection instead (the frame is dropped).
+    using FrameFilter = std::function<bool(const ReceivedFrame&)>;
 
     FaxServer();
     ~FaxServer();
@@ -97,7 +100,8 @@ class FaxServer {
     // Called on the server's thread for every command frame; it answers with
     // sendAnswer (or does nothing). The default is defaultAnswer.
     void setCommandHandler(CommandHandler handler);
-    // The demo's answers: "login", "logout", "queryfaxlist" and any other
+    // The demo's answers ("updatefaxuser" echoes its "type" and "value"):
+    // "login", "logout", "queryfaxlist" and any other
     // "command" get result success with the command's "invokeid"; frames
     // without "command" (the heartbeat reply) get nothing.
     static void defaultAnswer(FaxServer& server, const Command& command);
@@ -106,6 +110,7 @@ class FaxServer {
     void setFileSource(FileSource source);
     // Called with the whole file when an upload reaches its file length.
     void setUploadSink(UploadSink sink);
+    void setFrameFilter(FrameFilter filter);
     // Pushes "event=heartbeat|" every intervalMs (0: never).
     void setHeartbeatInterval(int intervalMs);
 
@@ -183,6 +188,7 @@ class FaxServer {
     TransferHandler m_transferHandler;
     FileSource m_fileSource;
     UploadSink m_uploadSink;
+    FrameFilter m_frameFilter;
 
     std::mutex m_writeMutex;
 };

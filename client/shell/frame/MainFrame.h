@@ -6,22 +6,30 @@
 // server sends and fetches the announced faxes.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "client/shell/AnimateTray.h"
 #include "client/shell/TaskbarNotifier.h"
+#include "client/shell/session/SessionTimer.h"
 #include "foundation/core/ThreadIf.h"
 #include "foundation/core/Timer.h"
 #include "foundation/core/VMutex.h"
 #include "foundation/link/ClientEventListener.h"
-#include "platform/mfc/Frame.h"
+#include "platform/mfc/CommandBars.h"
 
 class CWinThread;
 class CView;
 class FolderTreePane;
 class CBrowserView;
+class CXTPPaintManager;
+class CXTPSplitterWnd;
+class CXTCaption;
+class CXTPPopupControl;
+struct XTP_COMMANDBARS_CREATECONTROL;
 class XStatusBar;
 namespace MCP {
 class Event;
@@ -33,7 +41,16 @@ class Event;
 #define TIMER_STARTSESSION 3000
 #define TIMER_RETRYLOGIN 4000
 
-class CMainFrame : public CFrameWnd, public ClientEventListener, public ThreadIf {
+// The five splitters of the main window, for CMainFrame::GetSplitter.
+enum FrameSplitter {
+    kRootSplitter = 0,
+    kNavigationSplitter,
+    kWorkSplitter,
+    kPreviewSplitter,
+    kContentSplitter,
+};
+
+class CMainFrame : public CXTPFrameWnd, public ClientEventListener, public ThreadIf {
     DECLARE_DYNCREATE(CMainFrame)
   public:
     CMainFrame();
@@ -65,6 +82,11 @@ class CMainFrame : public CFrameWnd, public ClientEventListener, public ThreadIf
     int CreateCaptionBar();
     BOOL OnCreateClient(LPCREATESTRUCT cs, CCreateContext* context) override;
     BOOL ArePanesCreated() const { return m_panesCreated; }
+    // The toolkit's pieces of the window, for the panes and for tests.
+    CXTPSplitterWnd* GetSplitter(int which);
+    CXTCaption* GetCaptionBar();
+    CXTPToolBar* GetPictureToolBar() const { return m_pictureToolBar; }
+    CXTPPopupControl* GetNoticePopup();
 
     // --- frame half: status texts (window thread; nothing before the bar) ---
     void SetMessagePaneText(LPCSTR text);
@@ -158,16 +180,24 @@ class CMainFrame : public CFrameWnd, public ClientEventListener, public ThreadIf
     void OnUpdateAccountProperties(CCmdUI* cmdUI);
     int GetAutoReceiveFlag() const { return m_autoReceive; }
     void SetAutoReceiveFlag(int value) { m_autoReceive = value; }
+    // Lets the account properties enable their command (any thread).
+    void SetAccountCommandFlag() { m_accountCommand = 1; }
+    int IsLoggedIn() const { return m_loggedIn; }
+    int IsTakenOver() const { return m_takenOver; }
+    size_t PendingCountForTesting();
 
   protected:
-    Timer m_connectTimer;
-    int m_linkOpened = 0;
-    int m_loggedIn = 0;
-    int m_loginTries = 0;
-    int m_takenOver = 0;
-    int m_sessionEnded = 1;
-    int m_autoReceive = 0;
-    int m_accountCommand = 0;
+    // Written by the window, session and link threads.
+    SessionTimer m_connectTimer;
+    std::atomic<int> m_linkOpened{0};
+    std::atomic<int> m_loggedIn{0};
+    std::atomic<int> m_loginTries{0};
+    std::atomic<int> m_takenOver{0};
+    std::atomic<int> m_sessionEnded{1};
+    std::atomic<int> m_autoReceive{0};
+    std::atomic<int> m_accountCommand{0};
+    std::atomic<int> m_sessionStarted{0};
+    // Window thread only.
     int m_trayFirstFrame = 3;
     int m_trayFrameCount = 5;
     int m_trayFrame = 3;
@@ -177,8 +207,50 @@ class CMainFrame : public CFrameWnd, public ClientEventListener, public ThreadIf
     int m_queryIndex = 0;
     int m_queryCount = 0;
     int m_queryHasMore = 0;
+    int m_queryConfirmed = 0;  // faxes of the current list confirmed
+    std::string m_queryAwaited;  // the fax the chain waits for; "" none
+    // Session thread only: the failures of the first entry's steps.
+    int m_stepFailures = 0;
 
     void body() override;
+
+    // Helpers of the session half (session/).
+    int InvokeId() const;
+    // A notice from any thread: the text is copied and the copy goes with
+    // the post. SendNotice is the window thread's, with the text as it is.
+    void PostNotice(const char* text, int height = 0);
+    void SendNotice(const char* text);
+    void ShowLostLinkPanes();
+    void OnStartSessionTimer();
+    void OnLoginTimeoutTimer();
+    void RunSessionPass();
+    bool ConnectStep();
+    void DispatchEvent(MCP::Event* event, bool* handedOn, LRESULT* result);
+    void OnLoginAnswer(MCP::Event* event);
+    void OnShutdown();
+    void OnUpdateLast();
+    LRESULT OnNetAddressEvent(MCP::Event* event);
+    LRESULT OnQueryFaxListAnswer(MCP::Event* event);
+    LRESULT OnQueryFaxAnswer(MCP::Event* event);
+    LRESULT OnUpdateFaxAnswer(MCP::Event* event);
+    void OnFaxReply(MCP::Event* event);
+    void OnFaxAnnounced(MCP::Event* event);
+    void OnUpdateAnswer(MCP::Event* event);
+    void OnDownloadResult(MCP::Event* event, bool succeeded);
+    LRESULT OnDroppedFax(WPARAM wParam);
+    void OnRegisteredMessage(WPARAM wParam, LPARAM lParam);
+    void PlayNotifySound(const std::string& file, const char* what);
+    bool IsAwaitedFax(MCP::Event* answer);
+    void ContinueQueryChain();
+    int RunFetchStep(MCP::Event* entry);
+    int RunUpdateStep(MCP::Event* entry);
+    void StartFile(MCP::Event* entry, bool update);
+    void FileFetched(MCP::Event* entry);
+    void ApplyUpdate(MCP::Event* entry);
+    // Pops and frees the first entry; an entry the server will not confirm
+    // lets the query chain go on.
+    void ReleaseFront(MCP::Event* entry, bool confirmSent);
+    void OpenAccountPage(const std::string& pageUrl, const char* failure);
     // =================== end of session half ==================
 
   protected:
@@ -224,10 +296,15 @@ class CMainFrame : public CFrameWnd, public ClientEventListener, public ThreadIf
     // class is not there or the thread does not start.
     CWinThread* StartUiThread(const char* className);
     void PostToListView(UINT message);
+    // Shows the text in the pane; from another thread as a posted copy.
+    void ShowPaneText(int pane, const std::string& text);
     LRESULT OnPopupNotify(WPARAM wParam, LPARAM lParam);
     LRESULT OnSysColorChangeMessage(WPARAM wParam, LPARAM lParam);
     void SaveCommandBarLayout();
-    void SetCustomTheme(int kind);
+    // Installs the theme object as the toolkit's custom paint theme (the
+    // toolkit owns it from then on).
+    void SetCustomTheme(CXTPPaintManager* theme);
+    LRESULT OnCreateControl(WPARAM wParam, LPARAM lParam);
     void RedrawAfterTheme();
 
     // Creation steps.
@@ -247,6 +324,7 @@ class CMainFrame : public CFrameWnd, public ClientEventListener, public ThreadIf
     CAnimateTray m_tray;
     HICON m_trayIcons[8] = {};
     HICON m_windowIcon = nullptr;
+    CXTPToolBar* m_pictureToolBar = nullptr;
     int m_onlineState = 0;
     char m_stateText[256] = {};
     int m_panesCreated = 0;

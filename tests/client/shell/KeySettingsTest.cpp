@@ -50,4 +50,19 @@ TEST_F(KeySettingsTest, FileIsReadOnceUntilNamedAgain) {
     EXPECT_EQ(KeySettings::fileHeadKey(), "jihgfedcba");
 }
 
+TEST_F(KeySettingsTest, WebSuffixAndUpdateKeyAreCheckedForTheirForm) {
+    KeySettings::setFile(m_dir.file("keys.ini"));
+    EXPECT_EQ(KeySettings::webHashSuffix(), "8260751394");
+    EXPECT_EQ(KeySettings::updatePublicKey(), "");
+    const std::string key(64, 'a');
+    m_dir.write("keys.ini", "[keys]\nWebHashSuffix=0123456789\nUpdatePublicKey=" + key + "\n");
+    KeySettings::setFile(m_dir.file("keys.ini"));
+    EXPECT_EQ(KeySettings::webHashSuffix(), "0123456789");
+    EXPECT_EQ(KeySettings::updatePublicKey(), key);
+    m_dir.write("keys.ini", "[keys]\nWebHashSuffix=12345\nUpdatePublicKey=" + key + "0\n");
+    KeySettings::setFile(m_dir.file("keys.ini"));
+    EXPECT_EQ(KeySettings::webHashSuffix(), "8260751394");
+    EXPECT_EQ(KeySettings::updatePublicKey(), "");
+}
+
 }  // namespace

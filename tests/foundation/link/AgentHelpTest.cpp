@@ -56,6 +56,20 @@ TEST(AgentProxyTest, TwoThreadsBuildCommandsAtTheSameTime) {
     EXPECT_EQ(next["session"], 400);
 }
 
+// Thread ids are reused once a thread has ended; a new thread starts with an
+// empty pending command all the same.
+TEST(AgentProxyTest, ANewThreadNeverInheritsAnEndedThreadsPairs) {
+    AgentProxy link;
+    for (int i = 0; i < 8; ++i) {
+        std::thread([&link, i] {
+            link.setParam(("k" + std::to_string(i)).c_str(), "v");
+            ASSERT_TRUE(link.invoke());
+        }).join();
+        EXPECT_EQ(link.queuedTextsForTesting().back(), "k" + std::to_string(i) + "=v|");
+    }
+    EXPECT_EQ(link.pendingCountForTesting(), 0u);
+}
+
 TEST(AgentHelpTest, TheFrontEndRunsTheLinkOnceForTheAccountsUser) {
     faxsrv::FaxServer server;
     ASSERT_TRUE(server.start());

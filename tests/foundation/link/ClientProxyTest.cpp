@@ -73,6 +73,8 @@ class ProxyTest : public linktest::LinkTest {
         return true;
     }
 
+    void expectReplyReadToItsEnd(const std::string& bound);
+
     FakeProxy proxy;
     std::mutex mu;
     std::string got;
@@ -219,6 +221,53 @@ TEST_F(ProxyTest, Socks5WithUserAndPassword) {
     EXPECT_EQ(received(), bytes({5, 2, 2, 0}) + bytes({1, 5}) + "alice" + bytes({6}) + "s3cret" +
                               bytes({5, 1, 0, 1, 127, 0, 0, 1}) + portBytes(server.port()));
     expectLoginAnswered();
+}
+
+// The proxy's reply with the given address type, address and port, and the
+// server's first frame in the same piece: the frame must reach the link whole.
+void ProxyTest::expectReplyReadToItsEnd(const std::string& bound) {
+    const auto hello = faxsrv::FaxServer::makeFrame(2, 0, 0, "event=hello|", 12);
+    ASSERT_TRUE(proxy.start(
+        [&](int fd) {
+            if (!take(fd, 3) || !faxsrv::writeAll(fd, "\x05\x00", 2) || !take(fd, 10))
+                return false;
+            std::string reply = bytes({5, 0, 0}) + bound;
+            reply.append(hello.begin(), hello.end());
+            return faxsrv::writeAll(fd, reply.data(), reply.size());
+        },
+        server.port()));
+    useProxy(Client::ProxySocks5);
+    ASSERT_EQ(link.connectToServer(), 0);
+    expectLoginAnswered();
+    EXPECT_EQ(listener.heardWith("R:")[0], "R:event=hello|");
+}
+
+TEST_F(ProxyTest, Socks5ReplyWithAnIpv4Address) {
+    expectReplyReadToItsEnd(bytes({1, 10, 0, 0, 1, 0x1f, 0x90}));
+}
+
+TEST_F(ProxyTest, Socks5ReplyWithADomainName) {
+    expectReplyReadToItsEnd(bytes({3, 13}) + "proxy.example" + bytes({0x1f, 0x90}));
+}
+
+TEST_F(ProxyTest, Socks5ReplyWithAnIpv6Address) {
+    expectReplyReadToItsEnd(
+        bytes({4, 0x20, 1, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0x1f, 0x90}));
+}
+
+TEST_F(ProxyTest, Socks5ReplyOfAnUnknownAddressTypeFails) {
+    ASSERT_TRUE(proxy.start([&](int fd) {
+        char buf[64];
+        if (!faxsrv::readExact(fd, buf, 3, 5000) || !faxsrv::writeAll(fd, "\x05\x00", 2) ||
+            !faxsrv::readExact(fd, buf, 10, 5000))
+            return false;
+        const std::string reply = bytes({5, 0, 0, 7, 0, 0, 0, 0, 0, 0});
+        faxsrv::writeAll(fd, reply.data(), reply.size());
+        return false;
+    }));
+    useProxy(Client::ProxySocks5);
+    EXPECT_EQ(link.connectToServer(), -1);
+    EXPECT_FALSE(link.isConnected());
 }
 
 TEST_F(ProxyTest, Socks5FailuresFail) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -136,6 +137,41 @@ TEST(ProfileTest, WinIniVariants) {
     EXPECT_STREQ(buf, "Lorvane,winspool,Ne00:");
     EXPECT_EQ(GetProfileIntA("windows", "none", 3), 3u);
     EXPECT_TRUE(std::filesystem::exists(root.driveC(u8"WINDOWS/win.ini")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProfileTest, CutListsNeverPassTheBuffer) {
+    TempRoot root;
+    // "abcdefgh" and its zero fill a buffer of 10 to one byte short.
+    spit(root.driveC(u8"WINDOWS/c.ini"), "[abcdefgh]\r\nk1=1\r\n[second]\r\n");
+    spit(root.driveC(u8"WINDOWS/k.ini"), "[s]\r\nabcdefgh=1\r\nsecond=2\r\n");
+    for (const char* file : {"c.ini", "k.ini"}) {
+        SCOPED_TRACE(file);
+        char buffer[16];
+        std::memset(buffer, 'X', sizeof buffer);
+        const char* section = std::string(file) == "k.ini" ? "s" : nullptr;
+        EXPECT_EQ(GetPrivateProfileStringA(section, nullptr, nullptr, buffer, 10, file), 8u);
+        EXPECT_EQ(std::string(buffer, 10), std::string("abcdefgh\0\0", 10));
+        EXPECT_EQ(std::string(buffer + 10, 6), "XXXXXX");
+    }
+}
+
+TEST(ProfileTest, LinesEndingInTwoCarriageReturnsKeepTheirNames) {
+    TempRoot root;
+    const fs::path path = root.driveC(u8"WINDOWS/r.ini");
+    spit(path, "[s]\r\r\nk=v\r\r\n[t]\r\r\nx=1\r\r\n");
+    EXPECT_EQ(get("s", "k", "dflt", "r.ini"), "v");
+    EXPECT_TRUE(WritePrivateProfileStringA("s", "k", "w", "r.ini"));
+    EXPECT_TRUE(WritePrivateProfileStringA("t", "y", "2", "r.ini"));
+    EXPECT_EQ(get("s", "k", "dflt", "r.ini"), "w");
+    EXPECT_EQ(get("t", "x", "dflt", "r.ini"), "1");
+    EXPECT_EQ(get("t", "y", "dflt", "r.ini"), "2");
+    char list[64];
+    EXPECT_EQ(GetPrivateProfileStringA(nullptr, nullptr, nullptr, list, sizeof list, "r.ini"), 4u);
+    EXPECT_EQ(std::string(list, 5), std::string("s\0t\0\0", 5));
 }
 
 }  // namespace

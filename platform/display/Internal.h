@@ -1,0 +1,109 @@
+// The display's pieces, for the files of this layer only.
+//
+// Two sides meet here. The window side runs on window threads: it hears the
+// window layer (Watcher), composes the changed pixels there and hands them
+// over. The X side runs on the one thread that owns the X connection: it
+// keeps an X window and a copy of the pixels for each shown window, and
+// turns X events into calls run on the window's own thread (Input). Neither
+// side holds the other's lock across a call into it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/user/User.h"
+
+namespace vplat::display {
+
+// What the window side tells the X side about one top-level window.
+struct WindowSpec {
+    uint32_t handle = 0;
+    uint32_t owner = 0;
+    std::string titleUtf8;
+    RECT client{};  // the client area, screen coordinates
+    bool visible = false;
+    bool minimised = false;
+    bool maximised = false;
+    bool framed = false;  // has a caption: the window manager decorates it
+    bool enabled = true;
+    int iconWidth = 0;
+    int iconHeight = 0;
+    std::vector<uint32_t> icon;  // 0xAARRGGBB
+};
+
+// Composed pixels of an area of a window's client area.
+struct Pixels {
+    uint32_t handle = 0;
+    int clientWidth = 0;
+    int clientHeight = 0;
+    RECT area{};
+    std::vector<uint32_t> pixels;  // rows of the area's width
+};
+
+// --- The X side (XLink.cpp, XWindows.cpp) ----------------------------------
+
+// Opens the display and starts its thread; false when it cannot.
+bool openLink();
+// Any thread: runs f on the X thread, in order.
+void onXThread(std::function<void()> f);
+// Any thread but the X thread: returns once everything queued before is
+// done and on the display.
+void waitForXThread();
+bool onXThreadNow();
+
+// X thread only.
+void xUpdateWindow(const WindowSpec& spec);
+void xDestroyWindow(uint32_t handle);
+void xPresent(std::shared_ptr<Pixels> pixels);
+void xSetCursor(HCURSOR cursor);
+void xFlushDrawing();
+unsigned long xWindowOf(uint32_t handle);  // any thread
+
+// --- The window side (Watcher.cpp, Input.cpp) ------------------------------
+
+void startWatching();
+// Composes and hands over what changed in the calling thread's windows.
+void presentCallingThread();
+
+// Input from the X thread, run on the window's thread (Input.cpp).
+struct MouseEvent {
+    uint32_t top = 0;  // the top-level window under the pointer
+    POINT screen{};
+    int button = 0;  // 0 move, 1 left, 2 middle, 3 right, 4/5 wheel up/down
+    bool down = false;
+    bool shift = false;
+    bool control = false;
+    bool left = false;  // buttons held
+    bool middle = false;
+    bool right = false;
+    unsigned long time = 0;  // the display's milliseconds
+};
+struct KeyEvent {
+    uint32_t top = 0;
+    UINT virtualKey = 0;  // 0: text only (an input method's commit)
+    unsigned scanCode = 0;
+    bool down = false;
+    bool alt = false;
+    bool repeat = false;
+    std::string gbk;  // the characters it gives
+};
+void deliverMouse(const MouseEvent& e);
+void deliverKey(const KeyEvent& e);
+void deliverFocus(uint32_t top);
+void deliverClose(uint32_t top);
+void deliverConfigure(uint32_t top, RECT client);
+// The window manager minimised (true) or restored the window.
+void deliverShowCommand(uint32_t top, bool minimised);
+
+// The display is gone: ends the program as a session end does.
+[[noreturn]] void endSession();
+
+// Key symbols to the platform's virtual keys (Keys.cpp).
+UINT virtualKeyOf(unsigned long keysym);
+// The character of a key symbol as UTF-8, empty when it has none.
+std::string textOfKeysym(unsigned long keysym);
+
+}  // namespace vplat::display

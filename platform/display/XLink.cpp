@@ -1,0 +1,136 @@
+// The X connection and the one thread that uses it: the queue of work
+// handed to it, the event loop, and what happens when the display goes.
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/display/Internal.h"
+#include "platform/display/XState.h"
+
+namespace vplat::display {
+
+namespace {
+
+struct Link {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::deque<std::function<void()>> work;
+    uint64_t queued = 0;    // pieces of work handed over
+    uint64_t finished = 0;  // pieces done and flushed
+    int wakeRead = -1;
+    int wakeWrite = -1;
+    std::thread::id thread;
+};
+
+Link& link() {
+    static Link* l = new Link;
+    return *l;
+}
+
+void wake() {
+    const char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(link().wakeWrite, &c, 1);
+}
+
+int onIoError(Display*) {
+    // The connection is gone: Xlib ends the process if this returns.
+    endSession();
+}
+
+int onError(Display*, XErrorEvent*) {
+    // A window that the server forgot before we did, or the like; the
+    // connection goes on.
+    return 0;
+}
+
+// Runs what the window side handed over; the count of pieces run.
+uint64_t runWork() {
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> g(link().mutex);
+        batch.swap(link().work);
+    }
+    for (auto& f : batch) f();
+    return batch.size();
+}
+
+void loop() {
+    Display* dpy = xs().dpy;
+    pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {link().wakeRead, POLLIN, 0}};
+    for (;;) {
+        if (!XPending(dpy))
+            ::poll(fds, 2, -1);
+        if (fds[1].revents & POLLIN) {
+            char buf[256];
+            while (::read(link().wakeRead, buf, sizeof buf) > 0) {
+            }
+        }
+        const uint64_t ran = runWork();
+        while (XPending(dpy)) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+            xHandleEvent(ev);
+        }
+        xFlushDrawing();
+        if (ran) {
+            XSync(dpy, False);
+            std::lock_guard<std::mutex> g(link().mutex);
+            link().finished += ran;
+            link().done.notify_all();
+        }
+    }
+}
+
+}  // namespace
+
+bool openLink() {
+    XInitThreads();  // only this thread talks to the server; Xlib's own lock is cheap
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return false;
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        XCloseDisplay(dpy);
+        return false;
+    }
+    ::fcntl(ConnectionNumber(dpy), F_SETFD, FD_CLOEXEC);
+    link().wakeRead = fds[0];
+    link().wakeWrite = fds[1];
+    XSetIOErrorHandler(onIoError);
+    XSetErrorHandler(onError);
+    xOpen(dpy);
+    std::thread t(loop);
+    link().thread = t.get_id();
+    t.detach();
+    return true;
+}
+
+void onXThread(std::function<void()> f) {
+    {
+        std::lock_guard<std::mutex> g(link().mutex);
+        link().work.push_back(std::move(f));
+        ++link().queued;
+    }
+    wake();
+}
+
+bool onXThreadNow() {
+    return std::this_thread::get_id() == link().thread;
+}
+
+void waitForXThread() {
+    if (onXThreadNow())
+        return;
+    onXThread([] {});
+    std::unique_lock<std::mutex> lk(link().mutex);
+    const uint64_t target = link().queued;
+    link().done.wait(lk, [&] { return link().finished >= target; });
+}
+
+}  // namespace vplat::display

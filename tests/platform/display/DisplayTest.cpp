@@ -1,0 +1,82 @@
+#include <cstring>
+
+#include "platform/win32/Gbk.h"
+#include "tests/platform/display/DisplayFixture.h"
+
+using namespace displaytest;
+
+namespace {
+
+std::vector<uint32_t> composed(HWND hwnd) {
+    RECT rc{};
+    GetClientRect(hwnd, &rc);
+    std::vector<uint32_t> px(size_t(rc.right) * rc.bottom);
+    EXPECT_TRUE(vplat::composeWindow(hwnd, rc, px.data(), rc.right));
+    for (uint32_t& p : px) p &= 0xFFFFFF;
+    return px;
+}
+
+TEST(DisplayTest, ScreenShowsExactlyThePixelsTheLayerComposed) {
+    TestWindow w = makeWindow("显示窗口", 40, 30, 420, 300);
+    SetWindowTextA(w.edit, "文字 text");
+    const unsigned long xid = shownAs(w.hwnd);
+    ASSERT_NE(xid, 0u);
+    Screenshot shot;
+    ASSERT_TRUE(screenshot(server().display(), xid, &shot));
+    RECT rc{};
+    GetClientRect(w.hwnd, &rc);
+    ASSERT_EQ(shot.width, rc.right);
+    ASSERT_EQ(shot.height, rc.bottom);
+    EXPECT_EQ(shot.pixels, composed(w.hwnd));
+
+    // Resized, and painted again in part: still the same pixels.
+    MoveWindow(w.hwnd, 60, 40, 500, 340, TRUE);
+    RECT part{100, 100, 140, 130};
+    InvalidateRect(w.hwnd, &part, TRUE);
+    settle([] { return true; });
+    GetClientRect(w.hwnd, &rc);
+    ASSERT_TRUE(screenshot(server().display(), xid, &shot));
+    ASSERT_EQ(shot.width, rc.right);
+    EXPECT_EQ(shot.pixels, composed(w.hwnd));
+    DestroyWindow(w.hwnd);
+}
+
+TEST(DisplayTest, WindowCarriesTitlePlaceOwnerAndShowState) {
+    TestWindow w = makeWindow("传真 Velmora", 100, 80, 300, 200);
+    HWND owned =
+        CreateWindowExA(0, "DisplayTestWindow", "owned", WS_POPUP | WS_CAPTION | WS_VISIBLE, 150,
+                        120, 120, 90, w.hwnd, nullptr, nullptr, nullptr);
+    const unsigned long xid = shownAs(w.hwnd);
+    const unsigned long ownedXid = shownAs(owned);
+    EXPECT_EQ(property(xid, "_NET_WM_NAME"), vplat::gbkToUtf8("传真 Velmora"));
+    EXPECT_EQ(transientFor(ownedXid), xid);
+
+    POINT origin{0, 0};
+    ClientToScreen(w.hwnd, &origin);
+    RECT placed{};
+    ASSERT_TRUE(geometry(xid, &placed));
+    EXPECT_EQ(placed.left, origin.x);
+    EXPECT_EQ(placed.top, origin.y);
+
+    SetWindowTextA(w.hwnd, "改名");
+    EXPECT_TRUE(settle([&] { return property(xid, "_NET_WM_NAME") == vplat::gbkToUtf8("改名"); }));
+
+    ShowWindow(w.hwnd, SW_HIDE);
+    EXPECT_TRUE(settle([&] { return mapState(xid) == MapState::Unmapped; }));
+    ShowWindow(w.hwnd, SW_SHOWMAXIMIZED);
+    EXPECT_TRUE(settle([&] { return mapState(xid) == MapState::Viewable; }));
+    RECT rc{};
+    GetClientRect(w.hwnd, &rc);
+    EXPECT_TRUE(settle([&] {
+        RECT g{};
+        return geometry(xid, &g) && g.right - g.left == rc.right && g.bottom - g.top == rc.bottom;
+    }));
+    const unsigned long vert = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    EXPECT_NE(property(xid, "_NET_WM_STATE")
+                  .find(std::string(reinterpret_cast<const char*>(&vert), sizeof vert)),
+              std::string::npos);
+    DestroyWindow(w.hwnd);
+    EXPECT_TRUE(settle([&] { return vplat::display::xWindowForTesting(owned) == 0; }));
+}
+
+}  // namespace
