@@ -86,6 +86,8 @@ class SysConfig {
     // restores the default.
     using RandomSource = int (*)(unsigned seed);
     static void setRandomSourceForTesting(RandomSource source);
+    // Reads the loaded file again (tests change it between cases).
+    int reloadForTesting();
 
   private:
     std::string text(const char* path, const char* defaultValue, bool emptyTakesDefault);

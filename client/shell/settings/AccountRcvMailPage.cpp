@@ -93,9 +93,18 @@ BOOL CAccountRcvMailPage::OnInitDialog() {
     m_strHelp = CHelp::getInstance()->getText("help/emailtransfer").c_str();
     AgentHelp::getInstance()->addEventListener(this);
     UpdateData(FALSE);
-    SetResize(IDC_RPL_LIST, SZ_TOP_LEFT, SZ_BOTTOM_RIGHT);
+    SetAnchors();
     Invalidate();
     return TRUE;
+}
+
+// The address list and field widen with the page and the buttons beside
+// them keep to its right edge; the groups below keep their place.
+void CAccountRcvMailPage::SetAnchors() {
+    SetResize(IDC_RPL_EMAIL, SZ_TOP_LEFT, SZ_TOP_RIGHT);
+    SetResize(IDC_RPL_LIST, SZ_TOP_LEFT, SZ_TOP_RIGHT);
+    for (int id : {IDC_RPL_ADD, IDC_RPL_DELETE, IDC_RPL_HELP})
+        SetResize(id, SZ_TOP_RIGHT, SZ_TOP_RIGHT);
 }
 
 void CAccountRcvMailPage::OnDestroy() {

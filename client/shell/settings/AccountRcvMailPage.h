@@ -65,6 +65,7 @@ class CAccountRcvMailPage : public CXTResizePropertyPage, public ClientEventList
     void SaveSounds(const char* rcvFax, const char* reply);
     void Report(const settings::ServerWait::Result& result);
     void EnableButtons(BOOL enable);
+    void SetAnchors();
     std::vector<std::string> Entries() const;
     void ShowEntries(const std::vector<std::string>& entries);
 

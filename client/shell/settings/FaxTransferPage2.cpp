@@ -58,10 +58,14 @@ BOOL CFaxTransferPage2::OnInitDialog() {
     AgentHelp::getInstance()->addEventListener(this);
     m_strHelp = CHelp::getInstance()->getText("help/faxtransfer").c_str();
     UpdateData(FALSE);
+    // The list and the number field widen, the list also grows downwards;
+    // the buttons and the help beside them keep to the right edge, so that
+    // nothing grows over another control.
+    SetResize(IDC_FWD_NUMBER, SZ_TOP_LEFT, SZ_TOP_RIGHT);
     SetResize(IDC_FWD_LIST, SZ_TOP_LEFT, SZ_BOTTOM_RIGHT);
-    SetResize(IDC_FWD_HELP, SZ_TOP_LEFT, SZ_BOTTOM_RIGHT);
-    for (int id : {IDC_FWD_LABEL, IDC_FWD_NUMBER, IDC_FWD_ADD, IDC_FWD_DELETE})
-        SetResize(id, SZ_TOP_LEFT, SZ_TOP_RIGHT);
+    SetResize(IDC_FWD_ADD, SZ_TOP_RIGHT, SZ_TOP_RIGHT);
+    SetResize(IDC_FWD_DELETE, SZ_TOP_RIGHT, SZ_TOP_RIGHT);
+    SetResize(IDC_FWD_HELP, SZ_TOP_RIGHT, SZ_BOTTOM_RIGHT);
     Invalidate();
     return TRUE;
 }
