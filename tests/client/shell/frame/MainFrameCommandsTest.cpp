@@ -1,5 +1,7 @@
 #include "client/shell/PrivateMessages.h"
 #include "client/shell/Task.h"
+#include "client/shell/frame/themes/CustomBevelTheme.h"
+#include "client/shell/frame/themes/CustomFancyTheme.h"
 #include "platform/mfc/PaintManager.h"
 #include "tests/client/shell/frame/FrameFixture.h"
 
@@ -205,6 +207,7 @@ TEST_F(CommandTest, ThemeIsKeptInTheProfileAndTheFancyOneComesBackAsBevel) {
     ASSERT_NE(openFrame(), nullptr);
     EXPECT_EQ(frame->GetTheme(), 4);
     command(ID_THEME_FANCY);
+    EXPECT_NE(dynamic_cast<CCustomFancyTheme*>(CXTPPaintManager::current()), nullptr);
     EXPECT_EQ(vplat::mfc::queryCommandState(frame, ID_THEME_FANCY).checked, 1);
     EXPECT_EQ(vplat::mfc::queryCommandState(frame, ID_THEME_BEVEL).checked, 0);
     closeFrame();
@@ -212,6 +215,7 @@ TEST_F(CommandTest, ThemeIsKeptInTheProfileAndTheFancyOneComesBackAsBevel) {
     EXPECT_EQ(frame->GetTheme(), 5);
     EXPECT_EQ(vplat::mfc::queryCommandState(frame, ID_THEME_BEVEL).checked, 1);
     EXPECT_EQ(CXTPPaintManager::GetCurrentTheme(), xtpThemeCustom);
+    EXPECT_NE(dynamic_cast<CCustomBevelTheme*>(CXTPPaintManager::current()), nullptr);
     command(ID_THEME_OFFICEXP);
 }
 
