@@ -19,7 +19,9 @@
 //     page's dpi wherever the format can hold it.
 //  3. Pages: every TIFF directory is a page; every image of a GIF is a page,
 //     laid alone onto the logical screen filled with the background colour;
-//     every image of an icon file is a page. Other formats have one page.
+//     every image of an icon file is a page; the pixels its mask hides, and
+//     the alpha of 32-bit icons, lie on white (palette icons with hidden
+//     pixels open as 24 bits). Other formats have one page.
 //  4. TIFF encode option = its compression tag value: 1 none, 2 CCITT RLE,
 //     3 CCITT G3 (1-D, byte-aligned EOLs), 4 CCITT G4, 5 LZW, 7 JPEG,
 //     8 or 32946 Deflate, 32773 PackBits. 0 picks G4 for 1-bit pages and LZW
