@@ -109,11 +109,14 @@ class Image {
     // Takes the page from a well-formed DibHandle, which stays unchanged.
     bool createFromHandle(HGLOBAL handle);
 
-    // Writes the page to path as type. True on success.
+    // Writes the page to path as type, replacing the file only once the
+    // whole of it is on disk. True on success.
     bool save(const std::string& path, int type);
-    // Writes count pages as one file of type (TIFF only) into stream, with
-    // this image's encode option and quality. True on success.
-    bool encode(FILE* stream, Image* const* pages, int count, int type);
+    // Writes count pages as one file of type (TIFF only) to path in the same
+    // way, with this image's encode option and quality. True on success.
+    bool saveAll(const std::string& path, Image* const* pages, int count, int type);
+    // The last save failed at the file, not at the encoding.
+    bool writeFailed() const { return writeFailed_; }
 
     const Bitmap& page() const { return page_; }
     Bitmap& page() { return page_; }
@@ -128,6 +131,7 @@ class Image {
     int frames_ = 0;
     uint8_t jpegQuality_ = 90;
     uint32_t encodeOption_ = 0;
+    bool writeFailed_ = false;
 };
 
 }  // namespace imagekit
