@@ -201,6 +201,20 @@ TEST_F(FaxRecordsTest, ResendCopiesTheSentPagesAndMovesTheBody) {
     EXPECT_TRUE(dataExists("outbox/body-failed.html"));
 }
 
+TEST_F(FaxRecordsTest, AMoveRecordKeepsAHundredAttachments) {
+    std::string files;
+    for (int i = 0; i < 101; ++i) files += "<AttachFile File=\"p" + std::to_string(i) + ".tif\"/>";
+    std::string xml = accountXml();
+    xml.insert(xml.find("</Fax>", xml.find("20240102080000")), files);
+    m_dir.write("account.xml", xml);
+    m_store = openStore();
+    FaxRecords records(*m_store);
+    auto task = records.collectMove("Account[0]/Folder[7]/Fax[0]", "trashbox");
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->attachCount, 100);
+    EXPECT_EQ(task->attachPaths[99], dataDirectory() + "\\tempbox\\p98.tif");
+}
+
 TEST_F(FaxRecordsTest, MoveIntoAMissingFolderIsRefused) {
     FaxRecords records(*m_store);
     auto task = records.collectMove(std::string(kOutbox) + "/Fax[0]", "trashbox");
