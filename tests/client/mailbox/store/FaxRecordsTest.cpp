@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "client/mailbox/store/FaxRecords.h"
+#include "foundation/core/Event.h"
 #include "foundation/xml/XmlDocument.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Files.h"
@@ -124,6 +125,23 @@ TEST_F(FaxRecordsTest, EachWriterWritesItsOwnOrderAndNothingElse) {
                   std::vector<std::string>(order.begin(), order.end()));
     }
     EXPECT_EQ(records.write("Account[0]/Folder[9]", RecordWriter::Draft, record), 0);
+}
+
+// The filing's table is the order the account store files a received fax in.
+TEST_F(FaxRecordsTest, TheFilingTableIsTheStoresFilingOrder) {
+    MCP::Event event;
+    for (const auto& [key, value] : {std::pair<const char*, const char*>{"event", "faxreceived"},
+                                     {"uid", "U900"},
+                                     {"faxserial", "S9"},
+                                     {"caller", "0898999"},
+                                     {"called", "0898123"},
+                                     {"title", "t"},
+                                     {"pages", "1"}})
+        event.setString(key, value);
+    ASSERT_EQ(m_store->addInBox(&event), 1);
+    const auto order = recordOrder(RecordWriter::Filing);
+    EXPECT_EQ(attributesOnDisk("Account[0]/Folder[0]/Fax[1]"),
+              std::vector<std::string>(order.begin(), order.end()));
 }
 
 TEST_F(FaxRecordsTest, RecordsWithPathsInTheirNamesAreNotCollected) {
