@@ -15,6 +15,7 @@ void registerClientResources() {
         registerFrameToolBars();
         registerFrameImages();
         registerSessionStrings();
+        registerSettingsResources();
     });
 }
 

@@ -18,5 +18,7 @@ void registerFrameMenus();
 void registerFrameToolBars();
 void registerFrameImages();
 void registerSessionStrings();
+// The account settings sheet's pages, the password dialogs and their strings.
+void registerSettingsResources();
 
 }  // namespace resources

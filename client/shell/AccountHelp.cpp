@@ -118,10 +118,12 @@ int CAccountHelp::reload() {
     VLock lock(m_lock);
     if (!isLoaded())
         return 0;
-    const int loaded = m_doc->reload();
-    m_unsaved = false;
-    if (loaded)
+    // A file that no longer loads leaves the store as it was.
+    const int loaded = m_doc->reloadKeepingOnFailure();
+    if (loaded) {
+        m_unsaved = false;
         sealLegacyPasswords();
+    }
     return loaded;
 }
 

@@ -61,7 +61,7 @@ class CAccountHelp {
     int save();
     int saveAs(const char* name);
     // Loads the file the document came from again; 0 when not loaded or the
-    // load fails (the store is then not loaded).
+    // load fails, which keeps what the store held.
     int reload();
 
     // --- element paths (XmlDocument syntax, relative to the root) ---

@@ -1,5 +1,6 @@
 // The account store: filing of received faxes, voice messages and files and
 // of send results, from the server's events, into fax records with files.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -56,6 +57,24 @@ std::string attachmentName(MCP::Event* event, int i) {
         return value(event, key);
     std::snprintf(key, sizeof key, "attachfile.items[%d].filename", i);
     return value(event, key);
+}
+
+// The server's attachment count, clamped to the attachments the event
+// carries: one past the last index with a name key. An index cannot exceed
+// the event's pair count, so a count claimed in the billions costs nothing.
+int attachmentsPresent(MCP::Event* event) {
+    const int claimed = event->getInt("attachfilecount");
+    const std::string_view pairs = event->toString();
+    const int bound = std::min<long>(claimed, std::count(pairs.begin(), pairs.end(), '|'));
+    int present = 0;
+    for (int i = 0; i < bound; ++i) {
+        char name[64], item[64];
+        std::snprintf(name, sizeof name, "attachfile[%d].name", i);
+        std::snprintf(item, sizeof item, "attachfile.items[%d].filename", i);
+        if (event->hasKey(name) || event->hasKey(item))
+            present = i + 1;
+    }
+    return present;
 }
 
 // A file name from the server reduced to a bare name of the folder: what
@@ -328,7 +347,7 @@ CAccountHelp::Filing CAccountHelp::fileRecord(MCP::Event* event, const Folders& 
     const std::string recordId = createTimeFor(*target);
     set("CreateTime", recordId);
 
-    const int files = event->getInt("attachfilecount");
+    const int files = attachmentsPresent(event);
     int pages = 0;
     for (int i = 0; i < files; ++i) {
         cpLog(LOG_INFO, "AttachFileCount=<%d>", files);

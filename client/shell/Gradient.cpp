@@ -1,6 +1,8 @@
 #include "client/shell/Gradient.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdlib>
 #include <vector>
@@ -80,7 +82,11 @@ void CGradient::GetEndColours(COLORREF& first, COLORREF& second) const {
     second = m_colours.size() > 1 ? m_colours[1] : m_colours[0];
 }
 
+// A scale that is no number, or that would make a bar of the longest
+// coordinate overflow the step count, is refused: the scale stays.
 void CGradient::SetScale(float factor) {
+    if (!std::isfinite(factor) || factor > kMaxScale)
+        return;
     m_scale = factor < 1.0f ? 1.0f : factor;
 }
 
@@ -261,7 +267,7 @@ void CGradient::Draw(HDC dc, const RECT& rect, int start, int end, int offset) {
             FillPart(dc, rect, start, end, m_colours[0], false, false);
         return;
     }
-    const int steps = static_cast<int>(length * m_scale);
+    const int steps = static_cast<int>(std::min<double>(double(length) * m_scale, INT_MAX));
     std::vector<GradientStep> list;
     MakeSteps(list, offset, steps, start, end, paletteDevice ? 236 : -1);
     HPALETTE old = nullptr;

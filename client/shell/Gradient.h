@@ -46,6 +46,9 @@ class CGradient {
     void NormaliseBands();
     // -1 and -1 without colours.
     void GetEndColours(COLORREF& first, COLORREF& second) const;
+    // Scales above this, NaN and infinities are refused: 32767 pixels times
+    // the largest scale still fits the step count.
+    static constexpr float kMaxScale = 65536.0f;
     void SetScale(float factor);
     HPALETTE GetPalette();
     void CreatePalette();

@@ -35,9 +35,7 @@ std::string serverPath(int i) {
 
 // A table cell keeps at most 255 bytes, never half a double-byte character.
 void copyCell(char* cell, const std::string& value) {
-    const size_t n = vplat::gbkSafeCut(value, 255);
-    std::memcpy(cell, value.data(), n);
-    cell[n] = '\0';
+    vplat::gbkCopyCut(value, cell, 256);
 }
 
 }  // namespace
@@ -57,6 +55,10 @@ int SysConfig::loadFile(const char* path) {
     if (m_doc.isLoaded())
         return 1;
     return m_doc.load(path) ? 1 : 0;
+}
+
+int SysConfig::reloadForTesting() {
+    return m_doc.reload() ? 1 : 0;
 }
 
 std::string SysConfig::text(const char* path, const char* defaultValue, bool emptyTakesDefault) {

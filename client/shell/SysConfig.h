@@ -79,11 +79,15 @@ class SysConfig {
     // saves the file: how the key tool signs a configuration. 1 when saved.
     int writeKey();
 
+    // Loads the file anew, also when one is loaded.
+    int reloadFileForTesting(const char* path) { return m_doc.load(path) ? 1 : 0; }
     // The draw of pickCurrentServer: the C library's generator seeded with
     // the local time's seconds since 1970. A test installs its own; nullptr
     // restores the default.
     using RandomSource = int (*)(unsigned seed);
     static void setRandomSourceForTesting(RandomSource source);
+    // Reads the loaded file again (tests change it between cases).
+    int reloadForTesting();
 
   private:
     std::string text(const char* path, const char* defaultValue, bool emptyTakesDefault);

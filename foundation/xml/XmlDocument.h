@@ -40,6 +40,10 @@ class XmlDocument {
 
     int load(const char* fileName);
     int reload();
+    // Loads the file again into a new document that replaces the held one
+    // only when it loaded; a failure keeps the held document. The current
+    // elements and the cursor start anew. 1 when loaded, 0 otherwise.
+    int reloadKeepingOnFailure();
     int saveAs(const char* fileName);
     int save();
     int isLoaded() const { return m_loaded.load(); }

@@ -191,6 +191,10 @@ int GetBkMode(HDC hdc);
 // top..bottom-1.
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom);
+// The rectangle with its corners rounded by quarters of a cornerWidth x
+// cornerHeight ellipse.
+BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int cornerWidth,
+               int cornerHeight);
 
 // Text in the selected font without anti-aliasing. (x, y) is the top left of
 // the text cell, turned with the font's escapement. count is in bytes of

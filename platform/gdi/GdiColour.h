@@ -139,6 +139,9 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* old);
 BOOL LineTo(HDC hdc, int x, int y);
 BOOL Polyline(HDC hdc, const POINT* points, int count);
+// The dotted frame of a focused item: every other pixel of the rectangle's
+// border inverted, so that drawing it twice takes it away.
+BOOL DrawFocusRect(HDC hdc, const RECT* rect);
 // The 3-D frame of the rectangle in the system colours.
 BOOL DrawEdge(HDC hdc, RECT* rect, UINT edge, UINT flags);
 

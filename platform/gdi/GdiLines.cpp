@@ -136,3 +136,28 @@ BOOL DrawEdge(HDC hdc, RECT* rect, UINT edge, UINT flags) {
         *rect = r;
     return TRUE;
 }
+
+BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
+    if (!hdc || !rect || rect->right <= rect->left || rect->bottom <= rect->top)
+        return FALSE;
+    const int l = rect->left, t = rect->top, r = rect->right - 1, b = rect->bottom - 1;
+    // Dots where the distance from the top left corner is even.
+    auto dot = [&](int x, int y) {
+        if (((x - l) + (y - t)) % 2 != 0)
+            return;
+        const COLORREF c = ::GetPixel(hdc, x, y);
+        if (c != CLR_INVALID)
+            ::SetPixel(hdc, x, y, c ^ 0x00FFFFFF);
+    };
+    for (int x = l; x <= r; ++x) {
+        dot(x, t);
+        if (b != t)
+            dot(x, b);
+    }
+    for (int y = t + 1; y < b; ++y) {
+        dot(l, y);
+        if (r != l)
+            dot(r, y);
+    }
+    return TRUE;
+}

@@ -69,6 +69,25 @@ Shape ellipseShape(int left, int top, int right, int bottom) {
     return s;
 }
 
+// The box with its corners cut by the quarters of a cornerW x cornerH
+// ellipse, each quarter taken from the ellipse's own shape.
+Shape roundRectShape(int left, int top, int right, int bottom, int cornerW, int cornerH) {
+    Shape s = rectangleShape(left, top, right, bottom);
+    cornerW = std::min(std::max(cornerW, 0), right - left);
+    cornerH = std::min(std::max(cornerH, 0), bottom - top);
+    if (cornerW < 2 || cornerH < 2)
+        return s;
+    const Shape corner = ellipseShape(0, 0, cornerW, cornerH);
+    for (int i = 0; i < cornerH / 2; ++i) {
+        const int cut = corner.rows[static_cast<size_t>(i)].first;
+        for (size_t row : {static_cast<size_t>(i), s.rows.size() - 1 - static_cast<size_t>(i)}) {
+            s.rows[row].first = left + cut;
+            s.rows[row].last = right - 1 - cut;
+        }
+    }
+    return s;
+}
+
 // A pixel of the shape with a 4-neighbour outside it lies on the outline.
 bool onOutline(const Shape& s, int x, int y) {
     const Span here = s.at(y);
@@ -161,4 +180,11 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
     return drawBox(hdc, left, top, right, bottom, ellipseShape);
+}
+
+BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int cornerWidth,
+               int cornerHeight) {
+    return drawBox(hdc, left, top, right, bottom, [=](int l, int t, int r, int b) {
+        return roundRectShape(l, t, r, b, cornerWidth, cornerHeight);
+    });
 }

@@ -290,6 +290,7 @@ class CXTPDockBar : public CWnd {
     DECLARE_DYNAMIC(CXTPDockBar)
   public:
     explicit CXTPDockBar(CXTPCommandBars* bars) : m_commandBars(bars) {}
+    CXTPCommandBars* GetCommandBars() const { return m_commandBars; }
     // Places the docked bars in rows; the strip's height.
     int LayoutBars(int width);
 

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "platform/gdi/Gdi.h"
+// Before the class: DrawText is the platform's macro for DrawTextA.
+#include "platform/gdi/GdiColour.h"
 #include "platform/gdi/GdiRegion.h"
 #include "platform/mfc/Geometry.h"
 #include "platform/mfc/Object.h"
@@ -49,6 +51,8 @@ class CBrush : public CGdiObject {
     CBrush() = default;
     explicit CBrush(COLORREF color) { CreateSolidBrush(color); }
     BOOL CreateSolidBrush(COLORREF color);
+    BOOL CreatePatternBrush(class CBitmap* bitmap);
+    BOOL CreateHatchBrush(int hatch, COLORREF color);
     operator HBRUSH() const { return static_cast<HBRUSH>(m_hObject); }  // NOLINT
     static CBrush* FromHandle(HBRUSH brush);
 };
@@ -139,6 +143,42 @@ class CDC : public CObject {
     BOOL Ellipse(int l, int t, int r, int b);
     COLORREF GetPixel(int x, int y) const;
     COLORREF SetPixel(int x, int y, COLORREF color);
+    COLORREF SetPixel(POINT p, COLORREF color) { return SetPixel(p.x, p.y, color); }
+
+    // The drawing layer's calls on this context (GdiClassesDraw.cpp).
+    int FillRect(LPCRECT rect, CBrush* brush);
+    void FillSolidRect(LPCRECT rect, COLORREF color);
+    void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
+    void FrameRect(LPCRECT rect, CBrush* brush);
+    // A one-pixel frame: top and left in one colour, bottom and right in the
+    // other.
+    void Draw3dRect(LPCRECT rect, COLORREF topLeft, COLORREF bottomRight);
+    void Draw3dRect(int x, int y, int cx, int cy, COLORREF topLeft, COLORREF bottomRight);
+    BOOL DrawEdge(LPRECT rect, UINT edge, UINT flags);
+    void DrawFocusRect(LPCRECT rect);
+    CPoint MoveTo(int x, int y);
+    CPoint MoveTo(POINT p) { return MoveTo(p.x, p.y); }
+    BOOL LineTo(int x, int y);
+    BOOL LineTo(POINT p) { return LineTo(p.x, p.y); }
+    BOOL Polyline(const POINT* points, int count);
+    BOOL RoundRect(int l, int t, int r, int b, int cornerWidth, int cornerHeight);
+    BOOL RoundRect(LPCRECT rect, POINT corner);
+    int DrawText(LPCSTR text, int count, LPRECT rect, UINT format);
+    int DrawText(const CString& text, LPRECT rect, UINT format);
+    BOOL BitBlt(int x, int y, int width, int height, CDC* src, int srcX, int srcY, DWORD rop);
+    BOOL StretchBlt(int x, int y, int width, int height, CDC* src, int srcX, int srcY, int srcWidth,
+                    int srcHeight, DWORD rop);
+    BOOL PatBlt(int x, int y, int width, int height, DWORD rop);
+    int SaveDC();
+    BOOL RestoreDC(int saved);
+    int IntersectClipRect(int l, int t, int r, int b);
+    int IntersectClipRect(LPCRECT rect);
+    int ExcludeClipRect(int l, int t, int r, int b);
+    int ExcludeClipRect(LPCRECT rect);
+    int SelectClipRgn(CRgn* region);
+    int GetClipBox(LPRECT rect) const;
+    BOOL DrawIcon(int x, int y, HICON icon);
+    BOOL DrawIcon(POINT p, HICON icon) { return DrawIcon(p.x, p.y, icon); }
 
     void attachTemporary(HDC hdc) { m_hDC = hdc; }
     void detachTemporary() { m_hDC = nullptr; }

@@ -185,6 +185,16 @@ void CXTPPaintManager::GradientFill(CDC* dc, const CRect& rect, COLORREF from, C
     }
 }
 
+void CXTPPaintManager::DrawCheckMark(CDC* dc, const CRect& box, COLORREF color) {
+    // A tick seven pixels wide and three thick.
+    const int x = box.left + (box.Width() - 7) / 2;
+    const int y = box.top + (box.Height() - 7) / 2;
+    for (int i = 0; i < 7; ++i) {
+        const int top = i < 3 ? y + 2 + i : y + 4 - (i - 2);
+        for (int k = 0; k < 3; ++k) dc->SetPixel(x + i, top + k, color);
+    }
+}
+
 // --- shared drawing -------------------------------------------------------
 
 CSize CXTPPaintManager::DrawControl(CDC* dc, CXTPControl* control, BOOL draw) {
@@ -242,8 +252,14 @@ CSize CXTPPaintManager::ToolBarControlSize(CDC* dc, CXTPControl* control) {
 
 CSize CXTPPaintManager::DrawControlToolBarParent(CDC* dc, CXTPControl* control, BOOL draw) {
     const CSize size = ToolBarControlSize(dc, control);
-    if (!draw)
-        return size;
+    if (draw)
+        DrawToolBarControl(
+            dc, control,
+            control->GetEnabled() ? GetColor(XPCOLOR_TOOLBAR_TEXT) : GetColor(COLOR_GRAYTEXT));
+    return size;
+}
+
+void CXTPPaintManager::DrawToolBarControl(CDC* dc, CXTPControl* control, COLORREF text) {
     CXTPCommandBar* bar = control->GetParent();
     const CRect rc = control->GetRect();
     const BOOL enabled = control->GetEnabled();
@@ -254,29 +270,26 @@ CSize CXTPPaintManager::DrawControlToolBarParent(CDC* dc, CXTPControl* control, 
                       control->GetChecked(), control->GetPopuped(),
                       bar ? bar->GetType() : xtpBarTypeNormal,
                       bar ? bar->GetPosition() : xtpBarTop);
-    COLORREF text = enabled ? GetColor(XPCOLOR_TOOLBAR_TEXT) : GetColor(COLOR_GRAYTEXT);
     dc->SetTextColor(text);
     CXTPImageManagerIcon* image = control->GetImage();
     const XTPButtonStyle style = control->GetStyle();
-    if (image && style != xtpButtonCaption) {
-        const bool below = style == xtpButtonIconAndCaptionBelow;
-        const CPoint at(below ? rc.left + (rc.Width() - image->GetWidth()) / 2 : rc.left + 3,
-                        below ? rc.top + 3 : rc.top + (rc.Height() - image->GetHeight()) / 2);
-        DrawImage(dc, at, CSize(image->GetWidth(), image->GetHeight()), image,
-                  control->GetSelected(), control->GetPressed(), enabled, control->GetChecked(),
-                  control->GetPopuped(), TRUE);
-        if (below)
-            DrawControlText(dc, control,
-                            CRect(rc.left, rc.top + image->GetHeight() + 5, rc.right, rc.bottom),
-                            DT_CENTER | DT_TOP);
-        else if (style == xtpButtonIconAndCaption)
-            DrawControlText(dc, control,
-                            CRect(rc.left + image->GetWidth() + 7, rc.top, rc.right, rc.bottom),
-                            DT_LEFT | DT_VCENTER);
-        return size;
+    if (!image || style == xtpButtonCaption) {
+        DrawControlText(dc, control, rc, DT_CENTER | DT_VCENTER);
+        return;
     }
-    DrawControlText(dc, control, rc, DT_CENTER | DT_VCENTER);
-    return size;
+    const bool below = style == xtpButtonIconAndCaptionBelow;
+    const CPoint at(below ? rc.left + (rc.Width() - image->GetWidth()) / 2 : rc.left + 3,
+                    below ? rc.top + 3 : rc.top + (rc.Height() - image->GetHeight()) / 2);
+    DrawImage(dc, at, CSize(image->GetWidth(), image->GetHeight()), image, control->GetSelected(),
+              control->GetPressed(), enabled, control->GetChecked(), control->GetPopuped(), TRUE);
+    if (below)
+        DrawControlText(dc, control,
+                        CRect(rc.left, rc.top + image->GetHeight() + 5, rc.right, rc.bottom),
+                        DT_CENTER | DT_TOP);
+    else if (style == xtpButtonIconAndCaption)
+        DrawControlText(dc, control,
+                        CRect(rc.left + image->GetWidth() + 7, rc.top, rc.right, rc.bottom),
+                        DT_LEFT | DT_VCENTER);
 }
 
 CSize CXTPPaintManager::DrawControlPopupParent(CDC* dc, CXTPControl* control, BOOL draw) {

@@ -143,6 +143,8 @@ class CXTPPaintManager : public CObject {
                              BOOL horizontal);
     static void Line(CDC* dc, int x1, int y1, int x2, int y2, COLORREF color);
     static COLORREF BlendColors(COLORREF a, COLORREF b, double weightOfA);
+    // The toolkit's check mark, centred in the box.
+    static void DrawCheckMark(CDC* dc, const CRect& box, COLORREF color);
 
   protected:
     XTP_ICONS_INFO m_iconsInfo;
@@ -153,6 +155,9 @@ class CXTPPaintManager : public CObject {
 
     // Caption and shortcut of a control with the colours already chosen.
     void DrawControlText(CDC* dc, CXTPControl* control, CRect rect, UINT format);
+    // A tool bar or menu bar control: its state's rectangle, image and
+    // caption in the text colour.
+    void DrawToolBarControl(CDC* dc, CXTPControl* control, COLORREF text);
     CSize ToolBarControlSize(CDC* dc, CXTPControl* control);
 };
 

@@ -61,9 +61,13 @@ std::string tabText(HWND h, int i) {
 }
 
 // A static without SS_NOTIFY lets the mouse through to what lies beneath.
+// Statics without SS_NOTIFY and group boxes answer the platform's hit test
+// as transparent: the pointer reaches what lies under them.
 bool transparentToMouse(HWND h) {
-    return classOf(h) == "Static" &&
-           !(static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)) & SS_NOTIFY);
+    const DWORD style = static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE));
+    if (classOf(h) == "Button")
+        return (style & BS_TYPEMASK) == BS_GROUPBOX;
+    return classOf(h) == "Static" && !(style & SS_NOTIFY);
 }
 
 // The deepest visible child of the window under the screen point.
@@ -245,14 +249,11 @@ bool TestDriver::typeMore(HWND control, std::string_view text) {
 bool TestDriver::pressKey(HWND target, UINT virtualKey) {
     if (!reachable(target, "press a key"))
         return false;
+    // The character, if the key gives one, comes from the loop's
+    // TranslateMessage, as on the platform.
     ::PostMessageA(target, WM_KEYDOWN, virtualKey, 1);
-    char ch = 0;
-    if (virtualKey == VK_RETURN || virtualKey == VK_ESCAPE || virtualKey == VK_TAB ||
-        virtualKey == VK_BACK || virtualKey == VK_SPACE)
-        ch = static_cast<char>(virtualKey);
-    if (ch)
-        ::PostMessageA(target, WM_CHAR, static_cast<unsigned char>(ch), 1);
-    ::PostMessageA(target, WM_KEYUP, virtualKey, 1);
+    pump();
+    ::PostMessageA(target, WM_KEYUP, virtualKey, static_cast<LPARAM>(0xC0000001u));
     pump();
     return true;
 }

@@ -36,7 +36,9 @@ FILE* openRegularFile(std::string_view systemPath, const char* mode) {
     const std::string os = osPath(systemPath);
     const bool writes =
         mode && (std::string_view(mode).find_first_of("wa+") != std::string_view::npos);
-    const int fd = ::open(os.c_str(), (writes ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW);
+    // Not blocking: opening a FIFO for reading would wait for a writer.
+    const int fd =
+        ::open(os.c_str(), (writes ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         SetLastError(errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
         return nullptr;
@@ -47,6 +49,7 @@ FILE* openRegularFile(std::string_view systemPath, const char* mode) {
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE* f = ::fdopen(fd, mode);
     if (!f) {
         ::close(fd);

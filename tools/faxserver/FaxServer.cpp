@@ -122,6 +122,9 @@ void FaxServer::defaultAnswer(FaxServer& server, const Command& command) {
         answer += "user=" + user + "|netfaxno=" + user + "|remoteaddress=127.0.0.1|emails=|";
     } else if (sameKey(name, "queryfaxlist")) {
         answer += "count=0|hasmore=0|";
+    } else if (sameKey(name, "updatefaxuser")) {
+        // The server keeps the value it was sent and says which one.
+        answer += "type=" + command.get("type") + "|value=" + command.get("value") + "|";
     }
     answer += "invokeid=" + invokeId + "|";
     server.sendAnswer(answer);

@@ -100,7 +100,8 @@ class FaxServer {
     // Called on the server's thread for every command frame; it answers with
     // sendAnswer (or does nothing). The default is defaultAnswer.
     void setCommandHandler(CommandHandler handler);
-    // The demo's answers: "login", "logout", "queryfaxlist" and any other
+    // The demo's answers ("updatefaxuser" echoes its "type" and "value"):
+    // "login", "logout", "queryfaxlist" and any other
     // "command" get result success with the command's "invokeid"; frames
     // without "command" (the heartbeat reply) get nothing.
     static void defaultAnswer(FaxServer& server, const Command& command);

@@ -12,6 +12,7 @@
 #include "client/shell/frame/StatusBar.h"
 #include "foundation/core/Log.h"
 #include "foundation/link/AgentHelp.h"
+#include "platform/mfc/LoadImage.h"
 #include "platform/mfc/Resources.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CXTPFrameWnd)
@@ -135,8 +136,9 @@ CMainFrame::~CMainFrame() {
         ::DestroyIcon(m_trayIcons[1]);
 }
 
+// logo.ico of the current folder (the program folder) at its own size.
 HICON CMainFrame::LoadLogoIcon() {
-    return nullptr;
+    return static_cast<HICON>(::LoadImageA(nullptr, "logo.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT cs) {

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "client/addressbook/AddressIndex.h"
+#include "foundation/core/Log.h"
 #include "platform/win32/Clock.h"
+#include "platform/win32/Console.h"
 #include "tests/client/shell/AccountHelpFixture.h"
 
 namespace {
@@ -338,6 +340,28 @@ TEST_F(AccountFilingTest, NothingIsFiledWithoutTheAccountOrItsFolders) {
         EXPECT_EQ(store->getNodeCount("Fax"), 0);
     }
     EXPECT_EQ(m_store->addInBox(nullptr), 0);
+}
+
+TEST_F(AccountFilingTest, AttachmentCountIsClampedToTheAttachmentsPresent) {
+    download("one.tif", 2);
+    auto e = makeEvent({{"event", "faxreceived"},
+                        {"uid", "A1"},
+                        {"pages", "9"},
+                        {"attachfilecount", "100000"},
+                        {"attachfile.items[0].filename", "one.tif"},
+                        {"attachfile.items[1].filename", ""}});
+    cpLogSetPriority(LOG_DEBUG);
+    vplat::ScopedStderrCaptureForTesting log;
+    ASSERT_EQ(m_store->addInBox(e.get()), 1);
+    const std::string text = log.text();
+    size_t lines = 0;
+    for (size_t at = text.find("AttachFileCount="); at != std::string::npos;
+         at = text.find("AttachFileCount=", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u);  // one for each attachment the event carries
+    auto doc = onDisk();
+    EXPECT_EQ(doc->getCount((fax(kFaxbox, 0) + "/AttachFile").c_str()), 1);
+    EXPECT_EQ(attr(*doc, fax(kFaxbox, 0), "Pages"), "2");
 }
 
 TEST_F(AccountFilingTest, ConcurrentFilingNeverCorruptsTheFile) {

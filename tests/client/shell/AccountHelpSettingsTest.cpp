@@ -258,7 +258,7 @@ TEST_F(AccountSettingsTest, GenericOperationsBuildAndRemoveElements) {
     EXPECT_EQ(store->getNodeCount("Account[0]/Folder[7]/Fax"), 0);
 }
 
-TEST_F(AccountSettingsTest, ReloadReadsTheFileAgainAndAFailedReloadEmptiesTheStore) {
+TEST_F(AccountSettingsTest, ReloadReadsTheFileAgainAndAFailedReloadKeepsTheStore) {
     writeAccountFile(accountFile(defaultAccount(), kAllFolders));
     auto store = openStore();
     writeAccountFile(accountFile(defaultAccount("ProxyServer=\"restored\""), kAllFolders));
@@ -266,9 +266,12 @@ TEST_F(AccountSettingsTest, ReloadReadsTheFileAgainAndAFailedReloadEmptiesTheSto
     EXPECT_STREQ(store->getProxyServer(), "restored");
     writeAccountFile("not xml");
     EXPECT_EQ(store->reload(), 0);
-    EXPECT_FALSE(store->isLoaded());
-    EXPECT_STREQ(store->getProxyServer(), "");
-    EXPECT_EQ(store->getIntAttr("Account[0]", "ProxyPort"), -1);
+    EXPECT_TRUE(store->isLoaded());
+    EXPECT_STREQ(store->getProxyServer(), "restored");
+    // The file is the one it came from: the next good one reloads.
+    writeAccountFile(accountFile(defaultAccount("ProxyServer=\"again\""), kAllFolders));
+    EXPECT_EQ(store->reload(), 1);
+    EXPECT_STREQ(store->getProxyServer(), "again");
 }
 
 }  // namespace

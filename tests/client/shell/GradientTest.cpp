@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <limits>
 #include <numeric>
 
 #include "client/shell/Gradient.h"
@@ -107,6 +108,23 @@ TEST(Gradient, ScaleTwoShowsTheFirstHalf) {
     EXPECT_EQ(c.at(0, 0), RGB(0, 0, 0));
     EXPECT_EQ(c.at(100, 0), RGB(50, 0, 0));
     EXPECT_EQ(c.at(199, 0), RGB(99, 0, 0));
+}
+
+TEST(Gradient, ScalesThatAreNoNumberOrOverflowTheLengthAreRefused) {
+    CGradient g;
+    g.SetColours(2, RGB(0, 0, 0), RGB(200, 0, 0));
+    g.SetScale(2.0f);
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(),
+                      std::numeric_limits<float>::infinity(), 1e30f, 1e6f}) {
+        g.SetScale(bad);
+        EXPECT_FLOAT_EQ(g.GetScale(), 2.0f) << bad;
+    }
+    g.SetScale(65536.0f);  // the largest that a bar of 32767 pixels takes
+    EXPECT_FLOAT_EQ(g.GetScale(), 65536.0f);
+    g.SetScale(2.0f);
+    Canvas c(200, 2);
+    g.Draw(c.dc, RECT{0, 0, 200, 2}, 0, -1, 0);
+    EXPECT_EQ(c.at(100, 0), RGB(50, 0, 0));
 }
 
 TEST(Gradient, AllFourDirections) {

@@ -36,7 +36,8 @@ class ProgramFolder {
   public:
     ProgramFolder() {
         std::filesystem::create_directories(m_dir.file("xdg"));
-        std::filesystem::create_directories(m_dir.file("run"));
+        std::filesystem::create_directories(m_dir.file("run/velmora"));
+        std::filesystem::permissions(m_dir.file("run/velmora"), std::filesystem::perms::owner_all);
         std::filesystem::copy_file(VELMORA_PROGRAM, m_dir.file("velmora"));
         std::filesystem::permissions(m_dir.file("velmora"), std::filesystem::perms::owner_all);
     }
