@@ -17,6 +17,7 @@
 #include "foundation/core/Log.h"
 #include "platform/mfc/Mfc.h"
 #include "platform/mfc/Resources.h"
+#include "platform/net/Sockets.h"
 #include "platform/shell/Shell.h"
 #include "platform/win32/CommandLine.h"
 #include "platform/win32/FileSystem.h"
@@ -84,6 +85,8 @@ BOOL CDrelo1App::InitInstance() {
 
 bool CDrelo1App::startUp() {
     createSingleInstanceMutex();
+    vplat::net::WSADATA winsock{};
+    vplat::net::WSAStartup(0x0202, &winsock);
     installFaultHandlers();
     SetRegistryKey("VELMORA");
     std::string folder;
