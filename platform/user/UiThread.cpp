@@ -1,8 +1,7 @@
 #include "platform/user/UiThread.h"
 
-#include "platform/win32/Faults.h"
-
 #include "platform/user/State.h"
+#include "platform/win32/Faults.h"
 
 namespace vplat {
 

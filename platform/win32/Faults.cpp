@@ -59,9 +59,9 @@ void onFault(int signal, siginfo_t* info, void* context) {
     ctx.InstructionPointer = reinterpret_cast<ULONG_PTR>(instructionOf(context));
     ctx.StackPointer = reinterpret_cast<ULONG_PTR>(stackPointerOf(context));
     ctx.Signal = signal;
-    record.ExceptionCode = vplat::faultCodeOf(signal, info ? info->si_code : 0,
-                                              info ? info->si_addr : nullptr,
-                                              reinterpret_cast<const void*>(ctx.StackPointer));
+    record.ExceptionCode =
+        vplat::faultCodeOf(signal, info ? info->si_code : 0, info ? info->si_addr : nullptr,
+                           reinterpret_cast<const void*>(ctx.StackPointer));
     record.ExceptionAddress = reinterpret_cast<LPVOID>(ctx.InstructionPointer);
     if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && info) {
         record.NumberParameters = 2;
@@ -132,8 +132,8 @@ void vplat::prepareThreadForFaults() {
         return;
     // Kept for the life of the thread (and of the process: a thread's end
     // cannot free it safely from here).
-    void* memory = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* memory =
+        mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
         return;
     stack_t alt{};
