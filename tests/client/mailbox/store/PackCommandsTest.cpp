@@ -57,6 +57,16 @@ class PackCommandsTest : public mailboxtest::MailboxTest {
     std::unique_ptr<CAccountHelp> m_store;
 };
 
+TEST(PackNamesTest, RestoreStripsTheExtensionOfTheFileNameOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\packs\\backup.index", "C:\\packs\\backup.dat"},
+        {"C:\\my.dir\\backup", "C:\\my.dir\\backup.dat"},
+        {"C:/my.dir/a.b.index", "C:/my.dir/a.b.dat"},
+        {"backup", "backup.dat"},
+    };
+    for (const auto& [index, data] : cases) EXPECT_EQ(PackCommands::dataPathOf(index), data);
+}
+
 TEST_F(PackCommandsTest, BackupThenRestoreIntoAFreshProgramFolderGivesTheSameFiles) {
     const Files before = live();
     {
