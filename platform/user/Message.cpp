@@ -361,18 +361,7 @@ BOOL WaitMessage() {
     return readQueue(nullptr, nullptr, 0, 0, false, true);
 }
 
-BOOL TranslateMessage(const MSG* msg) {
-    // A real keyboard names the characters of its keys (see Observer.h);
-    // the test driver types WM_CHAR itself.
-    if (!msg || msg->message != WM_KEYDOWN || !(msg->lParam & vplat::kKeyCharsGiven))
-        return FALSE;
-    for (int shift : {32, 40}) {
-        const auto ch = static_cast<unsigned char>(msg->lParam >> shift);
-        if (ch)
-            PostMessageA(msg->hwnd, WM_CHAR, ch, msg->lParam & 0xFFFFFFFF);
-    }
-    return TRUE;
-}
+// TranslateMessage is with the keyboard (Keyboard.cpp).
 
 LRESULT DispatchMessageA(const MSG* msg) {
     if (!msg)

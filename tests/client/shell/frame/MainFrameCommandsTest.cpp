@@ -248,3 +248,53 @@ TEST_F(CommandTest, MinimisingHidesAndTheTrayShowsItAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameFixture, UndoOnTheMainToolBarOpensAListOfSteps) {
+    ASSERT_NE(openFrame(), nullptr);
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    CXTPControl* undo = bars->createControlByFrame(bars->GetAt(0), ID_EDIT_UNDO, TRUE);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->GetType(), xtpControlSplitButtonPopup);
+    CXTPCommandBar* popup = undo->GetCommandBar();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->IsCustomizable());
+    EXPECT_FALSE(popup->GetShadow());
+    ASSERT_EQ(popup->GetControls()->GetCount(), 2);
+    CXTPControl* list = popup->GetControls()->GetAt(0);
+    EXPECT_EQ(list->GetType(), xtpControlListBox);
+    EXPECT_EQ(list->GetWidth(), 140);
+    EXPECT_EQ(list->GetLinesMax(), 6);
+    EXPECT_TRUE(list->GetMultiplSel());
+    EXPECT_EQ(popup->GetControls()->GetAt(1)->GetType(), xtpControlStatic);
+    delete undo;
+    EXPECT_EQ(bars->createControlByFrame(bars->GetAt(1), ID_EDIT_UNDO, TRUE), nullptr);
+    EXPECT_EQ(bars->createControlByFrame(bars->GetAt(0), ID_COMPOSE_FAX, TRUE), nullptr);
+}
+
+TEST_F(FrameFixture, SystemColourChangeRecoloursTheCaption) {
+    ASSERT_NE(openFrame(), nullptr);
+    EXPECT_EQ(frame->GetCaptionBar()->GetTextColor(), GetXtremeColor(18));
+    frame->SendMessage(WM_SYSCOLORCHANGE, 0, 0);
+    EXPECT_EQ(frame->GetCaptionBar()->GetTextColor(), GetXtremeColor(5));
+    EXPECT_EQ(frame->GetCaptionBar()->GetFaceColor(), GetXtremeColor(15));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandTest, CtrlNOpensTheComposeWindowAndCtrlSWaitsForTheServer) {
+    ASSERT_NE(openFrame(), nullptr);
+    driver->holdKey(VK_CONTROL, true);
+    driver->pressKey(frame->GetSafeHwnd(), 'N');
+    driver->pressKey(frame->GetSafeHwnd(), 'S');
+    driver->holdKey(VK_CONTROL, false);
+    driver->pump();
+    EXPECT_EQ(frame->UiThreadCount(), 1);
+    frame->CloseUiThreads();
+    EXPECT_EQ(frame->UiThreadCount(), 0);
+}
+
+}  // namespace
