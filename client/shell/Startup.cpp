@@ -35,10 +35,7 @@ std::string loadString(UINT id) {
     return text ? text : "";
 }
 
-// Every message of start-up ends or stops it, so it is also logged: a start
-// without anyone to read the box still says why it ended.
 void showMessage(const char* text) {
-    cpLog(LOG_ERR, "%s", text);
     AfxMessageBox(text, MB_OK);
 }
 

@@ -132,6 +132,19 @@ TEST_F(PackCommandsTest, BackupInTheDataDirectoryHoldsNotItselfAndAgainAddsNoIte
     EXPECT_EQ(second.itemCount(), items);
 }
 
+TEST_F(PackCommandsTest, WithoutADefaultAccountNothingIsPackedOrRestored) {
+    ASSERT_TRUE(commands().BackupAccount("Account[0]", pack("p")));
+    std::string xml = accountXml();
+    xml.replace(xml.find("Default=\"yes\""), 13, "Default=\"no\"");
+    m_dir.write("account.xml", xml);
+    m_store = openStore();
+    const Files before = live();
+    EXPECT_FALSE(commands().BackupAccount("Account[0]", pack("q")));
+    EXPECT_FALSE(commands().ExportFolder(pack("r"), kOutbox));
+    EXPECT_FALSE(commands().RestoreAccount(pack("p.index"), "Account[0]"));
+    EXPECT_EQ(live(), before);
+}
+
 struct BrokenPack {
     const char* name;
     std::function<void()> make;

@@ -282,3 +282,19 @@ TEST_F(FrameFixture, SystemColourChangeRecoloursTheCaption) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommandTest, CtrlNOpensTheComposeWindowAndCtrlSWaitsForTheServer) {
+    ASSERT_NE(openFrame(), nullptr);
+    driver->holdKey(VK_CONTROL, true);
+    driver->pressKey(frame->GetSafeHwnd(), 'N');
+    driver->pressKey(frame->GetSafeHwnd(), 'S');
+    driver->holdKey(VK_CONTROL, false);
+    driver->pump();
+    EXPECT_EQ(frame->UiThreadCount(), 1);
+    frame->CloseUiThreads();
+    EXPECT_EQ(frame->UiThreadCount(), 0);
+}
+
+}  // namespace
