@@ -25,6 +25,7 @@ struct Logged {
     UINT msg;
     WPARAM wParam;
     LPARAM lParam;
+    bool shiftHeld;  // GetKeyState when it came
 };
 // What the test windows received, in order; window threads only.
 std::vector<Logged>& received();
