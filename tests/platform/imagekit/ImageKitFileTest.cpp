@@ -116,3 +116,29 @@ TEST(ImageKitFileTest, ChunkClaimingMoreThanTheFileIsNotAllocated) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string be16(unsigned v) {
+    return {char(v >> 8), char(v)};
+}
+
+// A code stream whose size marker claims one tile per pixel of a wide
+// image: the tiles are allocated by that claim, before any data.
+TEST(ImageKitFileTest, CodeStreamClaimingThousandsOfTilesIsRefusedSmall) {
+    TempFolder dir;
+    std::string siz = be16(0) + be32(65535) + be32(1) + be32(0) + be32(0) + be32(1) + be32(1) +
+                      be32(0) + be32(0) + be16(1) + std::string("\x07\x01\x01", 3);
+    const std::string stream = std::string("\xFF\x4F\xFF\x51", 4) + be16(2 + siz.size()) + siz +
+                               std::string("\xFF\x52", 2) + be16(12) +
+                               std::string("\x00\x00\x00\x01\x00\x05\x04\x04\x00\x00", 10) +
+                               std::string("\xFF\x5C", 2) + be16(4) + std::string("\x40\x40", 2) +
+                               std::string("\xFF\xD9", 2);
+    std::ofstream(dir.file("t.j2k"), std::ios::binary) << stream;
+    const long before = peakKiB();
+    imagekit::Image image(dir.file("t.j2k"), imagekit::TypeJ2k);
+    EXPECT_LT(peakKiB() - before, 64 * 1024) << image.getLastError();
+    EXPECT_FALSE(image.isValid());
+}
+
+}  // namespace
