@@ -52,6 +52,10 @@ LRESULT testProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 ReleaseCapture();
             return 0;
         default:
+            if (msg >= WM_USER && msg < WM_APP) {
+                received().push_back({hwnd, msg, wParam, lParam, false});
+                return 0;
+            }
             break;
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
