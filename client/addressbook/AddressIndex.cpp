@@ -19,29 +19,12 @@ std::string cut(std::string_view text, size_t maxBytes) {
 }
 
 void copyOut(char* out, const std::string& text) {
-    if (!out)
-        return;
-    const size_t n = vplat::gbkSafeCut(text, kOutBytes);
-    std::memcpy(out, text.data(), n);
-    out[n] = '\0';
+    vplat::gbkCopyCut(text, out, kOutBytes + 1);
 }
 
 // The whole number, ASCII letters without regard to case.
 bool sameNumber(const std::string& stored, const char* given) {
-    const size_t n = std::strlen(given);
-    if (stored.size() != n)
-        return false;
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char a = static_cast<unsigned char>(stored[i]);
-        unsigned char b = static_cast<unsigned char>(given[i]);
-        if (a >= 'A' && a <= 'Z')
-            a = static_cast<unsigned char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z')
-            b = static_cast<unsigned char>(b - 'A' + 'a');
-        if (a != b)
-            return false;
-    }
-    return true;
+    return vplat::gbkEqualsNoCase(stored, given);
 }
 
 std::string indexed(const std::string& parent, const char* name, int i) {

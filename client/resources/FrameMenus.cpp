@@ -4,6 +4,7 @@
 #include "client/resources/Resources.h"
 #include "platform/mfc/App.h"
 #include "platform/mfc/Resources.h"
+#include "platform/user/Keyboard.h"
 #include "platform/user/Menu.h"
 
 namespace resources {
@@ -106,11 +107,21 @@ const Item kWebMenu[] = {
     {1, MF_STRING, ID_APP_ABOUT, "关于 VELMORA(&A)..."},
 };
 
+// The main window's shortcuts, as its menus show them.
+constexpr BYTE kCtrl = FVIRTKEY | FCONTROL;
+const ACCEL kMainAccelerators[] = {
+    {kCtrl, 'N', ID_COMPOSE_FAX}, {kCtrl, 'S', ID_FAX_SEARCH},
+    {kCtrl, 'P', ID_FILE_PRINT},  {kCtrl, 'Z', kEditUndo},
+    {kCtrl, 'X', kEditCut},       {kCtrl, 'C', kEditCopy},
+    {kCtrl, 'V', kEditPaste},     {FVIRTKEY, 0x7B, ID_SELF_SERVICE},
+};
+
 }  // namespace
 
 void registerFrameMenus() {
     vplat::registerMenuTemplate(IDR_MAINMENU, kMainMenu);
     vplat::registerMenuTemplate(IDR_WEBMENU, kWebMenu);
+    vplat::registerAcceleratorTable(IDR_MAINFRAME, kMainAccelerators);
 }
 
 void registerFrameToolBars() {

@@ -15,11 +15,7 @@ const char* keep(Buffer buffer, std::string text) {
 }
 
 void copyOut(std::string_view text, char* buffer, size_t size) {
-    if (!buffer || size == 0)
-        return;
-    const size_t n = vplat::gbkSafeCut(text, size - 1);
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = '\0';
+    vplat::gbkCopyCut(text, buffer, size);
 }
 
 bool sameNoCase(std::string_view a, std::string_view b) {

@@ -35,9 +35,7 @@ BOOL CAnimateTray::Create(HWND owner, UINT iconId, LPCSTR toolTip, const HICON* 
     m_iconData.hIcon = m_icons.empty() ? nullptr : m_icons[0];
     // Cut by bytes, never inside a double-byte character.
     const std::string_view tip = toolTip ? toolTip : "";
-    const size_t n = vplat::gbkSafeCut(tip, kTipBytes);
-    std::memcpy(m_iconData.szTip, tip.data(), n);
-    m_iconData.szTip[n] = 0;
+    vplat::gbkCopyCut(tip, m_iconData.szTip, kTipBytes + 1);
 
     m_iconAdded = Shell_NotifyIconA(NIM_ADD, &m_iconData) ? 1 : 0;
     return m_iconAdded;

@@ -33,10 +33,7 @@ bool isLoadedServer(int index) {
 
 // Copies at most maxBytes of text, never splitting a double-byte character.
 void copyCut(char* out, size_t maxBytes, const char* text) {
-    const std::string_view s = text ? text : "";
-    const size_t n = vplat::gbkSafeCut(s, maxBytes);
-    std::memcpy(out, s.data(), n);
-    out[n] = '\0';
+    vplat::gbkCopyCut(text ? text : "", out, maxBytes + 1);
 }
 
 // The last backslash that is a character of its own, not the second byte of

@@ -1,6 +1,7 @@
 #include "client/shell/FaultHandlers.h"
 
 #include "foundation/core/Log.h"
+#include "platform/win32/Faults.h"
 
 namespace {
 
@@ -51,4 +52,19 @@ void logUnhandledException(DWORD code, const void* address, DWORD flags, const v
           static_cast<long>(parameterCount));
 }
 
-void installFaultHandlers() {}
+namespace {
+
+LONG MyUnhandledExceptionFilter(EXCEPTION_POINTERS* info) {
+    const EXCEPTION_RECORD* r = info->ExceptionRecord;
+    logUnhandledException(r->ExceptionCode, r->ExceptionAddress, r->ExceptionFlags,
+                          r->ExceptionRecord, r->NumberParameters);
+    // The log flushes each line, so there is nothing left to wait for; the
+    // kernel layer then ends the process (a fault is never resumed).
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+}  // namespace
+
+void installFaultHandlers() {
+    SetUnhandledExceptionFilter(MyUnhandledExceptionFilter);
+}

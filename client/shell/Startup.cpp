@@ -17,6 +17,7 @@
 #include "foundation/core/Log.h"
 #include "platform/mfc/Mfc.h"
 #include "platform/mfc/Resources.h"
+#include "platform/net/Sockets.h"
 #include "platform/shell/Shell.h"
 #include "platform/win32/CommandLine.h"
 #include "platform/win32/FileSystem.h"
@@ -34,10 +35,7 @@ std::string loadString(UINT id) {
     return text ? text : "";
 }
 
-// Every message of start-up ends or stops it, so it is also logged: a start
-// without anyone to read the box still says why it ended.
 void showMessage(const char* text) {
-    cpLog(LOG_ERR, "%s", text);
     AfxMessageBox(text, MB_OK);
 }
 
@@ -84,6 +82,8 @@ BOOL CDrelo1App::InitInstance() {
 
 bool CDrelo1App::startUp() {
     createSingleInstanceMutex();
+    vplat::net::WSADATA winsock{};
+    vplat::net::WSAStartup(0x0202, &winsock);
     installFaultHandlers();
     SetRegistryKey("VELMORA");
     std::string folder;

@@ -35,9 +35,7 @@ std::string serverPath(int i) {
 
 // A table cell keeps at most 255 bytes, never half a double-byte character.
 void copyCell(char* cell, const std::string& value) {
-    const size_t n = vplat::gbkSafeCut(value, 255);
-    std::memcpy(cell, value.data(), n);
-    cell[n] = '\0';
+    vplat::gbkCopyCut(value, cell, 256);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "client/resources/Resources.h"
 #include "client/shell/Drelo1App.h"
 #include "foundation/core/Log.h"
+#include "platform/display/Display.h"
 #include "platform/mfc/Mfc.h"
 
 namespace {
@@ -30,6 +31,8 @@ void endDemo(HWND, UINT, UINT_PTR id, DWORD) {
 }  // namespace
 
 int main() {
+    // On the user's display when there is one; headless otherwise.
+    vplat::display::start();
     resources::registerClientResources();
     // A timer of this thread, which runs the application's loop.
     if (const char* seconds = std::getenv("VELMORA_DEMO_SECONDS"); seconds && *seconds)

@@ -15,18 +15,7 @@ namespace {
 constexpr size_t kMaxPairText = 5120;
 
 bool equalsIgnoringCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        unsigned char ca = static_cast<unsigned char>(*a);
-        unsigned char cb = static_cast<unsigned char>(*b);
-        if (ca >= 'A' && ca <= 'Z')
-            ca = static_cast<unsigned char>(ca - 'A' + 'a');
-        if (cb >= 'A' && cb <= 'Z')
-            cb = static_cast<unsigned char>(cb - 'A' + 'a');
-        if (ca != cb)
-            return false;
-        if (ca == 0)
-            return true;
-    }
+    return vplat::gbkEqualsNoCase(a, b);
 }
 
 // As the C library reads decimal numbers: clamped to the range of long long.

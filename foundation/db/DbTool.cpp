@@ -249,9 +249,7 @@ const char* DbTool::GetRecordItemString(const char* fieldName) {
     std::string text;
     if (!readField(fieldName, text))
         return "";
-    const size_t n = vplat::gbkSafeCut(text, kFieldTextSize - 1);
-    std::memcpy(m_fieldText.data(), text.data(), n);
-    m_fieldText[n] = '\0';
+    vplat::gbkCopyCut(text, m_fieldText.data(), kFieldTextSize);
     return m_fieldText.data();
 }
 

@@ -11,9 +11,9 @@
 #include "foundation/core/Event.h"
 #include "foundation/core/Log.h"
 #include "foundation/link/AgentFrame.h"
-#include "foundation/link/LogMask.h"
 #include "foundation/link/ClientEventListener.h"
 #include "foundation/link/FileService_Task.h"
+#include "foundation/link/LogMask.h"
 #include "platform/net/Sockets.h"
 #include "platform/win32/Clock.h"
 
@@ -295,6 +295,20 @@ void Client::adoptSocket(SOCKET s) {
     m_connected = true;
 }
 
+// A connect while connected ends the old link as a disconnect would: its
+// waiting transfers fail and the listeners hear onDisconnect once.
+void Client::settleHeldLink() {
+    {
+        VLock closer(m_closeMutex);
+        if (m_socket == net::INVALID_SOCKET)
+            return;
+        cpLog(LOG_WARNING, "connect while connected: the old link is closed");
+        closeLocked();
+    }
+    endWaitingTransfers();
+    fireDisconnect();
+}
+
 int Client::disconnect() {
     closeSocket();
     endWaitingTransfers();
@@ -415,7 +429,12 @@ void Client::body() {
     cpLogSetPriority(LOG_DEBUG);
     cpLog(LOG_INFO, "Thead Is Run");
     m_ended = false;
+    {
+        VLock lock(m_taskMutex);
+        m_workerReports = true;
+    }
     while (!m_stop && !isShutdown()) {
+        reportLostTransfers();
         if (m_connected) {
             if (receiveFrame() == kBroken)
                 cpLog(LOG_INFO, "NetWork Broken,shutdown... ...");
@@ -427,6 +446,11 @@ void Client::body() {
         }
     }
     cpLog(LOG_INFO, "Thread Is Shutdown!");
+    {
+        VLock lock(m_taskMutex);
+        m_workerReports = false;
+    }
+    reportLostTransfers();  // what a last disconnect left
     shutdown();
     m_ended = true;  // last: stop may return and the owner go on at once
 }

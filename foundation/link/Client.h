@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -63,7 +64,8 @@ class Client : public Socket, public ThreadIf {
     // Host texts longer than the fields are cut.
     void setServer(const char* host, int port);
     void setProxy(int type, const char* host, int port, const char* user, const char* password);
-    int connectToServer();  // 0 or -1
+    // 0 or -1. A link already open is settled first, as disconnect does.
+    int connectToServer();
     int connectServer(const char* host, int port);
     SOCKET connectHttpProxy(const char* host, int port);
     SOCKET connectSocks4Proxy(const char* host, int port);
@@ -86,7 +88,8 @@ class Client : public Socket, public ThreadIf {
     void sendQueued();
 
     // Closes the connection (when one is open) and tells every listener.
-    // Transfers waiting for a return end with their failure events. 1.
+    // Transfers waiting for a return end with their failure events, which
+    // the listeners hear on the worker thread while it runs. 1.
     int disconnect();
     // Lets the queue drain briefly, disconnects, ends the worker and waits
     // for it. Never from inside a callback.
@@ -107,6 +110,10 @@ class Client : public Socket, public ThreadIf {
 
     // Starts the worker; -1 while it runs or once it has run.
     int run() override;
+
+    // Called in every transfer step before its file and socket work, on the
+    // worker thread.
+    void setTransferIoHookForTesting(std::function<void()> hook);
 
     // The pair texts of the queued commands, in order.
     std::vector<std::string> queuedTextsForTesting();
@@ -139,9 +146,16 @@ class Client : public Socket, public ThreadIf {
     void fireEvent(MCP::Event* event, Fire how);
     void fireDisconnect();
     int handleSessionControl(const uint8_t* frame, uint64_t generation);
+    struct StepWork;  // what one step reads and sends, copied off its task
     void transferStep();
+    bool takeStep(StepWork& work);
+    void finishStep(StepWork& work);
     void handleTransferReturn(const uint8_t* frame, int length);
+    // The waiting transfers of a link that is gone end with their failure
+    // events, told on the worker thread while it runs.
     void endWaitingTransfers();
+    void reportLostTransfers();
+    void settleHeldLink();
 
     // A frame built where it leaves from: the marker goes in front of it, so
     // nothing is copied on the way out.
@@ -207,6 +221,9 @@ class Client : public Socket, public ThreadIf {
 
     VMutex m_taskMutex;
     std::list<FileService_Task*> m_tasks;
+    std::function<void()> m_transferIoHook;
+    bool m_workerReports = false;  // under m_taskMutex: the worker tells lost transfers
+    std::atomic<bool> m_lostTransfers{false};
 
     std::atomic<bool> m_ended{true};
     std::atomic<bool> m_stop{false};

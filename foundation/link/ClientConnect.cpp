@@ -20,11 +20,7 @@ constexpr long kWaitStepUs = 10000;
 thread_local char t_dotted[1024];
 
 void copyCut(char* field, size_t size, const char* text) {
-    if (!text)
-        text = "";
-    const size_t n = vplat::gbkSafeCut(text, size - 1);
-    std::memcpy(field, text, n);
-    field[n] = '\0';
+    vplat::gbkCopyCut(text ? text : "", field, size);
 }
 
 bool pastDeadline(int64_t deadline) {
@@ -225,6 +221,7 @@ int Client::connectServer(const char* host, int port) {
         cpLog(LOG_INFO, failure, m_proxyHost, m_proxyPort);
         return -1;
     }
+    settleHeldLink();
     adoptSocket(s);
     cpLog(LOG_INFO, "connected to server[%s]:[%d]", serverHost, port);
     return 0;

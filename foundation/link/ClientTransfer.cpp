@@ -1,6 +1,6 @@
 // File transfer on the link: one task step per worker turn, and the server's
-// returns. Task state changes under the transfer lock; the events are sent
-// after it is released.
+// returns. Task state changes under the transfer lock; file reads, sends and
+// the events happen after it is released.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <utility>
@@ -159,6 +160,11 @@ FileService_Task* Client::findTask(int taskId) {
     return nullptr;
 }
 
+void Client::setTransferIoHookForTesting(std::function<void()> hook) {
+    VLock lock(m_taskMutex);
+    m_transferIoHook = std::move(hook);
+}
+
 size_t Client::taskCountForTesting() {
     VLock lock(m_taskMutex);
     return m_tasks.size();
@@ -166,81 +172,118 @@ size_t Client::taskCountForTesting() {
 
 // --- The step of one turn
 
-void Client::transferStep() {
-    Outgoing event{nullptr, Fire::Receive};  // a step ends with at most one
-    bool broken = false;
-    uint64_t generation = 0;
-    {
-        VLock lock(m_taskMutex);
-        if (m_tasks.empty())
-            return;
-        // The first task stays listed through its step (all of it under the
-        // lock, so no other thread sees it meanwhile) and is then moved to
-        // the end or dropped: the list's nodes are not made anew every turn.
-        FileService_Task* t = m_tasks.front();
-        const auto toEnd = [this] { m_tasks.splice(m_tasks.end(), m_tasks, m_tasks.begin()); };
-        if (t->state == FileService_Task::Waiting) {
-            toEnd();
-            return;
-        }
-        if (t->type == FileService_Task::Upload && t->offset >= t->fileLength) {
-            cpLog(LOG_INFO, "fireFileUploadEnd");
-            event = {transferEvent("upload-success", *t, false), Fire::Receive};
-            m_tasks.pop_front();
-            delete t;
-        } else if (t->type == FileService_Task::Download && t->fileLength != -1 &&
-                   t->offset >= t->fileLength) {
-            event = {transferEvent("download-success", *t, false), Fire::Receive};
-            m_tasks.pop_front();
-            delete t;
-        } else {
-            // The block is built in the frame, and the chunk read into the
-            // block: no copies on the way to the socket.
-            Wire wire;
-            uint8_t* block = wire.frame() + AgentFrame::kHeaderSize;
-            uint8_t* data = block + TransferBlock::kOffData;
-            const uint16_t sid = m_sessionId;
-            if (t->type == FileService_Task::Upload) {
-                const int start = t->offset;
-                const int n = readChunk(t->localOsPath, start, data, TransferBlock::kMaxData);
-                if (n > 0) {
-                    TransferBlock::fill(block, t->user.c_str(), t->sourceName.c_str(), t->taskId,
-                                        start, n, t->fileLength, data, n);
-                    cpLog(LOG_INFO, "handleUpLoad FileName=<%s> Offset=<%d> Len=<%d> FileLen=<%d>",
-                          t->sourceName.c_str(), start, n, t->fileLength);
-                    const int len =
-                        AgentFrame::build(wire.frame(), sid, sid, AgentFrame::TypeFile,
-                                          AgentFrame::FileUpload, 0, block, TransferBlock::kSize);
-                    const SendResult r = trySend(wire, len, &generation);
-                    if (r == SendResult::Sent) {
-                        t->offset = start + n;
-                        t->state = FileService_Task::Waiting;
-                        event = {transferEvent("upload-process", *t, true), Fire::Process};
-                        cpLog(LOG_INFO, "handleUpload ,send Data Ok");
-                    }
-                    broken = r == SendResult::Broken;
-                }
-            } else if (t->type == FileService_Task::Download) {
-                TransferBlock::fill(block, t->user.c_str(), t->sourceName.c_str(), t->taskId,
-                                    t->offset, TransferBlock::kMaxData, t->fileLength);
-                cpLog(LOG_INFO, "handleDownLoad fileName=<%s> Offset=<%d> Len=<%d> FileLen=<%d>",
-                      t->sourceName.c_str(), t->offset, TransferBlock::kMaxData, t->fileLength);
-                const int len = AgentFrame::build(wire.frame(), sid, sid, AgentFrame::TypeFile,
-                                                  AgentFrame::FileDownload, 0, block,
-                                                  TransferBlock::kRequestSize);
-                const SendResult r = trySend(wire, len, &generation);
-                if (r == SendResult::Sent) {
-                    t->state = FileService_Task::Waiting;
-                    event = {transferEvent("download-process", *t, true), Fire::Process};
-                }
-                broken = r == SendResult::Broken;
-            }
-            toEnd();
-        }
+// A copy of what the step needs, so that the file read and the send run
+// without the transfer lock: a slow disk or a peer that stops reading never
+// holds up the threads that add or remove tasks.
+struct Client::StepWork {
+    int taskId;
+    int type;
+    int offset;
+    int fileLength;
+    std::string user, sourceName, localOsPath;
+    std::function<void()> hook;
+    Outgoing ending{nullptr, Fire::Receive};  // a task that ended at once
+    bool sent = false;
+    int length = 0;  // of the chunk sent
+};
+
+// Under the lock: the first task either ends (its success event is made),
+// waits, or gives its step to do. True when there is a step to do.
+bool Client::takeStep(StepWork& w) {
+    VLock lock(m_taskMutex);
+    if (m_tasks.empty())
+        return false;
+    // The task moves to the end of the list (its node is kept) or is dropped.
+    FileService_Task* t = m_tasks.front();
+    const auto toEnd = [this] { m_tasks.splice(m_tasks.end(), m_tasks, m_tasks.begin()); };
+    if (t->state != FileService_Task::Ready) {
+        toEnd();  // waits for its return
+        return false;
     }
-    sendOutgoing(event);
-    if (broken)
+    const bool uploaded = t->type == FileService_Task::Upload && t->offset >= t->fileLength;
+    const bool downloaded =
+        t->type == FileService_Task::Download && t->fileLength != -1 && t->offset >= t->fileLength;
+    if (uploaded || downloaded) {
+        if (uploaded)
+            cpLog(LOG_INFO, "fireFileUploadEnd");
+        w.ending = {transferEvent(uploaded ? "upload-success" : "download-success", *t, false),
+                    Fire::Receive};
+        m_tasks.pop_front();
+        delete t;
+        return false;
+    }
+    toEnd();
+    w.taskId = t->taskId;
+    w.type = t->type;
+    w.offset = t->offset;
+    w.fileLength = t->fileLength;
+    w.user = t->user;
+    w.sourceName = t->sourceName;
+    w.localOsPath = t->localOsPath;
+    w.hook = m_transferIoHook;
+    return true;
+}
+
+// Under the lock again: the task, when it is still listed, waits for the
+// server's return; its progress event is made.
+void Client::finishStep(StepWork& w) {
+    VLock lock(m_taskMutex);
+    const auto it = std::find_if(m_tasks.begin(), m_tasks.end(),
+                                 [&](FileService_Task* t) { return t->taskId == w.taskId; });
+    if (it == m_tasks.end())
+        return;  // removed meanwhile: nothing more to tell
+    FileService_Task* t = *it;
+    if (t->type == FileService_Task::Upload) {
+        t->offset = w.offset + w.length;
+        cpLog(LOG_INFO, "handleUpload ,send Data Ok");
+    }
+    t->state = FileService_Task::Waiting;
+    const bool upload = t->type == FileService_Task::Upload;
+    w.ending = {transferEvent(upload ? "upload-process" : "download-process", *t, true),
+                Fire::Process};
+}
+
+void Client::transferStep() {
+    StepWork w;
+    if (!takeStep(w)) {
+        sendOutgoing(w.ending);
+        return;
+    }
+    if (w.hook)
+        w.hook();
+    // The block is built in the frame, and the chunk read into the block: no
+    // copies on the way to the socket.
+    Wire wire;
+    uint8_t* block = wire.frame() + AgentFrame::kHeaderSize;
+    const uint16_t sid = m_sessionId;
+    int len = 0;
+    if (w.type == FileService_Task::Upload) {
+        uint8_t* data = block + TransferBlock::kOffData;
+        w.length = readChunk(w.localOsPath, w.offset, data, TransferBlock::kMaxData);
+        if (w.length <= 0)
+            return;
+        TransferBlock::fill(block, w.user.c_str(), w.sourceName.c_str(), w.taskId, w.offset,
+                            w.length, w.fileLength, data, w.length);
+        cpLog(LOG_INFO, "handleUpLoad FileName=<%s> Offset=<%d> Len=<%d> FileLen=<%d>",
+              w.sourceName.c_str(), w.offset, w.length, w.fileLength);
+        len = AgentFrame::build(wire.frame(), sid, sid, AgentFrame::TypeFile,
+                                AgentFrame::FileUpload, 0, block, TransferBlock::kSize);
+    } else {
+        TransferBlock::fill(block, w.user.c_str(), w.sourceName.c_str(), w.taskId, w.offset,
+                            TransferBlock::kMaxData, w.fileLength);
+        cpLog(LOG_INFO, "handleDownLoad fileName=<%s> Offset=<%d> Len=<%d> FileLen=<%d>",
+              w.sourceName.c_str(), w.offset, TransferBlock::kMaxData, w.fileLength);
+        len = AgentFrame::build(wire.frame(), sid, sid, AgentFrame::TypeFile,
+                                AgentFrame::FileDownload, 0, block, TransferBlock::kRequestSize);
+    }
+    uint64_t generation = 0;
+    const SendResult r = trySend(wire, len, &generation);
+    if (r == SendResult::Sent) {
+        finishStep(w);
+        sendOutgoing(w.ending);
+    } else if (r == SendResult::Broken) {
         connectionLost(generation);
+    }
 }
 
 // --- Returns from the server
@@ -304,12 +347,29 @@ void Client::handleTransferReturn(const uint8_t* frame, int length) {
 }
 
 void Client::endWaitingTransfers() {
+    bool workerTells;
+    {
+        VLock lock(m_taskMutex);
+        for (FileService_Task* t : m_tasks) {
+            if (t->state == FileService_Task::Waiting)
+                t->state = FileService_Task::Lost;
+        }
+        workerTells = m_workerReports && threadId() != VThread::selfId();
+        m_lostTransfers = true;
+    }
+    if (!workerTells)
+        reportLostTransfers();
+}
+
+void Client::reportLostTransfers() {
+    if (!m_lostTransfers.exchange(false))
+        return;
     std::vector<Outgoing> events;
     {
         VLock lock(m_taskMutex);
         for (auto it = m_tasks.begin(); it != m_tasks.end();) {
             FileService_Task* t = *it;
-            if (t->state != FileService_Task::Waiting) {
+            if (t->state != FileService_Task::Lost) {
                 ++it;
                 continue;
             }

@@ -8,7 +8,8 @@
 class FileService_Task {
   public:
     enum Type { Upload = 1, Download = 2 };
-    enum State { Ready = 1, Waiting = 2 };
+    // Lost: it was waiting when the link went; the worker tells its failure.
+    enum State { Ready = 1, Waiting = 2, Lost = 3 };
 
     // Takes the next task id of the process.
     FileService_Task(int invokeId, int type, const char* user, const char* sourceName,

@@ -10,41 +10,20 @@ namespace {
 
 using vplat::xml::DomNode;
 
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 const char* orEmpty(const char* s) {
     return s ? s : "";
 }
 
-// The first attribute whose name equals name ignoring ASCII case; -1 for
+// The first attribute whose name equals name ignoring the case of ASCII
+// letters, character by character (a GBK trail byte is never folded); -1 for
 // none, also for a node without an attribute map.
 long findAttribute(const DomNode& node, const char* name) {
     const long count = node.attributeCount();
     for (long i = 0; i < count; ++i) {
-        if (sameIgnoringCase(node.attributeName(i), orEmpty(name)))
+        if (vplat::gbkEqualsNoCase(node.attributeName(i), orEmpty(name)))
             return i;
     }
     return -1;
-}
-
-void copyBounded(const std::string& text, char* buffer, size_t size) {
-    if (!buffer || size == 0)
-        return;
-    const size_t n = vplat::gbkSafeCut(text, size - 1);
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = '\0';
 }
 
 int readAttribute(const DomNode& node, const char* name, std::string& value) {
@@ -199,7 +178,7 @@ int XmlDocument::getText(const char* path, std::string& text) {
 int XmlDocument::getText(const char* path, char* buffer, size_t size) {
     std::string text;
     const int found = getText(path, text);
-    copyBounded(text, buffer, size);
+    vplat::gbkCopyCut(text, buffer, size);
     return found;
 }
 
@@ -211,7 +190,7 @@ int XmlDocument::getAttribute(const char* path, const char* name, std::string& v
 int XmlDocument::getAttribute(const char* path, const char* name, char* buffer, size_t size) {
     std::string value;
     const int found = getAttribute(path, name, value);
-    copyBounded(value, buffer, size);
+    vplat::gbkCopyCut(value, buffer, size);
     return found;
 }
 
@@ -433,7 +412,7 @@ int XmlDocument::hasChild(const char* name) {
         return 0;
     const long count = m_cursorChildren.length();
     for (long i = 0; i < count; ++i) {
-        if (sameIgnoringCase(m_cursorChildren.item(i).nodeName(), orEmpty(name)))
+        if (vplat::gbkEqualsNoCase(m_cursorChildren.item(i).nodeName(), orEmpty(name)))
             return 1;
     }
     return 0;
@@ -447,7 +426,7 @@ int XmlDocument::getCursorAttribute(const char* name, std::string& value) {
 int XmlDocument::getCursorAttribute(const char* name, char* buffer, size_t size) {
     std::string value;
     const int found = getCursorAttribute(name, value);
-    copyBounded(value, buffer, size);
+    vplat::gbkCopyCut(value, buffer, size);
     return found;
 }
 

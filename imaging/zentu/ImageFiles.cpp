@@ -15,7 +15,6 @@
 #include "imaging/zentu/LastErrorText.h"
 #include "imaging/zentu/Zentu.h"
 #include "platform/imagekit/ImageKit.h"
-#include "platform/imagekit/ReplaceFile.h"
 #include "platform/win32/Folders.h"
 #include "platform/win32/Paths.h"
 #include "platform/win32/TempFiles.h"
@@ -297,19 +296,9 @@ extern "C" ZENTU_API int ZTUSaveImageToFile(DibHandle image, const char* path,
         }
         return 1;
     }
-    // Written beside the target and renamed over it, so a failed save
-    // leaves the old file as it was.
-    imagekit::FileReplacement out(vplat::osPath(path));
-    if (!out.ok()) {
-        setLastError(kCreateFailed);
-        return 0;
-    }
-    if (!page->save(out.tempPath(), type)) {
+    // The kit replaces the file only once the new one is whole.
+    if (!page->save(vplat::osPath(path), type)) {
         setLastError(page->getLastError());
-        return 0;
-    }
-    if (!out.commit()) {
-        setLastError(kCreateFailed);
         return 0;
     }
     return 1;
@@ -344,25 +333,12 @@ extern "C" ZENTU_API int ZTUSaveMultiImageToFile(const DibHandle* handles, const
         setLastError(kCreateFailed);
         return 0;
     }
-    imagekit::FileReplacement out(vplat::osPath(path));
-    FILE* stream = out.ok() ? std::fopen(out.tempPath().c_str(), "w+b") : nullptr;
-    if (!stream) {
-        setLastError(kCreateFailed);
-        return 0;
-    }
     imagekit::Image encoder;
     encoder.setEncodeOption(info->encodeOption);
     encoder.setJpegQuality(info->jpegQuality);
-    const bool encoded =
-        encoder.encode(stream, list.data(), static_cast<int>(list.size()), ImageFormatTiff);
-    const bool closed = std::fclose(stream) == 0;
-    if (!encoded) {
-        // Nothing is left behind: the partial file goes with `out`.
-        setLastError(encoder.getLastError());
-        return 0;
-    }
-    if (!closed || !out.commit()) {
-        setLastError(kCreateFailed);
+    if (!encoder.saveAll(vplat::osPath(path), list.data(), static_cast<int>(list.size()),
+                         ImageFormatTiff)) {
+        setLastError(encoder.writeFailed() ? kCreateFailed : encoder.getLastError());
         return 0;
     }
     return 1;

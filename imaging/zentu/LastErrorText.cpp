@@ -24,9 +24,7 @@ void setLastError(const char* text) {
         clearLastError();
         return;
     }
-    const size_t n = vplat::gbkSafeCut(text, sizeof(g_lastErrorText) - 1);
-    std::memcpy(g_lastErrorText, text, n);
-    g_lastErrorText[n] = '\0';
+    vplat::gbkCopyCut(text, g_lastErrorText, sizeof g_lastErrorText);
 }
 
 }  // namespace zentu

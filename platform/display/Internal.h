@@ -8,12 +8,15 @@
 // side holds the other's lock across a call into it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/display/FrameBuffer.h"
 #include "platform/user/User.h"
 
 namespace vplat::display {
@@ -34,14 +37,21 @@ struct WindowSpec {
     std::vector<uint32_t> icon;  // 0xAARRGGBB
 };
 
-// Composed pixels of an area of a window's client area.
-struct Pixels {
-    uint32_t handle = 0;
-    int clientWidth = 0;
-    int clientHeight = 0;
-    RECT area{};
-    std::vector<uint32_t> pixels;  // rows of the area's width
+// The composed pixels of a top-level window: the window side composes into
+// them, the X side draws from them. The mutex guards the pixels only and is
+// never waited for on a window thread (it tries, and comes back when the X
+// side is done), so that the X side may hold it across a call to the server.
+struct Frame {
+    std::mutex mutex;
+    int width = 0;
+    int height = 0;
+    FrameBuffer pixels;                // rows of width, 0x..RRGGBB
+    uint64_t generation = 0;           // bumped whenever pixels is made anew
+    std::atomic<bool> refused{false};  // a window thread found it busy
 };
+// Any thread. The frame of a window; made when make is set.
+std::shared_ptr<Frame> frameOf(uint32_t handle, bool make);
+void dropFrame(uint32_t handle);
 
 // --- The X side (XLink.cpp, XWindows.cpp) ----------------------------------
 
@@ -57,14 +67,18 @@ bool onXThreadNow();
 // X thread only.
 void xUpdateWindow(const WindowSpec& spec);
 void xDestroyWindow(uint32_t handle);
-void xPresent(std::shared_ptr<Pixels> pixels);
+// Pixels of the frame changed in area (client coordinates).
+void xDamage(uint32_t handle, RECT area);
 void xSetCursor(HCURSOR cursor);
-void xFlushDrawing();
+// True when the last thing it did was a round trip to the server.
+bool xFlushDrawing();
 unsigned long xWindowOf(uint32_t handle);  // any thread
 
 // --- The window side (Watcher.cpp, Input.cpp) ------------------------------
 
 void startWatching();
+// Shows the shell's tray icons from now on (Tray.cpp).
+void startTray();
 // Composes and hands over what changed in the calling thread's windows.
 void presentCallingThread();
 

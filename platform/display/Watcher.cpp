@@ -58,6 +58,31 @@ WindowSpec specOf(HWND hwnd, bool onOwnThread) {
     return spec;
 }
 
+struct Frames {
+    std::mutex mutex;
+    std::map<uint32_t, std::shared_ptr<Frame>> byHandle;
+};
+
+Frames& frames() {
+    static Frames* f = new Frames;
+    return *f;
+}
+
+// Frame locked. The frame takes the client size; what it held stays at
+// the top left.
+void fitFrame(Frame& f, int width, int height) {
+    if (f.width == width && f.height == height)
+        return;
+    FrameBuffer fresh(static_cast<size_t>(width) * height);
+    for (int y = 0; f.pixels && y < std::min(height, f.height); ++y)
+        std::copy_n(f.pixels.data() + static_cast<ptrdiff_t>(y) * f.width, std::min(width, f.width),
+                    fresh.data() + static_cast<ptrdiff_t>(y) * width);
+    f.pixels = std::move(fresh);
+    f.width = width;
+    f.height = height;
+    ++f.generation;
+}
+
 class Watcher final : public WindowObserver {
   public:
     void windowShown(HWND hwnd) override { changed(hwnd, true); }
@@ -73,6 +98,7 @@ class Watcher final : public WindowObserver {
                 std::lock_guard<std::mutex> g(m_mutex);
                 m_dirty.erase(h);
             }
+            dropFrame(h);
             onXThread([h] { xDestroyWindow(h); });
             return;
         }
@@ -158,21 +184,28 @@ class Watcher final : public WindowObserver {
             wakeWindowThread(root);
     }
 
-    static void present(HWND root, RECT area) {
+    void present(HWND root, RECT area) {
         RECT client{};
         if (!IsWindowVisible(root) || IsIconic(root) || !GetClientRect(root, &client) ||
-            !IntersectRect(&area, &area, &client))
+            IsRectEmpty(&client) || !IntersectRect(&area, &area, &client))
             return;
-        auto p = std::make_shared<Pixels>();
-        p->handle = handleValue(root);
-        p->clientWidth = client.right;
-        p->clientHeight = client.bottom;
-        p->area = area;
-        const int w = area.right - area.left;
-        p->pixels.resize(static_cast<size_t>(w) * (area.bottom - area.top));
-        if (!composeWindow(root, area, p->pixels.data(), w))
-            return;
-        onXThread([p] { xPresent(p); });
+        const uint32_t h = handleValue(root);
+        std::shared_ptr<Frame> frame = frameOf(h, true);
+        {
+            std::unique_lock<std::mutex> lk(frame->mutex, std::try_to_lock);
+            if (!lk) {
+                // The X side draws from it now and wakes this thread after.
+                frame->refused = true;
+                mark(root, area);
+                return;
+            }
+            fitFrame(*frame, client.right, client.bottom);
+            uint32_t* at =
+                frame->pixels.data() + static_cast<ptrdiff_t>(area.top) * frame->width + area.left;
+            if (!composeWindow(root, area, at, frame->width))
+                return;
+        }
+        onXThread([h, area] { xDamage(h, area); });
     }
 
     std::mutex m_mutex;
@@ -185,6 +218,25 @@ Watcher& watcher() {
 }
 
 }  // namespace
+
+std::shared_ptr<Frame> frameOf(uint32_t handle, bool make) {
+    Frames& f = frames();
+    std::lock_guard<std::mutex> g(f.mutex);
+    auto it = f.byHandle.find(handle);
+    if (it != f.byHandle.end())
+        return it->second;
+    if (!make)
+        return nullptr;
+    auto frame = std::make_shared<Frame>();
+    f.byHandle[handle] = frame;
+    return frame;
+}
+
+void dropFrame(uint32_t handle) {
+    Frames& f = frames();
+    std::lock_guard<std::mutex> g(f.mutex);
+    f.byHandle.erase(handle);
+}
 
 void startWatching() {
     addWindowObserver(&watcher());

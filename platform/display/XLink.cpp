@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -15,14 +17,18 @@
 
 namespace vplat::display {
 
+std::atomic<unsigned> g_xErrors{0};
+
 namespace {
+
+constexpr auto kSpin = std::chrono::microseconds(300);
 
 struct Link {
     std::mutex mutex;
     std::condition_variable done;
     std::deque<std::function<void()>> work;
-    uint64_t queued = 0;    // pieces of work handed over
-    uint64_t finished = 0;  // pieces done and flushed
+    std::atomic<uint64_t> queued{0};    // pieces of work handed over
+    std::atomic<uint64_t> finished{0};  // pieces done and flushed
     int wakeRead = -1;
     int wakeWrite = -1;
     std::thread::id thread;
@@ -46,40 +52,57 @@ int onIoError(Display*) {
 int onError(Display*, XErrorEvent*) {
     // A window that the server forgot before we did, or the like; the
     // connection goes on.
+    ++g_xErrors;
     return 0;
 }
 
 // Runs what the window side handed over; the count of pieces run.
-uint64_t runWork() {
+uint64_t runWork(uint64_t* seen) {
     std::deque<std::function<void()>> batch;
     {
         std::lock_guard<std::mutex> g(link().mutex);
         batch.swap(link().work);
+        *seen = link().queued;
     }
     for (auto& f : batch) f();
     return batch.size();
 }
 
+// Work comes in bursts (a paint, then the next): a short spin before
+// sleeping saves the wake-up of a thread that sleeps.
+bool workSoon(uint64_t seen) {
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    while (std::chrono::steady_clock::now() < until) {
+        if (link().queued.load(std::memory_order_acquire) != seen)
+            return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
 void loop() {
     Display* dpy = xs().dpy;
     pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {link().wakeRead, POLLIN, 0}};
+    uint64_t seen = 0;
     for (;;) {
-        if (!XPending(dpy))
+        fds[0].revents = fds[1].revents = 0;
+        if (!XPending(dpy) && !workSoon(seen))
             ::poll(fds, 2, -1);
         if (fds[1].revents & POLLIN) {
             char buf[256];
             while (::read(link().wakeRead, buf, sizeof buf) > 0) {
             }
         }
-        const uint64_t ran = runWork();
+        const uint64_t ran = runWork(&seen);
         while (XPending(dpy)) {
             XEvent ev;
             XNextEvent(dpy, &ev);
             xHandleEvent(ev);
         }
-        xFlushDrawing();
+        const bool synced = xFlushDrawing();
         if (ran) {
-            XSync(dpy, False);
+            if (!synced)
+                XSync(dpy, False);
             std::lock_guard<std::mutex> g(link().mutex);
             link().finished += ran;
             link().done.notify_all();
@@ -127,9 +150,18 @@ bool onXThreadNow() {
 void waitForXThread() {
     if (onXThreadNow())
         return;
-    onXThread([] {});
-    std::unique_lock<std::mutex> lk(link().mutex);
+    // Something to do makes the thread take a turn, and its turn ends with
+    // a round trip to the server: what the server sent before is read too.
+    if (link().finished >= link().queued)
+        onXThread([] {});
     const uint64_t target = link().queued;
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    while (std::chrono::steady_clock::now() < until)
+        if (link().finished.load(std::memory_order_acquire) >= target)
+            return;
+        else
+            std::this_thread::yield();
+    std::unique_lock<std::mutex> lk(link().mutex);
     link().done.wait(lk, [&] { return link().finished >= target; });
 }
 

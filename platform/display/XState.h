@@ -3,8 +3,10 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <cairo/cairo-xlib.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -17,10 +19,19 @@ struct Shown {
     XIC ic = nullptr;
     cairo_surface_t* surface = nullptr;  // over the X window
     WindowSpec spec;
-    int width = 0;  // of the kept pixels
+    int width = 0;  // of the X window
     int height = 0;
-    std::vector<uint32_t> kept;  // what the window shows, for Expose
-    RECT damage{};               // kept pixels not yet drawn to the window
+    // The window's frame, what Expose draws from too, and an image surface
+    // over its pixels as they were made (generation).
+    std::shared_ptr<Frame> frame;
+    cairo_surface_t* image = nullptr;
+    uint64_t imageGeneration = 0;
+    // The same pixels as the server sees them in shared memory.
+    XImage* shared = nullptr;
+    XShmSegmentInfo segment{};
+    uint64_t sharedGeneration = 0;
+    GC gc = nullptr;
+    RECT damage{};  // pixels not yet drawn to the window
     bool mapped = false;
     bool iconic = false;
     RECT configured{};  // where the server last put the client area
@@ -48,9 +59,20 @@ struct XSideState {
 };
 
 XSideState& xs();
+// Errors the server reported so far (XLink.cpp).
+extern std::atomic<unsigned> g_xErrors;
 void xOpen(Display* dpy);
 void xHandleEvent(XEvent& ev);
-void xDrawKept(Shown& w, const RECT& area);
+// True when it ended with a round trip to the server.
+bool xDrawKept(Shown& w, const RECT& area);
 Shown* xShownOf(Window xid);
+
+// The tray (Tray.cpp).
+void xTrayOpen();
+// True when the event was the tray's.
+bool xTrayEvent(XEvent& ev);
+// Whether the window has an icon the tray shows / any icon at all.
+bool xTrayShown(uint32_t hwnd);
+bool xHasTrayIcon(uint32_t hwnd);
 
 }  // namespace vplat::display

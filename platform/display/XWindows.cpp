@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/display/XState.h"
+#include "platform/user/Observer.h"
 
 namespace vplat::display {
 
@@ -18,6 +19,8 @@ namespace {
 constexpr long kEventMask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
                             ButtonReleaseMask | PointerMotionMask | FocusChangeMask |
                             StructureNotifyMask | PropertyChangeMask;
+
+void dropShared(Shown& w);
 
 int widthOf(const RECT& r) {
     return std::max(1, static_cast<int>(r.right - r.left));
@@ -33,15 +36,7 @@ void addDamage(Shown& w, const RECT& area) {
         UnionRect(&w.damage, &w.damage, &clipped);
 }
 
-// The kept pixels take the new size; what they held stays at the top left.
-void resizeKept(Shown& w, int width, int height) {
-    if (w.width == width && w.height == height)
-        return;
-    std::vector<uint32_t> fresh(static_cast<size_t>(width) * height, 0);
-    for (int y = 0; y < std::min(height, w.height); ++y)
-        std::copy_n(w.kept.begin() + static_cast<ptrdiff_t>(y) * w.width, std::min(width, w.width),
-                    fresh.begin() + static_cast<ptrdiff_t>(y) * width);
-    w.kept.swap(fresh);
+void resize(Shown& w, int width, int height) {
     w.width = width;
     w.height = height;
     if (w.surface)
@@ -146,9 +141,10 @@ Shown& create(const WindowSpec& spec) {
         setMaximised(w, true);
     if (x.cursor)
         XDefineCursor(x.dpy, w.xid, x.cursor);
+    w.gc = XCreateGC(x.dpy, w.xid, 0, nullptr);
     w.surface = cairo_xlib_surface_create(x.dpy, w.xid, x.visual, widthOf(spec.client),
                                           heightOf(spec.client));
-    resizeKept(w, widthOf(spec.client), heightOf(spec.client));
+    resize(w, widthOf(spec.client), heightOf(spec.client));
     if (x.im)
         w.ic = XCreateIC(x.im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
                          w.xid, XNFocusWindow, w.xid, nullptr);
@@ -162,6 +158,13 @@ void applyShowState(Shown& w, const WindowSpec& before) {
     XSideState& x = xs();
     const WindowSpec& now = w.spec;
     if (!now.visible) {
+        // A window hidden behind its tray icon stays reachable, minimised,
+        // when there is no tray to show the icon.
+        if (w.mapped && xHasTrayIcon(now.handle) && !xTrayShown(now.handle)) {
+            XIconifyWindow(x.dpy, w.xid, x.screen);
+            w.iconic = true;
+            return;
+        }
         if (w.mapped)
             XWithdrawWindow(x.dpy, w.xid, x.screen);
         w.mapped = false;
@@ -213,7 +216,7 @@ void xUpdateWindow(const WindowSpec& spec) {
         XMoveResizeWindow(x.dpy, w.xid, spec.client.left, spec.client.top, widthOf(spec.client),
                           heightOf(spec.client));
         w.configured = spec.client;
-        resizeKept(w, widthOf(spec.client), heightOf(spec.client));
+        resize(w, widthOf(spec.client), heightOf(spec.client));
     }
     applyShowState(w, before);
 }
@@ -228,6 +231,11 @@ void xDestroyWindow(uint32_t handle) {
         XDestroyIC(w.ic);
     if (w.surface)
         cairo_surface_destroy(w.surface);
+    if (w.image)
+        cairo_surface_destroy(w.image);
+    dropShared(w);
+    if (w.gc)
+        XFreeGC(x.dpy, w.gc);
     XDestroyWindow(x.dpy, w.xid);
     x.byXid.erase(w.xid);
     {
@@ -237,58 +245,107 @@ void xDestroyWindow(uint32_t handle) {
     x.shown.erase(it);
 }
 
-void xPresent(std::shared_ptr<Pixels> p) {
-    auto it = xs().shown.find(p->handle);
-    if (it == xs().shown.end())
-        return;
-    Shown& w = it->second;
-    resizeKept(w, std::max(1, p->clientWidth), std::max(1, p->clientHeight));
-    const int aw = p->area.right - p->area.left;
-    const int ah = p->area.bottom - p->area.top;
-    if (p->area.left == 0 && p->area.top == 0 && aw == w.width && ah == w.height) {
-        w.kept.swap(p->pixels);  // a whole repaint: no copy
-    } else {
-        for (int y = std::max(0, -static_cast<int>(p->area.top)); y < ah; ++y) {
-            const int ty = p->area.top + y;
-            if (ty >= w.height)
-                break;
-            const int x0 = std::max(0, -static_cast<int>(p->area.left));
-            const int x1 = std::min(aw, w.width - static_cast<int>(p->area.left));
-            if (x0 < x1)
-                std::copy(
-                    p->pixels.begin() + static_cast<ptrdiff_t>(y) * aw + x0,
-                    p->pixels.begin() + static_cast<ptrdiff_t>(y) * aw + x1,
-                    w.kept.begin() + static_cast<ptrdiff_t>(ty) * w.width + p->area.left + x0);
-        }
-    }
-    addDamage(w, p->area);
+void xDamage(uint32_t handle, RECT area) {
+    auto it = xs().shown.find(handle);
+    if (it != xs().shown.end())
+        addDamage(it->second, area);
 }
 
-void xDrawKept(Shown& w, const RECT& area) {
-    if (!w.surface || w.kept.empty() || IsRectEmpty(&area))
+namespace {
+
+void dropShared(Shown& w) {
+    if (!w.shared)
         return;
-    cairo_surface_t* image =
-        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(w.kept.data()),
-                                            CAIRO_FORMAT_RGB24, w.width, w.height, w.width * 4);
+    XShmDetach(xs().dpy, &w.segment);
+    w.shared->data = nullptr;  // the frame's, not the image's
+    XDestroyImage(w.shared);
+    w.shared = nullptr;
+}
+
+// Frame locked. Draws through the shared memory; false when it cannot.
+bool drawShared(Shown& w, Frame& f, const RECT& part) {
+    XSideState& x = xs();
+    if (f.pixels.sharedId() < 0)
+        return false;
+    if (!w.shared || w.sharedGeneration != f.generation) {
+        dropShared(w);
+        w.segment = XShmSegmentInfo{};
+        w.shared = XShmCreateImage(x.dpy, x.visual, static_cast<unsigned>(x.depth), ZPixmap,
+                                   reinterpret_cast<char*>(f.pixels.data()), &w.segment,
+                                   static_cast<unsigned>(f.width), static_cast<unsigned>(f.height));
+        if (!w.shared)
+            return false;
+        w.segment.shmid = f.pixels.sharedId();
+        w.segment.shmaddr = reinterpret_cast<char*>(f.pixels.data());
+        w.segment.readOnly = True;
+        XShmAttach(x.dpy, &w.segment);
+        w.sharedGeneration = f.generation;
+    }
+    XShmPutImage(x.dpy, w.xid, w.gc, w.shared, part.left, part.top, part.left, part.top,
+                 static_cast<unsigned>(part.right - part.left),
+                 static_cast<unsigned>(part.bottom - part.top), False);
+    // The server has read them before the window side may write again.
+    XSync(x.dpy, False);
+    return true;
+}
+
+// Frame locked. Draws through cairo, which uploads the pixels.
+void drawUploaded(Shown& w, Frame& f, const RECT& part) {
+    if (!w.image || w.imageGeneration != f.generation) {
+        if (w.image)
+            cairo_surface_destroy(w.image);
+        w.image =
+            cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(f.pixels.data()),
+                                                CAIRO_FORMAT_RGB24, f.width, f.height, f.width * 4);
+        w.imageGeneration = f.generation;
+    }
+    cairo_surface_mark_dirty_rectangle(w.image, part.left, part.top, part.right - part.left,
+                                       part.bottom - part.top);
     cairo_t* cr = cairo_create(w.surface);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_rectangle(cr, area.left, area.top, area.right - area.left, area.bottom - area.top);
+    cairo_rectangle(cr, part.left, part.top, part.right - part.left, part.bottom - part.top);
     cairo_clip(cr);
-    cairo_set_source_surface(cr, image, 0, 0);
+    cairo_set_source_surface(cr, w.image, 0, 0);
     cairo_paint(cr);
     cairo_destroy(cr);
-    cairo_surface_destroy(image);
     cairo_surface_flush(w.surface);
 }
 
-void xFlushDrawing() {
+}  // namespace
+
+bool xDrawKept(Shown& w, const RECT& area) {
+    if (!w.surface || IsRectEmpty(&area))
+        return false;
+    if (!w.frame && !(w.frame = frameOf(w.spec.handle, false)))
+        return false;  // nothing composed yet
+    Frame& f = *w.frame;
+    bool synced = false;
+    {
+        std::lock_guard<std::mutex> g(f.mutex);
+        RECT part{};
+        const RECT all{0, 0, std::min(f.width, w.width), std::min(f.height, w.height)};
+        if (f.pixels && IntersectRect(&part, &area, &all)) {
+            synced = drawShared(w, f, part);
+            if (!synced)
+                drawUploaded(w, f, part);
+        }
+    }
+    if (f.refused.exchange(false))
+        wakeWindowThread(handleFromValue(w.spec.handle));
+    return synced;
+}
+
+bool xFlushDrawing() {
+    bool synced = false;
     for (auto& [h, w] : xs().shown) {
         if (!w.mapped || IsRectEmpty(&w.damage))
             continue;
-        xDrawKept(w, w.damage);
+        synced = xDrawKept(w, w.damage);
         w.damage = RECT{};
     }
-    XFlush(xs().dpy);
+    if (!synced)
+        XFlush(xs().dpy);
+    return synced;
 }
 
 void xSetCursor(HCURSOR cursor) {
@@ -337,6 +394,46 @@ Shown* xShownOf(Window xid) {
     return w == xs().shown.end() ? nullptr : &w->second;
 }
 
+namespace {
+
+// Whether the server can read our shared memory and its pixels are laid out
+// as ours (32 bits, 0x..RRGGBB, least significant byte first). A server on
+// another machine answers the extension but fails the attach.
+bool serverReadsSharedMemory() {
+    XSideState& x = xs();
+    if (!XShmQueryExtension(x.dpy) || ImageByteOrder(x.dpy) != LSBFirst ||
+        x.visual->red_mask != 0xFF0000 || x.visual->green_mask != 0xFF00 ||
+        x.visual->blue_mask != 0xFF)
+        return false;
+    FrameBuffer::shareWithServer = true;
+    FrameBuffer probe(1024);
+    FrameBuffer::shareWithServer = false;
+    if (probe.sharedId() < 0)
+        return false;
+    XShmSegmentInfo info{};
+    XImage* image = XShmCreateImage(x.dpy, x.visual, static_cast<unsigned>(x.depth), ZPixmap,
+                                    reinterpret_cast<char*>(probe.data()), &info, 32, 32);
+    if (!image)
+        return false;
+    const bool layout = image->bits_per_pixel == 32 && image->bytes_per_line == 32 * 4;
+    image->data = nullptr;
+    XDestroyImage(image);
+    info.shmid = probe.sharedId();
+    info.shmaddr = reinterpret_cast<char*>(probe.data());
+    info.readOnly = True;
+    const unsigned before = g_xErrors;
+    XShmAttach(x.dpy, &info);
+    XSync(x.dpy, False);
+    const bool attached = g_xErrors == before;
+    if (attached) {
+        XShmDetach(x.dpy, &info);
+        XSync(x.dpy, False);
+    }
+    return layout && attached;
+}
+
+}  // namespace
+
 XSideState& xs() {
     static XSideState* s = new XSideState;
     return *s;
@@ -364,10 +461,12 @@ void xOpen(Display* dpy) {
                      atom("_NET_WM_PID"),
                      atom("_NET_SYSTEM_TRAY_OPCODE"),
                      atom("_XEMBED_INFO")};
+    FrameBuffer::shareWithServer = serverReadsSharedMemory();
     // Held keys repeat as presses only, so that a repeat is told as one.
     XkbSetDetectableAutoRepeat(dpy, True, nullptr);
     XSetLocaleModifiers("");
     x.im = XOpenIM(dpy, nullptr, nullptr, nullptr);
+    xTrayOpen();
 }
 
 }  // namespace vplat::display

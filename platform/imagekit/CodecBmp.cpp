@@ -260,6 +260,75 @@ bool encodeBmp(const std::vector<const Bitmap*>& pages, const EncodeParams&,
     return true;
 }
 
+namespace {
+
+uint8_t onWhite(unsigned c, unsigned a) {
+    return uint8_t((c * a + 255 * (255 - a) + 127) / 255);
+}
+
+// The page as 24 bits, for a palette icon that gets white pixels.
+Bitmap asColour(const Bitmap& page) {
+    Bitmap b;
+    std::string unused;
+    b.allocate(page.width, page.height, 24, unused);  // no larger than the page
+    b.xDpi = page.xDpi;
+    b.yDpi = page.yDpi;
+    for (int32_t y = 0; y < page.height; ++y) {
+        uint8_t* dst = b.topRow(y);
+        for (int32_t x = 0; x < page.width; ++x) {
+            const RGBQUAD c = page.colourAt(page.topRow(y), x);
+            dst[3 * x] = c.rgbBlue, dst[3 * x + 1] = c.rgbGreen, dst[3 * x + 2] = c.rgbRed;
+        }
+    }
+    return b;
+}
+
+// An icon's DIB holds its colour bits and then a 1-bit mask (set: the pixel
+// does not show); 32-bit icons may carry alpha instead. Hidden pixels become
+// white and alpha is laid onto white, as for every format with alpha.
+void layIconOntoWhite(ByteView dib, Bitmap& page) {
+    if (dib.size() < 40 || le32(dib.data()) < 40)
+        return;  // a core header: no room for the fields read here
+    const uint8_t* h = dib.data();
+    const uint32_t headerSize = le32(h);
+    const unsigned bpp = le16(h + 14);
+    const uint32_t compression = le32(h + 16);
+    size_t pos = headerSize + (compression == 3 && headerSize < 52 ? 12 : 0);
+    if (bpp <= 8)
+        pos += size_t(le32(h + 32) ? le32(h + 32) : 1u << bpp) * 4;
+    const size_t colourStride = dibStride(page.width, bpp);
+    const size_t maskStride = dibStride(page.width, 1);
+    const size_t maskPos = pos + colourStride * size_t(page.height);
+    const bool hasMask = dib.size() >= maskPos + maskStride * size_t(page.height);
+    bool hasAlpha = false;
+    if (bpp == 32 && dib.size() >= maskPos) {
+        for (int32_t r = 0; r < page.height && !hasAlpha; ++r)
+            for (int32_t x = 0; x < page.width && !hasAlpha; ++x)
+                hasAlpha = dib[pos + colourStride * size_t(r) + 4 * size_t(x) + 3] != 0;
+    }
+    const auto masked = [&](int32_t r, int32_t x) {  // r counts rows from the bottom
+        return hasMask &&
+               (dib[maskPos + maskStride * size_t(r) + size_t(x) / 8] & (0x80 >> (x % 8))) != 0;
+    };
+    bool anyMasked = false;
+    for (int32_t r = 0; r < page.height && !anyMasked && !hasAlpha; ++r)
+        for (int32_t x = 0; x < page.width && !anyMasked; ++x) anyMasked = masked(r, x);
+    if (!hasAlpha && !anyMasked)
+        return;
+    if (page.bitCount != 24)
+        page = asColour(page);
+    for (int32_t r = 0; r < page.height; ++r) {
+        uint8_t* row = page.bits.data() + page.stride() * size_t(r);
+        for (int32_t x = 0; x < page.width; ++x) {
+            const unsigned a = hasAlpha ? dib[pos + colourStride * size_t(r) + 4 * size_t(x) + 3]
+                                        : (masked(r, x) ? 0 : 255);
+            for (int k = 0; k < 3; ++k) row[3 * x + k] = onWhite(row[3 * x + k], a);
+        }
+    }
+}
+
+}  // namespace
+
 bool decodeIco(ByteView file, int frame, Decoded& out, std::string& error) {
     if (file.size() < 6 || le16(file.data()) != 0 || (le16(file.data() + 2) != 1)) {
         error = "ICO: not an icon file";
@@ -286,6 +355,8 @@ bool decodeIco(ByteView file, int frame, Decoded& out, std::string& error) {
             return false;
     } else if (!decodeDibBytes(image, 2, 0, out.page, error)) {
         return false;
+    } else {
+        layIconOntoWhite(image, out.page);
     }
     out.frames = static_cast<int>(count);
     return true;

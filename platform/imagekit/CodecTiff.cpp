@@ -17,7 +17,6 @@ namespace {
 struct MemoryFile {
     const uint8_t* readData = nullptr;
     std::vector<uint8_t>* writeData = nullptr;
-    FILE* stream = nullptr;  // writing into a stream instead of memory
     uint64_t size = 0;
     uint64_t pos = 0;
     std::string error;
@@ -26,8 +25,6 @@ struct MemoryFile {
 
 tmsize_t memRead(thandle_t h, void* buf, tmsize_t n) {
     auto* m = static_cast<MemoryFile*>(h);
-    if (m->stream)
-        return n <= 0 ? 0 : tmsize_t(std::fread(buf, 1, size_t(n), m->stream));
     const uint8_t* data = m->readData ? m->readData : m->writeData->data();
     if (m->pos >= m->size || n <= 0)
         return 0;
@@ -39,8 +36,6 @@ tmsize_t memRead(thandle_t h, void* buf, tmsize_t n) {
 
 tmsize_t memWrite(thandle_t h, void* buf, tmsize_t n) {
     auto* m = static_cast<MemoryFile*>(h);
-    if (m->stream)
-        return n < 0 || std::fwrite(buf, 1, size_t(n), m->stream) != size_t(n) ? -1 : n;
     if (!m->writeData || n < 0)
         return -1;
     if (m->pos + uint64_t(n) > m->writeData->size())
@@ -53,11 +48,6 @@ tmsize_t memWrite(thandle_t h, void* buf, tmsize_t n) {
 
 toff_t memSeek(thandle_t h, toff_t off, int whence) {
     auto* m = static_cast<MemoryFile*>(h);
-    if (m->stream) {
-        if (fseeko(m->stream, off_t(off), whence) != 0)
-            return toff_t(-1);
-        return toff_t(ftello(m->stream));
-    }
     uint64_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->size : 0;
     const int64_t target = int64_t(base) + int64_t(off);
     if (target < 0)
@@ -71,15 +61,7 @@ int memClose(thandle_t) {
 }
 
 toff_t memSize(thandle_t h) {
-    auto* m = static_cast<MemoryFile*>(h);
-    if (m->stream) {
-        const off_t at = ftello(m->stream);
-        fseeko(m->stream, 0, SEEK_END);
-        const off_t end = ftello(m->stream);
-        fseeko(m->stream, at, SEEK_SET);
-        return toff_t(end);
-    }
-    return m->size;
+    return static_cast<MemoryFile*>(h)->size;
 }
 
 int memMap(thandle_t h, void** base, toff_t* size) {
@@ -563,19 +545,6 @@ bool encodeTiff(const std::vector<const Bitmap*>& pages, const EncodeParams& par
     if (!encodeInto(m, pages, params, error))
         return false;
     out.insert(out.end(), bytes.begin(), bytes.end());
-    return true;
-}
-
-bool encodeTiffStream(FILE* stream, const std::vector<const Bitmap*>& pages,
-                      const EncodeParams& params, std::string& error) {
-    MemoryFile m;
-    m.stream = stream;
-    if (!encodeInto(m, pages, params, error))
-        return false;
-    if (std::fflush(stream) != 0 || std::ferror(stream)) {
-        error = "TIFF: cannot write the file";
-        return false;
-    }
     return true;
 }
 

@@ -48,9 +48,6 @@ bool encodePng(const std::vector<const Bitmap*>& pages, const EncodeParams& para
 bool decodeTiff(ByteView file, int frame, Decoded& out, std::string& error);
 bool encodeTiff(const std::vector<const Bitmap*>& pages, const EncodeParams& params,
                 std::vector<uint8_t>& out, std::string& error);
-// TIFF written straight into an open stream (read and write, seekable).
-bool encodeTiffStream(FILE* stream, const std::vector<const Bitmap*>& pages,
-                      const EncodeParams& params, std::string& error);
 bool decodeTga(ByteView file, int frame, Decoded& out, std::string& error);
 bool encodeTga(const std::vector<const Bitmap*>& pages, const EncodeParams& params,
                std::vector<uint8_t>& out, std::string& error);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/imagekit/Codecs.h"
+#include "platform/win32/Files.h"
 
 namespace imagekit {
 
@@ -112,9 +113,24 @@ const Codec* codecFor(int type) {
     return nullptr;
 }
 
-bool writeStream(FILE* stream, const std::vector<uint8_t>& bytes) {
-    return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size() &&
-           std::fflush(stream) == 0;
+// Encoded in memory and written through the kernel layer's replacing write,
+// so a failed save leaves the old file as it was.
+bool writeEncoded(const std::string& path, EncodeFn encode, const std::vector<const Bitmap*>& pages,
+                  const EncodeParams& params, std::string& error, bool* writeFailed) {
+    *writeFailed = false;
+    std::vector<uint8_t> bytes;
+    if (!encode(pages, params, bytes, error)) {
+        if (error.empty())
+            error = "cannot encode the image";
+        return false;
+    }
+    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!vplat::atomicWriteOsFile(path, view)) {
+        *writeFailed = true;
+        error = "cannot write the file";
+        return false;
+    }
+    return true;
 }
 
 // A page whose file gives no resolution: see the header, note 2.
@@ -218,27 +234,16 @@ bool Image::save(const std::string& path, int type) {
     const Codec* codec = codecFor(type);
     if (!codec)
         return fail("unknown image type");
-    std::vector<uint8_t> bytes;
     std::string error;
-    const EncodeParams params{encodeOption_, jpegQuality_};
-    if (type != TypeTiff && !codec->encode({&page_}, params, bytes, error))
+    if (!writeEncoded(path, codec->encode, {&page_}, EncodeParams{encodeOption_, jpegQuality_},
+                      error, &writeFailed_))
         return fail(error);
-    FILE* f = std::fopen(path.c_str(), "w+b");
-    if (!f)
-        return fail("cannot create the file");
-    const bool written =
-        type == TypeTiff ? encodeTiffStream(f, {&page_}, params, error) : writeStream(f, bytes);
-    const bool closed = std::fclose(f) == 0;
-    if (!written)
-        return fail(error.empty() ? std::string("cannot write the file") : error);
-    if (!closed)
-        return fail("cannot write the file");
     return true;
 }
 
-bool Image::encode(FILE* stream, Image* const* pages, int count, int type) {
+bool Image::saveAll(const std::string& path, Image* const* pages, int count, int type) {
     error_.clear();
-    if (!stream || !pages || count <= 0)
+    if (!pages || count <= 0)
         return fail("nothing to encode");
     if (type != TypeTiff)
         return fail("Multipage Encode, Unsupported operation for this format");
@@ -249,8 +254,9 @@ bool Image::encode(FILE* stream, Image* const* pages, int count, int type) {
         list.push_back(&pages[i]->page_);
     }
     std::string error;
-    if (!encodeTiffStream(stream, list, EncodeParams{encodeOption_, jpegQuality_}, error))
-        return fail(error.empty() ? std::string("cannot write the file") : error);
+    if (!writeEncoded(path, codecFor(type)->encode, list, EncodeParams{encodeOption_, jpegQuality_},
+                      error, &writeFailed_))
+        return fail(error);
     return true;
 }
 

@@ -19,7 +19,9 @@
 //     page's dpi wherever the format can hold it.
 //  3. Pages: every TIFF directory is a page; every image of a GIF is a page,
 //     laid alone onto the logical screen filled with the background colour;
-//     every image of an icon file is a page. Other formats have one page.
+//     every image of an icon file is a page; the pixels its mask hides, and
+//     the alpha of 32-bit icons, lie on white (palette icons with hidden
+//     pixels open as 24 bits). Other formats have one page.
 //  4. TIFF encode option = its compression tag value: 1 none, 2 CCITT RLE,
 //     3 CCITT G3 (1-D, byte-aligned EOLs), 4 CCITT G4, 5 LZW, 7 JPEG,
 //     8 or 32946 Deflate, 32773 PackBits. 0 picks G4 for 1-bit pages and LZW
@@ -46,7 +48,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "platform/imagekit/Bitmap.h"
@@ -107,11 +108,14 @@ class Image {
     // Takes the page from a well-formed DibHandle, which stays unchanged.
     bool createFromHandle(HGLOBAL handle);
 
-    // Writes the page to path as type. True on success.
+    // Writes the page to path as type, replacing the file only once the
+    // whole of it is on disk. True on success.
     bool save(const std::string& path, int type);
-    // Writes count pages as one file of type (TIFF only) into stream, with
-    // this image's encode option and quality. True on success.
-    bool encode(FILE* stream, Image* const* pages, int count, int type);
+    // Writes count pages as one file of type (TIFF only) to path in the same
+    // way, with this image's encode option and quality. True on success.
+    bool saveAll(const std::string& path, Image* const* pages, int count, int type);
+    // The last save failed at the file, not at the encoding.
+    bool writeFailed() const { return writeFailed_; }
 
     const Bitmap& page() const { return page_; }
     Bitmap& page() { return page_; }
@@ -126,6 +130,7 @@ class Image {
     int frames_ = 0;
     uint8_t jpegQuality_ = 90;
     uint32_t encodeOption_ = 0;
+    bool writeFailed_ = false;
 };
 
 }  // namespace imagekit

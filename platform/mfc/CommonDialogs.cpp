@@ -1,38 +1,40 @@
 #include "platform/mfc/CommonDialogs.h"
 
 #include <algorithm>
-#include <mutex>
-#include <set>
+#include <cstdio>
 
 #include "platform/mfc/Hooks.h"
+#include "platform/win32/Gbk.h"
 
 IMPLEMENT_DYNAMIC(CFileDialog, CDialog)
 
 namespace {
 
-std::mutex g_keyMutex;
-std::set<int> g_keysDown;
-
-int defaultButton(UINT type) {
-    static const int kButtons[][3] = {
-        {IDOK, IDOK, IDOK},             // MB_OK
-        {IDOK, IDCANCEL, IDCANCEL},     // MB_OKCANCEL
-        {IDABORT, IDRETRY, IDIGNORE},   // MB_ABORTRETRYIGNORE
-        {IDYES, IDNO, IDCANCEL},        // MB_YESNOCANCEL
-        {IDYES, IDNO, IDNO},            // MB_YESNO
-        {IDRETRY, IDCANCEL, IDCANCEL},  // MB_RETRYCANCEL
+// Without a user the box takes the choice that changes nothing: No or
+// Cancel where it offers one, never Yes to a delete or an overwrite.
+int safeButton(UINT type) {
+    static const int kSafe[] = {
+        IDOK,      // MB_OK
+        IDCANCEL,  // MB_OKCANCEL
+        IDABORT,   // MB_ABORTRETRYIGNORE
+        IDCANCEL,  // MB_YESNOCANCEL
+        IDNO,      // MB_YESNO
+        IDCANCEL,  // MB_RETRYCANCEL
     };
-    const UINT kind = std::min<UINT>(type & MB_TYPEMASK, 5);
-    const UINT which = std::min<UINT>((type & MB_DEFMASK) >> 8, 2);
-    return kButtons[kind][which];
+    return kSafe[std::min<UINT>(type & MB_TYPEMASK, 5)];
 }
 
 }  // namespace
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     auto hook = vplat::mfc::messageBoxHook();
-    if (!hook)
-        return defaultButton(type);
+    if (!hook) {
+        const int answer = safeButton(type);
+        std::fprintf(stderr, "message box without a user: %s: %s (answered %d)\n",
+                     vplat::gbkToUtf8(caption ? caption : "").c_str(),
+                     vplat::gbkToUtf8(text ? text : "").c_str(), answer);
+        return answer;
+    }
     // The box is modal: its owner takes no input while it is up.
     const bool reenable = owner && ::IsWindowEnabled(owner);
     if (reenable)
@@ -44,17 +46,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     return answer;
 }
 
-SHORT GetKeyState(int virtualKey) {
-    std::lock_guard<std::mutex> g(g_keyMutex);
-    return g_keysDown.count(virtualKey) ? static_cast<SHORT>(0x8000) : 0;
-}
-
 void vplat::mfc::setKeyDownForTesting(int virtualKey, bool down) {
-    std::lock_guard<std::mutex> g(g_keyMutex);
-    if (down)
-        g_keysDown.insert(virtualKey);
-    else
-        g_keysDown.erase(virtualKey);
+    vplat::setKeyDown(virtualKey, down);
 }
 
 CFileDialog::CFileDialog(BOOL openFileDialog, LPCSTR defaultExt, LPCSTR fileName, DWORD flags,

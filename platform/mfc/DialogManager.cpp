@@ -248,6 +248,49 @@ int vplat::mfc::defaultButtonId(HWND dialog) {
     return IDOK;
 }
 
+namespace {
+
+// The control's group among its siblings: from the nearest control at or
+// before it with WS_GROUP up to the next one with WS_GROUP; the members that
+// are visible and enabled, in order.
+std::vector<HWND> groupOf(HWND control) {
+    HWND parent = ::GetParent(control);
+    std::vector<HWND> siblings;
+    for (HWND c = ::GetWindow(parent, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        siblings.push_back(c);
+    auto at = std::find(siblings.begin(), siblings.end(), control);
+    if (at == siblings.end())
+        return {};
+    auto first = at;
+    while (first != siblings.begin() && !(GetWindowLongA(*first, GWL_STYLE) & WS_GROUP)) --first;
+    std::vector<HWND> group;
+    for (auto it = first; it != siblings.end(); ++it) {
+        if (it != first && (GetWindowLongA(*it, GWL_STYLE) & WS_GROUP))
+            break;
+        if (*it == control || (::IsWindowVisible(*it) && ::IsWindowEnabled(*it)))
+            group.push_back(*it);
+    }
+    return group;
+}
+
+// Arrow keys move the focus within the group, wrapping around; an automatic
+// radio button that gets the focus this way is also checked.
+void moveInGroup(HWND control, bool previous) {
+    const std::vector<HWND> group = groupOf(control);
+    auto at = std::find(group.begin(), group.end(), control);
+    if (group.size() < 2 || at == group.end())
+        return;
+    const size_t i = static_cast<size_t>(at - group.begin());
+    const size_t n = group.size();
+    HWND next = group[previous ? (i + n - 1) % n : (i + 1) % n];
+    vplat::mfc::setDialogFocus(next);
+    const DWORD type = static_cast<DWORD>(GetWindowLongA(next, GWL_STYLE)) & BS_TYPEMASK;
+    if ((dlgCode(next) & DLGC_RADIOBUTTON) && type == BS_AUTORADIOBUTTON)
+        ::SendMessageA(next, BM_CLICK, 0, 0);
+}
+
+}  // namespace
+
 BOOL vplat::mfc::isDialogMessage(HWND dialog, MSG* msg) {
     if (!msg || !dialog || !msg->hwnd || !inDialog(dialog, msg->hwnd))
         return FALSE;
@@ -278,6 +321,15 @@ BOOL vplat::mfc::isDialogMessage(HWND dialog, MSG* msg) {
         case VK_ESCAPE:
             if (!isChar)
                 pressButton(dialog, IDCANCEL);
+            return TRUE;
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN:
+            // The character codes of these keys are ordinary characters.
+            if (isChar || (code & DLGC_WANTARROWS))
+                return FALSE;
+            moveInGroup(msg->hwnd, key == VK_LEFT || key == VK_UP);
             return TRUE;
         default:
             return FALSE;

@@ -71,9 +71,8 @@
 #define VK_DELETE 0x2E
 #define VK_F1 0x70
 
-// The state of a key: the high bit set while it is down. The keyboard is
-// the test driver's (Driver::holdKey); nothing is down without it.
-SHORT GetKeyState(int virtualKey);
+// GetKeyState is the window layer's (platform/user/Keyboard.h); the test
+// driver holds keys through this.
 namespace vplat::mfc {
 void setKeyDownForTesting(int virtualKey, bool down);
 }

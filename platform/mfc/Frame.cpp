@@ -56,7 +56,24 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, CCreateCon
     }
     if (icon)
         SetIcon(icon, TRUE);
+    if (!m_hAccelTable)
+        LoadAccelTable(MAKEINTRESOURCE(resourceId));
     return TRUE;
+}
+
+BOOL CFrameWnd::LoadAccelTable(LPCSTR resourceName) {
+    if (m_hAccelTable)
+        return FALSE;
+    m_hAccelTable = ::LoadAcceleratorsA(nullptr, resourceName);
+    return m_hAccelTable != nullptr;
+}
+
+BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
+    const bool key = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN ||
+                     msg->message == WM_CHAR || msg->message == WM_SYSCHAR;
+    if (key && m_hAccelTable && ::TranslateAcceleratorA(m_hWnd, m_hAccelTable, msg))
+        return TRUE;
+    return CWnd::PreTranslateMessage(msg);
 }
 
 BOOL CFrameWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& rect, CWnd* parent,

@@ -42,8 +42,13 @@ class CFrameWnd : public CWnd {
     void UpdateControlBars();
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // Key presses that the frame's accelerator table holds become its
+    // commands (LoadFrame takes the table of its resource id).
+    BOOL PreTranslateMessage(MSG* msg) override;
+    BOOL LoadAccelTable(LPCSTR resourceName);
 
     BOOL m_bAutoMenuEnable = TRUE;
+    HACCEL m_hAccelTable = nullptr;
 
   protected:
     // Pixels at the top of the client area kept for bars laid out elsewhere.

@@ -1,6 +1,7 @@
 // Where the user meets the layer: message boxes, file dialogs and modal
 // loops call these hooks, which the test driver installs to play the user.
-// Without a hook a message box closes at once with its default button, a
+// Without a hook a message box logs its text on the error stream and takes
+// its safe answer (No or Cancel where it has one, else OK or Abort), a
 // file dialog is cancelled and a modal loop simply waits for messages.
 // Hooks are process-wide; they run on the thread that shows the box or
 // dialog. Installing returns the previous hook.

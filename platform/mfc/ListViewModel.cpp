@@ -122,9 +122,7 @@ void fillItem(const Item& it, LVITEMA* out) {
                                   ? it.texts[static_cast<size_t>(out->iSubItem)]
                                   : std::string();
         if (out->pszText && out->cchTextMax > 0) {
-            const size_t n = vplat::gbkSafeCut(t, static_cast<size_t>(out->cchTextMax - 1));
-            std::memcpy(out->pszText, t.data(), n);
-            out->pszText[n] = 0;
+            vplat::gbkCopyCut(t, out->pszText, static_cast<size_t>(out->cchTextMax));
         }
     }
     if (out->mask & LVIF_PARAM)

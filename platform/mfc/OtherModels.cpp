@@ -17,11 +17,8 @@ DWORD styleOf(HWND h) {
 }
 
 void copyOut(const std::string& s, LPSTR buffer, int size) {
-    if (!buffer || size <= 0)
-        return;
-    const size_t n = vplat::gbkSafeCut(s, static_cast<size_t>(size - 1));
-    std::memcpy(buffer, s.data(), n);
-    buffer[n] = 0;
+    if (size > 0)
+        vplat::gbkCopyCut(s, buffer, static_cast<size_t>(size));
 }
 
 // --- Tab control ---

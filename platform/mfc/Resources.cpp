@@ -175,8 +175,5 @@ int LoadStringA(HINSTANCE, UINT id, LPSTR buffer, int size) {
         buffer[0] = 0;
         return 0;
     }
-    const size_t n = vplat::gbkSafeCut(text, static_cast<size_t>(size - 1));
-    std::memcpy(buffer, text, n);
-    buffer[n] = 0;
-    return static_cast<int>(n);
+    return static_cast<int>(vplat::gbkCopyCut(text, buffer, static_cast<size_t>(size)));
 }

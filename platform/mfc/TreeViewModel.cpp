@@ -53,9 +53,7 @@ Node* find(TreeState& st, HTREEITEM item) {
 void fillItem(const Node& n, TVITEMA* out) {
     out->hItem = asItem(n.handle);
     if ((out->mask & TVIF_TEXT) && out->pszText && out->cchTextMax > 0) {
-        const size_t k = vplat::gbkSafeCut(n.text, static_cast<size_t>(out->cchTextMax - 1));
-        std::memcpy(out->pszText, n.text.data(), k);
-        out->pszText[k] = 0;
+        vplat::gbkCopyCut(n.text, out->pszText, static_cast<size_t>(out->cchTextMax));
     }
     if (out->mask & TVIF_PARAM)
         out->lParam = n.data;

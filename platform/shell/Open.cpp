@@ -22,10 +22,7 @@ HINSTANCE result(int code) {
 }
 
 bool caseEqual(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if ((*a | 0x20) != (*b | 0x20))
-            return false;
-    return *a == *b;
+    return vplat::gbkEqualsNoCase(a, b);
 }
 
 bool hasScheme(const std::string& s) {

@@ -249,14 +249,11 @@ bool TestDriver::typeMore(HWND control, std::string_view text) {
 bool TestDriver::pressKey(HWND target, UINT virtualKey) {
     if (!reachable(target, "press a key"))
         return false;
+    // The character, if the key gives one, comes from the loop's
+    // TranslateMessage, as on the platform.
     ::PostMessageA(target, WM_KEYDOWN, virtualKey, 1);
-    char ch = 0;
-    if (virtualKey == VK_RETURN || virtualKey == VK_ESCAPE || virtualKey == VK_TAB ||
-        virtualKey == VK_BACK || virtualKey == VK_SPACE)
-        ch = static_cast<char>(virtualKey);
-    if (ch)
-        ::PostMessageA(target, WM_CHAR, static_cast<unsigned char>(ch), 1);
-    ::PostMessageA(target, WM_KEYUP, virtualKey, 1);
+    pump();
+    ::PostMessageA(target, WM_KEYUP, virtualKey, static_cast<LPARAM>(0xC0000001u));
     pump();
     return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/user/Keyboard.h"
 #include "platform/user/Observers.h"
 #include "platform/user/State.h"
 #include "platform/win32/Clock.h"
@@ -190,8 +191,12 @@ bool readQueue(MSG* msg, HWND filter, UINT min, UINT max, bool remove, bool wait
         }
     }
     freePayloads(dropped);
-    if (got && remove && msg)
+    if (got && remove && msg) {
         q->lastMessageTime = msg->time;
+        if (msg->lParam & vplat::kKeyFromKeyboard)
+            vplat::setKeyDown(static_cast<int>(msg->wParam),
+                              msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN);
+    }
     return got;
 }
 
@@ -361,18 +366,7 @@ BOOL WaitMessage() {
     return readQueue(nullptr, nullptr, 0, 0, false, true);
 }
 
-BOOL TranslateMessage(const MSG* msg) {
-    // A real keyboard names the characters of its keys (see Observer.h);
-    // the test driver types WM_CHAR itself.
-    if (!msg || msg->message != WM_KEYDOWN || !(msg->lParam & vplat::kKeyCharsGiven))
-        return FALSE;
-    for (int shift : {32, 40}) {
-        const auto ch = static_cast<unsigned char>(msg->lParam >> shift);
-        if (ch)
-            PostMessageA(msg->hwnd, WM_CHAR, ch, msg->lParam & 0xFFFFFFFF);
-    }
-    return TRUE;
-}
+// TranslateMessage is with the keyboard (Keyboard.cpp).
 
 LRESULT DispatchMessageA(const MSG* msg) {
     if (!msg)

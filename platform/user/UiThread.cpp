@@ -1,6 +1,7 @@
 #include "platform/user/UiThread.h"
 
 #include "platform/user/State.h"
+#include "platform/win32/Faults.h"
 
 namespace vplat {
 
@@ -13,7 +14,11 @@ bool UiThread::start() {
     if (m_thread.joinable() || m_queueReady)
         return false;
     try {
-        m_thread = std::thread([this] { body(); });
+        m_thread = std::thread([this] {
+            // A stack overflow here still reaches the fault filter.
+            vplat::prepareThreadForFaults();
+            body();
+        });
     } catch (const std::system_error&) {
         return false;
     }

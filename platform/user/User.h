@@ -472,3 +472,5 @@ inline HWND handleFromValue(uint32_t v) {
 }
 
 }  // namespace vplat
+
+#include "platform/user/Keyboard.h"

@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace vplat {
 
@@ -68,6 +69,15 @@ size_t gbkSafeCut(std::string_view gbk, size_t maxBytes) {
         i += step;
     }
     return i;
+}
+
+size_t gbkCopyCut(std::string_view text, char* buffer, size_t size) {
+    if (!buffer || size == 0)
+        return 0;
+    const size_t n = gbkSafeCut(text, size - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return n;
 }
 
 int gbkCompareNoCase(std::string_view a, std::string_view b) {

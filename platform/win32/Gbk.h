@@ -20,6 +20,11 @@ inline bool isGbkLeadByte(unsigned char c) {
     return c >= 0x81 && c <= 0xFE;
 }
 
+// Copies text into a buffer of size bytes: at most size - 1 of them, never
+// half a double-byte character, and a terminating zero. The bytes copied;
+// nothing for a null buffer or a size of 0.
+size_t gbkCopyCut(std::string_view text, char* buffer, size_t size);
+
 // Compares ignoring the case of ASCII letters, as the platform compares
 // names. The trail byte of a double-byte character is compared exactly, so
 // that a trail byte in 'A'..'Z' is never folded. <0, 0 or >0.

@@ -151,10 +151,7 @@ std::string unquote(std::string_view v) {
 }
 
 DWORD copyValue(std::string_view value, LPSTR buffer, DWORD size) {
-    const size_t n = gbkSafeCut(value, size - 1);
-    std::memcpy(buffer, value.data(), n);
-    buffer[n] = '\0';
-    return static_cast<DWORD>(n);
+    return static_cast<DWORD>(gbkCopyCut(value, buffer, size));
 }
 
 // Names each ended by a zero, the list by another; a cut list keeps whole

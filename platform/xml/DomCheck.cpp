@@ -21,12 +21,6 @@ bool isDigit(char c, bool hex) {
     return hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
 }
 
-bool sameNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x | 0x20) == (y | 0x20);
-           });
-}
-
 class Scanner {
   public:
     Scanner(std::string_view text, bool gbk) : m_text(text), m_gbk(gbk) {}
@@ -143,7 +137,7 @@ bool Scanner::instruction(bool first) {
     size_t i = m_pos + 2;
     const size_t name = i;
     while (i < m_text.size() && !isBlank(m_text[i]) && m_text[i] != '?') ++i;
-    if (sameNoCase(m_text.substr(name, i - name), "xml") && !first)
+    if (gbkEqualsNoCase(m_text.substr(name, i - name), "xml") && !first)
         return fail("The XML declaration must stand first in the file.");
     m_pos = i;
     return skipPast("?>");

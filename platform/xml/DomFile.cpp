@@ -8,6 +8,7 @@
 
 #include "platform/win32/FileUtil.h"
 #include "platform/win32/Files.h"
+#include "platform/win32/Gbk.h"
 #include "platform/win32/LastError.h"
 
 namespace vplat::xml::detail {
@@ -57,13 +58,7 @@ bool decodeUtf8(const unsigned char* s, size_t left, uint32_t& cp, size_t& len) 
 }  // namespace
 
 bool sameCharset(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
+    return gbkEqualsNoCase(a, b);
 }
 
 bool isGbkCharset(std::string_view name) {

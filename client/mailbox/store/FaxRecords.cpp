@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "client/mailbox/store/PathNames.h"
 #include "client/shell/AccountHelp.h"
 #include "foundation/core/Log.h"
 #include "platform/win32/Clock.h"
@@ -93,28 +94,11 @@ std::string FaxRecords::storedFilePath(const std::string& folderDir, const std::
 }
 
 std::string FaxRecords::lastName(std::string_view path) {
-    size_t start = 0;
-    for (size_t i = 0; i < path.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(path[i]);
-        if (vplat::isGbkLeadByte(c) && i + 1 < path.size())
-            ++i;
-        else if (c == '\\' || c == '/')
-            start = i + 1;
-    }
-    return std::string(path.substr(start));
+    return pathnames::lastName(path);
 }
 
 bool FaxRecords::isBareName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (vplat::isGbkLeadByte(c) && i + 1 < name.size())
-            ++i;
-        else if (c == '\\' || c == '/' || c == ':')
-            return false;
-    }
-    return true;
+    return pathnames::isBareName(name);
 }
 
 bool FaxRecords::isDigitString(std::string_view text) {

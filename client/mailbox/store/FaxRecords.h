@@ -11,6 +11,21 @@
 //
 // Locking: the operations that change records hold the store's lock for
 // their whole run. Any thread.
+//
+// A move, as the fax list's delete does it (the producer leaves the source
+// record in place; the move removes it in the same save that adds the new
+// one):
+//   FaxRecords records(*CAccountHelp::getInstance());
+//   if (auto task = records.collectMove(faxPath, "trashbox"))
+//       theApp.addTask(task.release());
+//   ...
+//   while (CFaxMoveTask* task = popMoveTask(theApp, "trashbox")) {
+//       records.move(*task, trashFolderPath, {RecordWriter::Trash});
+//       delete task;
+//   }
+// The sent folder: {RecordWriter::Sent, false, true, "1"}; a resend into the
+// outbox, with the attachment paths set to the sent fax's page files:
+// {RecordWriter::Resend, true}.
 #pragma once
 
 #include <map>

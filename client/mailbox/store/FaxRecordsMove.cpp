@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "client/mailbox/store/FaxRecords.h"
+#include "client/mailbox/store/PathNames.h"
 #include "client/shell/AccountHelp.h"
 #include "foundation/core/Log.h"
 #include "foundation/xml/XmlDocument.h"
@@ -39,19 +40,9 @@ bool samePath(std::string a, std::string b) {
 
 // A path of a move record climbs out of its folder through a ".." part.
 bool climbs(std::string_view path) {
-    size_t start = 0;
-    for (size_t i = 0; i <= path.size(); ++i) {
-        const bool end = i == path.size();
-        const unsigned char c = end ? 0 : static_cast<unsigned char>(path[i]);
-        if (!end && vplat::isGbkLeadByte(c) && i + 1 < path.size()) {
-            ++i;
-            continue;
-        }
-        if (end || c == '\\' || c == '/') {
-            if (path.substr(start, i - start) == "..")
-                return true;
-            start = i + 1;
-        }
+    for (const std::string_view part : pathnames::parts(path)) {
+        if (part == "..")
+            return true;
     }
     return false;
 }

@@ -7,10 +7,7 @@
 #include "platform/win32/Gbk.h"
 
 void TaskText::set(const char* text) {
-    const std::string_view value = text ? text : "";
-    const size_t length = vplat::gbkSafeCut(value, sizeof m_text - 1);
-    std::memcpy(m_text, value.data(), length);
-    m_text[length] = '\0';
+    vplat::gbkCopyCut(text ? text : "", m_text, sizeof m_text);
 }
 
 void CFaxReplyTask::setFaxPath(const char* path) {

@@ -6,12 +6,35 @@
 #include <system_error>
 
 #include "client/mailbox/store/PackFile.h"
+#include "client/mailbox/store/PathNames.h"
 #include "foundation/core/Log.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/FileSystem.h"
 #include "platform/win32/Find.h"
 #include "platform/win32/Gbk.h"
 #include "platform/win32/Paths.h"
+
+namespace {
+
+// Names compare ignoring the case of ASCII letters, never folding the trail
+// byte of a double-byte character.
+std::string caseKey(std::string_view name) {
+    std::string key(name);
+    for (size_t i = 0; i < key.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(key[i]);
+        if (vplat::isGbkLeadByte(c) && i + 1 < key.size())
+            ++i;
+        else if (c >= 'A' && c <= 'Z')
+            key[i] = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
+
+int64_t itemBytes(const FileItem& item) {
+    return int64_t(FileItem::kMinimumBytes + item.getName().size());
+}
+
+}  // namespace
 
 bool readPackIndex(std::string_view bytes, int64_t dataSize, FilePackHead* head,
                    std::vector<std::unique_ptr<FileItem>>* items) {
@@ -41,11 +64,14 @@ FilePack::FilePack() {
 FilePack::~FilePack() = default;
 
 int FilePack::setIndexPath(const char* path) {
+    m_index.reset();
+    m_indexBytes = 0;
     m_indexPath = path ? path : "";
     return 1;
 }
 
 int FilePack::setDataPath(const char* path) {
+    m_data.reset();
     m_dataPath = path ? path : "";
     return 1;
 }
@@ -57,7 +83,11 @@ bool FilePack::open(const char* indexPath) {
 
 bool FilePack::load() {
     VLock lock(m_lock);
+    m_data.reset();
+    m_index.reset();
+    m_indexBytes = 0;
     m_items.clear();
+    m_byName.clear();
     m_head = FilePackHead();
     if (m_indexPath.empty())
         return false;
@@ -77,6 +107,11 @@ bool FilePack::load() {
         m_head = FilePackHead();
         return false;
     }
+    m_indexBytes = int64_t(4 + m_head.getVersion().size() + 4 + m_head.getLabel().size() + 8);
+    for (const auto& item : m_items) {
+        m_byName.emplace(caseKey(item->getName()), item.get());
+        m_indexBytes += itemBytes(*item);
+    }
     cpLog(LOG_DEBUG, "head , version=<%s> num=<%ld>", m_head.getVersion().c_str(),
           long(m_head.getCount()));
     for (size_t i = 0; i < m_items.size(); ++i)
@@ -89,26 +124,66 @@ bool FilePack::load() {
 bool FilePack::writeIndex(bool durable) {
     if (m_indexPath.empty())
         return false;
+    m_index.reset();
+    m_indexBytes = 0;
     m_head.setCount(static_cast<int>(m_items.size()));
     std::string bytes;
     m_head.write(bytes);
     for (const auto& item : m_items) item->write(bytes);
-    if (durable)
-        return vplat::atomicWriteFile(m_indexPath, bytes);
-    // Beside the index and renamed over it: never half an index.
-    const std::string part = m_indexPath + ".part";
-    PackFile file(part.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
+    bool ok = false;
+    if (durable) {
+        ok = vplat::atomicWriteFile(m_indexPath, bytes);
+    } else {
+        // Beside the index and renamed over it: never half an index.
+        const std::string part = m_indexPath + ".part";
+        PackFile file(part.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
+        DWORD written = 0;
+        ok = file.isOpen() &&
+             WriteFile(file.handle(), bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
+             written == bytes.size() && file.close() &&
+             MoveFileExA(part.c_str(), m_indexPath.c_str(), MOVEFILE_REPLACE_EXISTING);
+        if (!ok) {
+            file.close();
+            DeleteFileA(part.c_str());
+        }
+    }
+    if (ok)
+        m_indexBytes = int64_t(bytes.size());
+    return ok;
+}
+
+// The item after the last one, then the count: cut between the two, the
+// index still reads as before.
+bool FilePack::appendToIndex(const FileItem& item) {
+    if (m_indexBytes == 0)
+        return writeIndex(false);
+    if (!m_index) {
+        m_index = std::make_unique<PackFile>(m_indexPath.c_str(), GENERIC_WRITE, OPEN_EXISTING);
+        if (!m_index->isOpen()) {
+            m_index.reset();
+            return writeIndex(false);
+        }
+    }
+    std::string bytes;
+    item.write(bytes);
+    std::string count;
+    writeIntField(count, static_cast<int32_t>(m_items.size()));
+    const int64_t countAt = int64_t(4 + m_head.getVersion().size() + 4 + m_head.getLabel().size());
     DWORD written = 0;
     const bool ok =
-        file.isOpen() &&
-        WriteFile(file.handle(), bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
-        written == bytes.size() && file.close() &&
-        MoveFileExA(part.c_str(), m_indexPath.c_str(), MOVEFILE_REPLACE_EXISTING);
+        m_index->seek(m_indexBytes) &&
+        WriteFile(m_index->handle(), bytes.data(), DWORD(bytes.size()), &written, nullptr) &&
+        written == bytes.size() && m_index->seek(countAt) &&
+        WriteFile(m_index->handle(), count.data(), DWORD(count.size()), &written, nullptr) &&
+        written == count.size();
     if (!ok) {
-        file.close();
-        DeleteFileA(part.c_str());
+        // Whatever reached the file, the next change writes it whole.
+        m_indexBytes = 0;
+        return false;
     }
-    return ok;
+    m_head.setCount(static_cast<int>(m_items.size()));
+    m_indexBytes += int64_t(bytes.size());
+    return true;
 }
 
 bool FilePack::saveIndex() {
@@ -118,6 +193,8 @@ bool FilePack::saveIndex() {
 
 bool FilePack::flush() {
     VLock lock(m_lock);
+    m_data.reset();
+    m_index.reset();
     if (!m_dataPath.empty() && GetFileAttributesA(m_dataPath.c_str()) != INVALID_FILE_ATTRIBUTES) {
         PackFile data(m_dataPath.c_str(), GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
         if (!data.isOpen() || !data.flush())
@@ -126,22 +203,23 @@ bool FilePack::flush() {
     return writeIndex(true);
 }
 
+void FilePack::listItem(FileItem* item) {
+    m_items.emplace_back(item);
+    m_byName.emplace(caseKey(item->getName()), item);
+}
+
 bool FilePack::addItem(FileItem* item) {
     if (!item)
         return false;
     VLock lock(m_lock);
-    m_items.emplace_back(item);
+    listItem(item);
     return true;
 }
 
 FileItem* FilePack::findItem(const char* name) {
     VLock lock(m_lock);
-    const std::string_view wanted = name ? name : "";
-    for (const auto& item : m_items) {
-        if (vplat::gbkEqualsNoCase(item->getName(), wanted))
-            return item.get();
-    }
-    return nullptr;
+    const auto it = m_byName.find(caseKey(name ? name : ""));
+    return it == m_byName.end() ? nullptr : it->second;
 }
 
 int FilePack::itemCount() {
@@ -157,21 +235,32 @@ int64_t FilePack::getFileSize(const char* path) {
     return size < 0 ? 0 : size;
 }
 
+PackFile* FilePack::openDataForAdding() {
+    if (!m_data) {
+        auto data = std::make_unique<PackFile>(m_dataPath.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                               OPEN_ALWAYS);
+        if (!data->isOpen())
+            return nullptr;
+        m_data = std::move(data);
+    }
+    return m_data.get();
+}
+
 bool FilePack::addFile(const char* name, const char* sourcePath) {
     if (!sourcePath || !*sourcePath || m_dataPath.empty())
         return false;
     PackFile source(sourcePath, GENERIC_READ, OPEN_EXISTING);
     if (!source.isOpen())
         return false;
-    PackFile data(m_dataPath.c_str(), GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
-    if (!data.isOpen())
+    VLock lock(m_lock);
+    PackFile* data = openDataForAdding();
+    if (!data)
         return false;
     const int64_t size = source.size();
-    const int64_t end = data.size();
+    const int64_t end = data->size();
     if (size < 0 || end < 0)
         return false;
 
-    VLock lock(m_lock);
     FileItem* item = findItem(name);
     const bool inPlace = item && item->getLength() >= size;
     const int64_t position = inPlace ? item->getOffset() : end;
@@ -181,32 +270,36 @@ bool FilePack::addFile(const char* name, const char* sourcePath) {
         return false;
     }
     int64_t copied = 0;
-    if (!data.seek(position) || !copyBlocks(source, data, INT_MAX - position, &copied) ||
+    if (!data->seek(position) || !copyBlocks(source, *data, INT_MAX - position, &copied) ||
         source.size() > copied) {
         if (inPlace) {
             // The old bytes are partly overwritten: the item no longer holds
             // a whole file, so it leaves the index.
             cpLog(LOG_ERR, "pack item %s dropped after a failed rewrite", item->getName().c_str());
+            m_byName.erase(caseKey(item->getName()));
             std::erase_if(m_items, [item](const auto& listed) { return listed.get() == item; });
+            for (const auto& listed : m_items)
+                m_byName.emplace(caseKey(listed->getName()), listed.get());
             writeIndex(false);
         }
         return false;
     }
-    if (!item) {
+    const bool added = !item;
+    if (added) {
         item = new FileItem;
         item->setName(name ? name : "");
-        m_items.emplace_back(item);
+        listItem(item);
     }
     item->setOffset(static_cast<int>(position));
     item->setLength(static_cast<int>(copied));
     item->setFlag(1);
-    return writeIndex(false) && data.close();
+    return added ? appendToIndex(*item) : writeIndex(false);
 }
 
-bool FilePack::isOwnFile(const std::string& path) const {
-    std::error_code ec;
+bool FilePack::isOwnFile(const std::string& path, const std::string& entry) const {
     for (const std::string* own : {&m_indexPath, &m_dataPath}) {
-        if (!own->empty() &&
+        std::error_code ec;
+        if (!own->empty() && vplat::gbkEqualsNoCase(pathnames::lastName(*own), entry) &&
             std::filesystem::equivalent(vplat::osPath(path), vplat::osPath(*own), ec))
             return true;
     }
@@ -229,7 +322,7 @@ bool FilePack::addDirectory(const char* baseName, const char* directory) {
         const std::string path = folder + "\\" + entry;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             ok = addDirectory(name.c_str(), path.c_str());
-        } else if (!isOwnFile(path)) {
+        } else if (!isOwnFile(path, entry)) {
             ok = addFile(name.c_str(), path.c_str());
             if (!ok)
                 cpLog(LOG_ERR, "pack: %s not added", path.c_str());

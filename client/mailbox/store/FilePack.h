@@ -2,8 +2,10 @@
 // with its place ("%s.index") and a data file holding their bytes end to end
 // ("%s.dat"). Backup, restore, folder export and import write and read packs.
 //
-// Durability: the index is rewritten after every added file, beside the
-// index and renamed over it, so a cut command leaves a readable pack; only
+// Durability: the index is brought up to date after every added file so
+// that a cut command leaves a readable pack: a new item is appended after
+// the last one and then the count is set (a reader stops at the count); any
+// other change rewrites the index beside it and renames it over it. Only
 // flush() makes the data and the index reach the disk, once a command ends.
 //
 // Threads: a pack is used by one thread at a time; its item list is guarded
@@ -15,10 +17,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "client/mailbox/store/FileItem.h"
 #include "foundation/core/VMutex.h"
+
+class PackFile;
 
 // Reads an index from its bytes: the head, then count items. False when a
 // field is cut short, an integer field is not 4 long, the count or an
@@ -93,8 +98,13 @@ class FilePack {
     static bool isSafeItemName(std::string_view name);
 
   private:
-    bool isOwnFile(const std::string& path) const;
+    bool isOwnFile(const std::string& path, const std::string& entry) const;
     bool writeIndex(bool durable);
+    bool appendToIndex(const FileItem& item);
+    void listItem(FileItem* item);
+    PackFile* openDataForAdding();
+    bool extractItem(PackFile& data, const FileItem& item, const std::string& destination,
+                     bool durable);
     int extractItems(const std::string& directory, bool createFolders,
                      const std::function<bool(const std::string& name)>& accept);
 
@@ -103,4 +113,13 @@ class FilePack {
     VMutex m_lock;
     std::string m_indexPath;
     std::string m_dataPath;
+    // Open from the first added file until flush, load or the end: a
+    // command adds thousands of files.
+    std::unique_ptr<PackFile> m_data;
+    std::unique_ptr<PackFile> m_index;
+    // The first item of each name, by its name with ASCII letters folded.
+    std::unordered_map<std::string, FileItem*> m_byName;
+    // The bytes of head and items as the index file holds them; 0 when the
+    // file's state is not known, so the next change rewrites it whole.
+    int64_t m_indexBytes = 0;
 };

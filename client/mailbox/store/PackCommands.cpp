@@ -58,9 +58,10 @@ std::string PackCommands::folderDirectoryOf(const std::string& folderPath,
     std::string type;
     m_store.readAttrString(folderPath.c_str(), "Type", type);
     m_store.getBoxDirectory(type.c_str(), *ownDirectory);
-    if (type.empty() || ownDirectory->empty())
+    const std::string dataDirectory = m_store.getAccountDirectory();
+    if (type.empty() || ownDirectory->empty() || dataDirectory.empty())
         return "";
-    return std::string(m_store.getAccountDirectory()) + "\\" + *ownDirectory;
+    return dataDirectory + "\\" + *ownDirectory;
 }
 
 bool PackCommands::BackupAccount(const std::string& accountPath, const std::string& packName) {
@@ -69,7 +70,11 @@ bool PackCommands::BackupAccount(const std::string& accountPath, const std::stri
     pack.setDataPath((packName + ".dat").c_str());
     if (!pack.open((packName + ".index").c_str()))
         return false;
+    // Without a default account there is no data directory; an empty one
+    // would name the root of the drive.
     const std::string dataDirectory = m_store.getAccountDirectory();
+    if (dataDirectory.empty())
+        return false;
     return pack.addFile("account.xml", programFile("account.xml").c_str()) &&
            pack.addDirectory(".", dataDirectory.c_str()) && pack.flush();
 }
@@ -98,6 +103,8 @@ bool PackCommands::RestoreAccount(const std::string& indexPath, const std::strin
     if (!pack.open(indexPath.c_str()))
         return false;
     const std::string dataDirectory = m_store.getAccountDirectory();
+    if (dataDirectory.empty())
+        return false;
     const std::string restored = programFile("account.xml.restore");
     if (!pack.extractFile("account.xml", restored.c_str(), true) || !loadsAsXml(restored)) {
         DeleteFileA(restored.c_str());

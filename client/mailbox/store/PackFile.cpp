@@ -38,13 +38,15 @@ bool PackFile::seek(int64_t position) {
     return !(low == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR);
 }
 
-bool copyBlocks(PackFile& source, PackFile& target, int64_t limit, int64_t* copied) {
-    char block[4096];
+bool copyBlocks(PackFile& source, PackFile& target, int64_t limit, int64_t* copied,
+                size_t blockSize) {
+    static thread_local char block[kExtractBlock];
+    const size_t size = std::min(blockSize, sizeof block);
     *copied = 0;
     while (limit < 0 || *copied < limit) {
         const DWORD want =
-            limit < 0 ? sizeof block
-                      : static_cast<DWORD>(std::min<int64_t>(sizeof block, limit - *copied));
+            limit < 0 ? static_cast<DWORD>(size)
+                      : static_cast<DWORD>(std::min<int64_t>(int64_t(size), limit - *copied));
         DWORD got = 0;
         if (!ReadFile(source.handle(), block, want, &got, nullptr))
             return false;

@@ -27,7 +27,13 @@ class PackFile {
     HANDLE m_handle = INVALID_HANDLE_VALUE;
 };
 
-// Copies from the source's position to the target's in blocks of 4096
-// bytes: at most limit bytes, or to the source's end when limit is -1.
-// *copied is what was written. False when a read or write fails.
-bool copyBlocks(PackFile& source, PackFile& target, int64_t limit, int64_t* copied);
+// Adding copies in blocks of 4096 bytes; extraction in larger ones.
+constexpr size_t kAddBlock = 4096;
+constexpr size_t kExtractBlock = 65536;
+
+// Copies from the source's position to the target's in blocks of the given
+// size (at most kExtractBlock): at most limit bytes, or to the source's end
+// when limit is -1. *copied is what was written. False when a read or write
+// fails.
+bool copyBlocks(PackFile& source, PackFile& target, int64_t limit, int64_t* copied,
+                size_t blockSize = kAddBlock);

@@ -10,8 +10,9 @@
 #include "client/shell/SysConfig.h"
 #include "client/shell/frame/FrameParts.h"
 #include "client/shell/frame/StatusBar.h"
-#include "foundation/core/Log.h"
+#include "client/shell/frame/FrameLog.h"
 #include "foundation/link/AgentHelp.h"
+#include "platform/mfc/LoadImage.h"
 #include "platform/mfc/Resources.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CXTPFrameWnd)
@@ -70,7 +71,6 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPFrameWnd)
     ON_COMMAND(ID_FORUM, OnForum)
     ON_COMMAND(ID_CHECK_UPDATE, OnCheckUpdate)
     ON_COMMAND(ID_ACCOUNT_PROPERTIES, OnAccountProperties)
-    ON_COMMAND(XTP_ID_CUSTOMIZE, OnCustomize)
     ON_COMMAND_RANGE(ID_THEME_OFFICEXP, ID_THEME_OFFICEXP, OnThemeCommand)
     ON_COMMAND_RANGE(ID_THEME_OFFICE2000, ID_THEME_OFFICE2000, OnThemeCommand)
     ON_COMMAND_RANGE(ID_THEME_OFFICE2003, ID_THEME_OFFICE2003, OnThemeCommand)
@@ -135,8 +135,9 @@ CMainFrame::~CMainFrame() {
         ::DestroyIcon(m_trayIcons[1]);
 }
 
+// logo.ico of the current folder (the program folder) at its own size.
 HICON CMainFrame::LoadLogoIcon() {
-    return nullptr;
+    return static_cast<HICON>(::LoadImageA(nullptr, "logo.ico", IMAGE_ICON, 0, 0, LR_LOADFROMFILE));
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT cs) {

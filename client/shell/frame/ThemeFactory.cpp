@@ -1,7 +1,10 @@
 #include "client/shell/frame/ThemeFactory.h"
 
-#include "platform/mfc/PaintManager.h"
+#include "client/shell/frame/themes/CustomBevelTheme.h"
+#include "client/shell/frame/themes/CustomFancyTheme.h"
 
-CXTPPaintManager* newCustomTheme(int) {
-    return new CXTPPaintManager;
+CXTPPaintManager* newCustomTheme(int kind) {
+    if (kind == 2)
+        return new CCustomFancyTheme;
+    return new CCustomBevelTheme;
 }

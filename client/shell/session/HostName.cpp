@@ -30,9 +30,7 @@ const char* resolveHostText(const char* host) {
     }
     if (found)
         ::freeaddrinfo(found);
-    const size_t n = vplat::gbkSafeCut(host, sizeof text - 1);
-    std::memcpy(text, host, n);
-    text[n] = '\0';
+    vplat::gbkCopyCut(host, text, sizeof text);
     return text;
 }
 

@@ -160,11 +160,13 @@ void CAccountRcvMailPage::OnAddEmail() {
     std::vector<std::string> entries = Entries();
     entries.push_back(address);
     const std::string list = settings::joinList(entries);
+    // Waiting before the command goes out: its answer may come at once.
+    m_wait.begin(m_hWnd, kEmailType, list, kAdd);
     if (!SendUpdateFaxUser(list)) {
+        m_wait.cancel(m_hWnd);
         AfxMessageBox("添加失败！");
         return;
     }
-    m_wait.begin(m_hWnd, kEmailType, list, kAdd);
     EnableButtons(FALSE);
 }
 
@@ -177,11 +179,13 @@ void CAccountRcvMailPage::OnDeleteEmail() {
     std::vector<std::string> entries = Entries();
     entries.erase(entries.begin() + selection);
     const std::string list = settings::joinList(entries);
+    // Waiting before the command goes out: its answer may come at once.
+    m_wait.begin(m_hWnd, kEmailType, list, kDelete);
     if (!SendUpdateFaxUser(list)) {
+        m_wait.cancel(m_hWnd);
         AfxMessageBox("删除失败！");
         return;
     }
-    m_wait.begin(m_hWnd, kEmailType, list, kDelete);
     EnableButtons(FALSE);
 }
 
@@ -192,11 +196,13 @@ void CAccountRcvMailPage::OnSetSms() {
         AfxMessageBox(settings::kPairBarRefusal, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    // Waiting before the command goes out: its answer may come at once.
+    m_wait.begin(m_hWnd, kSmsType, m_strSms.str(), kSms);
     if (!SendSmsNumber(m_strSms.str())) {
+        m_wait.cancel(m_hWnd);
         AfxMessageBox("设置失败！");
         return;
     }
-    m_wait.begin(m_hWnd, kSmsType, m_strSms.str(), kSms);
     EnableButtons(FALSE);
 }
 

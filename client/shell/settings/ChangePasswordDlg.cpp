@@ -59,11 +59,15 @@ void CChangePasswordDlg::OnOK() {
         AfxMessageBox(settings::kPairBarRefusal, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    // Waiting, with the time-out armed, before the command goes out: its
+    // answer may come at once.
     {
         std::lock_guard<std::mutex> guard(m_waitLock);
         m_waiting = true;
     }
+    SetTimer(kTimeoutTimer, kTimeoutMs);
     if (!SendChangePassword(m_strFaxUser, m_strOldPassword, m_strNewPassword)) {
+        KillTimer(kTimeoutTimer);
         {
             std::lock_guard<std::mutex> guard(m_waitLock);
             m_waiting = false;
@@ -75,7 +79,6 @@ void CChangePasswordDlg::OnOK() {
     m_strStatus = settings::loadText(IDS_PWD_WAIT).c_str();
     UpdateData(FALSE);
     Invalidate();
-    SetTimer(kTimeoutTimer, kTimeoutMs);
 }
 
 int CChangePasswordDlg::SendChangePassword(const char* user, const char* oldPassword,

@@ -125,11 +125,13 @@ void CFaxTransferPage2::OnAdd() {
     std::vector<std::string> entries = Entries();
     entries.push_back(m_strNumber.str());
     const std::string list = settings::joinList(entries);
+    // Waiting before the command goes out: its answer may come at once.
+    m_wait.begin(m_hWnd, kType, list, kAdd);
     if (!SendFaxTransfer(list)) {
+        m_wait.cancel(m_hWnd);
         AfxMessageBox("添加失败！");
         return;
     }
-    m_wait.begin(m_hWnd, kType, list, kAdd);
     EnableButtons(FALSE);
 }
 
@@ -141,11 +143,13 @@ void CFaxTransferPage2::OnDelete() {
     std::vector<std::string> entries = Entries();
     entries.erase(entries.begin() + m_nSelection);
     const std::string list = settings::joinList(entries);
+    // Waiting before the command goes out: its answer may come at once.
+    m_wait.begin(m_hWnd, kType, list, kDelete);
     if (!SendFaxTransfer(list)) {
+        m_wait.cancel(m_hWnd);
         AfxMessageBox("删除失败！");
         return;
     }
-    m_wait.begin(m_hWnd, kType, list, kDelete);
     EnableButtons(FALSE);
 }
 

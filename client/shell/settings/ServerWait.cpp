@@ -42,6 +42,13 @@ void ServerWait::begin(HWND window, const char* type, std::string sent, int oper
     ::SetTimer(window, kAnswerTimeoutTimer, kAnswerTimeoutMs, nullptr);
 }
 
+void ServerWait::cancel(HWND window) {
+    ::KillTimer(window, kAnswerTimeoutTimer);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_waiting = false;
+    m_result.reset();
+}
+
 bool ServerWait::isWaiting() {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_waiting;

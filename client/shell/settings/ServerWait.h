@@ -37,9 +37,12 @@ class ServerWait {
         int operation = 0;     // the caller's note of what it waits for
     };
 
-    // Window thread, after the command was queued: the wait starts and the
-    // time-out timer of the window is armed.
+    // Window thread, just before the command is queued: the wait starts and
+    // the time-out timer of the window is armed.
     void begin(HWND window, const char* type, std::string sent, int operation);
+    // Window thread: the command could not be queued; the wait ends with no
+    // result.
+    void cancel(HWND window);
     bool isWaiting();
     // Link thread: takes an "updatefaxuser" answer for the window. An answer
     // of another type than the one waited for counts as a failure. True

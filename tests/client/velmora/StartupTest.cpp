@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "platform/win32/Folders.h"
 #include "platform/win32/Gbk.h"
+#include "platform/win32/Registry.h"
 #include "tests/client/velmora/ProgramFolder.h"
 
 namespace {
@@ -76,5 +78,69 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr,
                  {"系统异常－配置文件丢失", "配置文件错误"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+TEST(StartupTest, BrokenAccountWithAGoodBackupOpensTheMainWindow) {
+    velmoratest::ProgramFolder prog;
+    prog.writeConfig();
+    prog.dir().write("account.xml", "<Accounts><Account");
+    prog.dir().write("account-bak.xml", velmoratest::ProgramFolder::accountXml("demo", true));
+    EXPECT_EQ(prog.run({}, "run.log", {"VELMORA_DEMO_SECONDS=1"}), 0);
+    const std::string log = prog.log();
+    EXPECT_NE(log.find("begin ShowWindow"), std::string::npos) << log;
+    EXPECT_EQ(log.find(vplat::gbkToUtf8("配置文件错误")), std::string::npos);
+    EXPECT_TRUE(prog.dir().exists("data"));
+}
+
+TEST(StartupTest, AFirstInstanceWritesTheBrowserButtonKey) {
+    velmoratest::ProgramFolder prog;
+    prog.writeConfig();
+    prog.writeAccount();
+    EXPECT_EQ(prog.run({}, "run.log", {"VELMORA_DEMO_SECONDS=1"}), 0);
+    // The child's registry, read as the child's user data.
+    vplat::setDataFolder(prog.file("xdg/velmora"));
+    vplat::reloadRegistryForTesting();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE,
+                            "Software\\Microsoft\\Internet Explorer\\Extensions\\"
+                            "{5A1C7E42-9B3D-4c8e-A2F6-81D04B7E93C5}",
+                            0, KEY_READ, &key),
+              ERROR_SUCCESS)
+        << prog.log();
+    char value[1024] = {};
+    DWORD size = sizeof value;
+    ASSERT_EQ(
+        RegQueryValueExA(key, "Icon", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size),
+        ERROR_SUCCESS);
+    EXPECT_EQ(std::string(value), prog.systemFolder() + "\\velmora,128");
+    size = sizeof value;
+    RegQueryValueExA(key, "ButtonText", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+    EXPECT_STREQ(value, "网络传真");
+    RegCloseKey(key);
+    vplat::setDataFolder("");
+    vplat::reloadRegistryForTesting();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartupTest, AWaitingUpdaterReplacesTheOldOneAndAFailedStartGoesOn) {
+    velmoratest::ProgramFolder prog;
+    prog.writeConfig();
+    std::string account = velmoratest::ProgramFolder::accountXml("demo", true);
+    account.replace(account.find("UpdateFlag=\"0\""), 14, "UpdateFlag=\"1\"");
+    prog.dir().write("account.xml", account);
+    prog.dir().write("Vormick_new.exe", "not a program");
+    EXPECT_EQ(prog.run({}, "run.log", {"VELMORA_DEMO_SECONDS=1"}), 0);
+    const std::string log = prog.log();
+    EXPECT_NE(log.find("start vormick...."), std::string::npos) << log;
+    EXPECT_EQ(prog.dir().read("Vormick.exe"), "not a program");
+    EXPECT_FALSE(prog.dir().exists("Vormick_new.exe"));
+    EXPECT_NE(log.find("begin ShowWindow"), std::string::npos) << log;
+}
 
 }  // namespace

@@ -318,3 +318,28 @@ TEST(XmlDocumentThreadsTest, OperationsFromSeveralThreadsDoNotInterleave) {
 }
 
 }  // namespace
+
+namespace {
+
+// The second bytes of these two GBK characters are 'A' and 'a': two names.
+TEST(XmlAttributeNames, CaseIsIgnoredByCharacterNeverInsideOne) {
+    TempFolder dir;
+    const std::string path = dir.file("g.xml");
+    writeBytes(path,
+               "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n"
+               "<R><E \x81\x41=\"upper\" \x81\x61=\"lower\" Name=\"n\"/></R>\r\n");
+    XmlDocument doc;
+    ASSERT_EQ(doc.load(path.c_str()), 1);
+    std::string value;
+    EXPECT_EQ(doc.getAttribute("E", "\x81\x61", value), 1);
+    EXPECT_EQ(value, "lower");
+    EXPECT_EQ(doc.getAttribute("E", "\x81\x41", value), 1);
+    EXPECT_EQ(value, "upper");
+    EXPECT_EQ(doc.getAttribute("E", "NAME", value), 1);
+    EXPECT_EQ(value, "n");
+    EXPECT_EQ(doc.setAttribute("E", "\x81\x61", "changed"), 1);
+    EXPECT_EQ(doc.getAttribute("E", "\x81\x41", value), 1);
+    EXPECT_EQ(value, "upper");
+}
+
+}  // namespace

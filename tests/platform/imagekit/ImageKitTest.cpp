@@ -11,7 +11,7 @@
 #include <set>
 
 #include "platform/imagekit/ImageKit.h"
-#include "platform/imagekit/ReplaceFile.h"
+#include "platform/win32/Files.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -46,49 +46,55 @@ bool haveMagick() {
     return false;
 }
 
-bool replaceContent(const std::string& path, const std::string& text) {
-    imagekit::FileReplacement out(path);
-    return out.ok() && ::write(out.fd(), text.data(), text.size()) == ssize_t(text.size()) &&
-           out.commit();
+// A small page saved as BMP to path.
+bool savePage(const std::string& path, int width) {
+    imagekit::Image page;
+    std::string error;
+    return page.page().allocate(width, 2, 24, error) && page.save(path, imagekit::TypeBmp);
+}
+
+int widthOf(const std::string& path) {
+    imagekit::Image image(path, imagekit::TypeBmp);
+    return image.isValid() ? image.page().width : -1;
 }
 
 }  // namespace
 
-TEST(FileReplacementTest, CommitReplacesAndFailureLeavesTheTarget) {
+TEST(ImageSaveTest, ASaveReplacesAndAFailureLeavesTheTarget) {
     TempFolder dir;
-    const std::string target = dir.file("a.txt");
-    std::ofstream(target) << "old";
-    {
-        imagekit::FileReplacement out(target);
-        ASSERT_TRUE(out.ok());
-        EXPECT_EQ(std::filesystem::path(out.tempPath()).parent_path(), dir.path());
-        ASSERT_EQ(::write(out.fd(), "new", 3), 3);
-        // Not committed: the target stays and the temporary goes.
+    const std::string target = dir.file("a.bmp");
+    ASSERT_TRUE(savePage(target, 3));
+    ASSERT_TRUE(savePage(target, 5));
+    EXPECT_EQ(widthOf(target), 5);
+    EXPECT_EQ(filesIn(dir.path()), 1u);
+    // Every failing step of the write leaves the old file whole.
+    for (int step = 1; step <= 4; ++step) {
+        SCOPED_TRACE(step);
+        vplat::failFileStepForTesting(step);
+        EXPECT_FALSE(savePage(target, 7));
+        vplat::failFileStepForTesting(0);
+        EXPECT_EQ(widthOf(target), 5);
+        EXPECT_EQ(filesIn(dir.path()), 1u);
     }
-    EXPECT_EQ(readBytes(target), "old");
-    EXPECT_EQ(filesIn(dir.path()), 1u);
-    ASSERT_TRUE(replaceContent(target, "new"));
-    EXPECT_EQ(readBytes(target), "new");
-    EXPECT_EQ(filesIn(dir.path()), 1u);
-    // A rename that cannot happen (a folder in the way) reports failure.
+    // A folder in the way, or a missing folder, is a failure.
     std::filesystem::create_directory(dir.file("d"));
     std::ofstream(dir.file("d/x")) << "keep";
-    EXPECT_FALSE(replaceContent(dir.file("d"), "z"));
+    EXPECT_FALSE(savePage(dir.file("d"), 3));
     EXPECT_EQ(readBytes(dir.file("d/x")), "keep");
-    EXPECT_EQ(filesIn(dir.path()), 2u);
-    EXPECT_FALSE(imagekit::FileReplacement(dir.file("none/x")).ok());
+    EXPECT_FALSE(savePage(dir.file("none/x.bmp"), 3));
 }
 
-TEST(FileReplacementTest, NewFilesFollowTheCreationMaskReplacedOnesKeepTheirMode) {
+TEST(ImageSaveTest, NewFilesFollowTheCreationMaskReplacedOnesKeepTheirMode) {
     TempFolder dir;
-    const mode_t old = ::umask(027);
-    ASSERT_TRUE(replaceContent(dir.file("new"), "x"));
-    ::umask(old);
+    // The mask as the process has it (reading it with umask would change it).
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    ASSERT_TRUE(savePage(dir.file("new"), 3));
     struct stat st {};
     ASSERT_EQ(::stat(dir.file("new").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
     ::chmod(dir.file("new").c_str(), 0604);
-    ASSERT_TRUE(replaceContent(dir.file("new"), "y"));
+    ASSERT_TRUE(savePage(dir.file("new"), 4));
     ASSERT_EQ(::stat(dir.file("new").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0604u);
 }

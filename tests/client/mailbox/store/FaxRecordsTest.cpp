@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "client/mailbox/store/FaxRecords.h"
+#include "foundation/core/Event.h"
 #include "foundation/xml/XmlDocument.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Files.h"
@@ -126,6 +127,23 @@ TEST_F(FaxRecordsTest, EachWriterWritesItsOwnOrderAndNothingElse) {
     EXPECT_EQ(records.write("Account[0]/Folder[9]", RecordWriter::Draft, record), 0);
 }
 
+// The filing's table is the order the account store files a received fax in.
+TEST_F(FaxRecordsTest, TheFilingTableIsTheStoresFilingOrder) {
+    MCP::Event event;
+    for (const auto& [key, value] : {std::pair<const char*, const char*>{"event", "faxreceived"},
+                                     {"uid", "U900"},
+                                     {"faxserial", "S9"},
+                                     {"caller", "0898999"},
+                                     {"called", "0898123"},
+                                     {"title", "t"},
+                                     {"pages", "1"}})
+        event.setString(key, value);
+    ASSERT_EQ(m_store->addInBox(&event), 1);
+    const auto order = recordOrder(RecordWriter::Filing);
+    EXPECT_EQ(attributesOnDisk("Account[0]/Folder[0]/Fax[1]"),
+              std::vector<std::string>(order.begin(), order.end()));
+}
+
 TEST_F(FaxRecordsTest, RecordsWithPathsInTheirNamesAreNotCollected) {
     m_dir.write("account.xml",
                 accountXml().replace(accountXml().find("page2.tif"), 9, "..\\account.xml"));
@@ -199,6 +217,20 @@ TEST_F(FaxRecordsTest, ResendCopiesTheSentPagesAndMovesTheBody) {
     EXPECT_TRUE(dataExists("outbox/sent.tif.12310905000003"));
     EXPECT_FALSE(dataExists("failedbox/body-failed.html"));
     EXPECT_TRUE(dataExists("outbox/body-failed.html"));
+}
+
+TEST_F(FaxRecordsTest, AMoveRecordKeepsAHundredAttachments) {
+    std::string files;
+    for (int i = 0; i < 101; ++i) files += "<AttachFile File=\"p" + std::to_string(i) + ".tif\"/>";
+    std::string xml = accountXml();
+    xml.insert(xml.find("</Fax>", xml.find("20240102080000")), files);
+    m_dir.write("account.xml", xml);
+    m_store = openStore();
+    FaxRecords records(*m_store);
+    auto task = records.collectMove("Account[0]/Folder[7]/Fax[0]", "trashbox");
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->attachCount, 100);
+    EXPECT_EQ(task->attachPaths[99], dataDirectory() + "\\tempbox\\p98.tif");
 }
 
 TEST_F(FaxRecordsTest, MoveIntoAMissingFolderIsRefused) {

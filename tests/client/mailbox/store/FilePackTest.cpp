@@ -213,6 +213,47 @@ TEST_F(FilePackTest, AddFileStopsBeforeTheDataPasses2GiB) {
     EXPECT_EQ(FilePack::getFileSize(path("p.dat").c_str()), int64_t(INT_MAX));
 }
 
+// A pack cut by a full disk at any step while files are added still loads,
+// and every item it lists gives back its file's bytes.
+TEST_F(FilePackTest, APackCutWhileAddingStillLoads) {
+    const std::vector<std::string> contents = {"one", std::string(9000, 'x'), "", "three",
+                                               std::string(5000, 'y')};
+    for (int step = 1;; ++step) {
+        std::filesystem::remove(m_dir.file("p.index"));
+        std::filesystem::remove(m_dir.file("p.dat"));
+        {
+            FilePack pack;
+            openPack(pack);
+            // The same name twice: the second goes through a whole rewrite.
+            addBytes(pack, "f0", contents[0]);
+            vplat::failFileStepForTesting(step);
+            for (size_t i = 0; i < contents.size(); ++i) {
+                m_dir.write("source", contents[i]);
+                pack.addFile(("f" + std::to_string(i)).c_str(), path("source").c_str());
+            }
+            m_dir.write("source", "again, longer");
+            pack.addFile("f3", path("source").c_str());
+        }
+        const bool fired = vplat::fileStepsForTesting() >= step;
+        vplat::failFileStepForTesting(0);
+        FilePack pack;
+        openPack(pack);
+        for (size_t i = 0; i < contents.size(); ++i) {
+            const std::string name = "f" + std::to_string(i);
+            if (!pack.findItem(name.c_str()))
+                continue;
+            ASSERT_TRUE(pack.extractFile(name.c_str(), path("out").c_str())) << step;
+            const std::string bytes = m_dir.read("out");
+            EXPECT_TRUE(bytes == contents[i] || (i == 3 && bytes == "again, longer"))
+                << "step " << step << " " << name;
+        }
+        if (!fired) {
+            EXPECT_EQ(pack.itemCount(), int(contents.size()));
+            break;
+        }
+    }
+}
+
 TEST_F(FilePackTest, AddDirectoryLeavesOutThePacksOwnFilesAndPausesPerFile) {
     std::filesystem::create_directories(m_dir.file("tree/sub"));
     m_dir.write("tree/one", "1");

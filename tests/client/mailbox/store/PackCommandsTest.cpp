@@ -57,6 +57,16 @@ class PackCommandsTest : public mailboxtest::MailboxTest {
     std::unique_ptr<CAccountHelp> m_store;
 };
 
+TEST(PackNamesTest, RestoreStripsTheExtensionOfTheFileNameOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"C:\\packs\\backup.index", "C:\\packs\\backup.dat"},
+        {"C:\\my.dir\\backup", "C:\\my.dir\\backup.dat"},
+        {"C:/my.dir/a.b.index", "C:/my.dir/a.b.dat"},
+        {"backup", "backup.dat"},
+    };
+    for (const auto& [index, data] : cases) EXPECT_EQ(PackCommands::dataPathOf(index), data);
+}
+
 TEST_F(PackCommandsTest, BackupThenRestoreIntoAFreshProgramFolderGivesTheSameFiles) {
     const Files before = live();
     {
@@ -120,6 +130,19 @@ TEST_F(PackCommandsTest, BackupInTheDataDirectoryHoldsNotItselfAndAgainAddsNoIte
     second.setDataPath((name + ".dat").c_str());
     ASSERT_TRUE(second.open((name + ".index").c_str()));
     EXPECT_EQ(second.itemCount(), items);
+}
+
+TEST_F(PackCommandsTest, WithoutADefaultAccountNothingIsPackedOrRestored) {
+    ASSERT_TRUE(commands().BackupAccount("Account[0]", pack("p")));
+    std::string xml = accountXml();
+    xml.replace(xml.find("Default=\"yes\""), 13, "Default=\"no\"");
+    m_dir.write("account.xml", xml);
+    m_store = openStore();
+    const Files before = live();
+    EXPECT_FALSE(commands().BackupAccount("Account[0]", pack("q")));
+    EXPECT_FALSE(commands().ExportFolder(pack("r"), kOutbox));
+    EXPECT_FALSE(commands().RestoreAccount(pack("p.index"), "Account[0]"));
+    EXPECT_EQ(live(), before);
 }
 
 struct BrokenPack {

@@ -1,5 +1,7 @@
 #include "client/shell/PrivateMessages.h"
 #include "client/shell/Task.h"
+#include "client/shell/frame/themes/CustomBevelTheme.h"
+#include "client/shell/frame/themes/CustomFancyTheme.h"
 #include "platform/mfc/PaintManager.h"
 #include "tests/client/shell/frame/FrameFixture.h"
 
@@ -205,6 +207,7 @@ TEST_F(CommandTest, ThemeIsKeptInTheProfileAndTheFancyOneComesBackAsBevel) {
     ASSERT_NE(openFrame(), nullptr);
     EXPECT_EQ(frame->GetTheme(), 4);
     command(ID_THEME_FANCY);
+    EXPECT_NE(dynamic_cast<CCustomFancyTheme*>(CXTPPaintManager::current()), nullptr);
     EXPECT_EQ(vplat::mfc::queryCommandState(frame, ID_THEME_FANCY).checked, 1);
     EXPECT_EQ(vplat::mfc::queryCommandState(frame, ID_THEME_BEVEL).checked, 0);
     closeFrame();
@@ -212,6 +215,7 @@ TEST_F(CommandTest, ThemeIsKeptInTheProfileAndTheFancyOneComesBackAsBevel) {
     EXPECT_EQ(frame->GetTheme(), 5);
     EXPECT_EQ(vplat::mfc::queryCommandState(frame, ID_THEME_BEVEL).checked, 1);
     EXPECT_EQ(CXTPPaintManager::GetCurrentTheme(), xtpThemeCustom);
+    EXPECT_NE(dynamic_cast<CCustomBevelTheme*>(CXTPPaintManager::current()), nullptr);
     command(ID_THEME_OFFICEXP);
 }
 
@@ -241,6 +245,56 @@ TEST_F(CommandTest, MinimisingHidesAndTheTrayShowsItAgain) {
     EXPECT_FALSE(frame->IsWindowVisible());
     command(ID_SHOW_MAINWINDOW);
     EXPECT_TRUE(frame->IsWindowVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameFixture, UndoOnTheMainToolBarOpensAListOfSteps) {
+    ASSERT_NE(openFrame(), nullptr);
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    CXTPControl* undo = bars->createControlByFrame(bars->GetAt(0), ID_EDIT_UNDO, TRUE);
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->GetType(), xtpControlSplitButtonPopup);
+    CXTPCommandBar* popup = undo->GetCommandBar();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->IsCustomizable());
+    EXPECT_FALSE(popup->GetShadow());
+    ASSERT_EQ(popup->GetControls()->GetCount(), 2);
+    CXTPControl* list = popup->GetControls()->GetAt(0);
+    EXPECT_EQ(list->GetType(), xtpControlListBox);
+    EXPECT_EQ(list->GetWidth(), 140);
+    EXPECT_EQ(list->GetLinesMax(), 6);
+    EXPECT_TRUE(list->GetMultiplSel());
+    EXPECT_EQ(popup->GetControls()->GetAt(1)->GetType(), xtpControlStatic);
+    delete undo;
+    EXPECT_EQ(bars->createControlByFrame(bars->GetAt(1), ID_EDIT_UNDO, TRUE), nullptr);
+    EXPECT_EQ(bars->createControlByFrame(bars->GetAt(0), ID_COMPOSE_FAX, TRUE), nullptr);
+}
+
+TEST_F(FrameFixture, SystemColourChangeRecoloursTheCaption) {
+    ASSERT_NE(openFrame(), nullptr);
+    EXPECT_EQ(frame->GetCaptionBar()->GetTextColor(), GetXtremeColor(18));
+    frame->SendMessage(WM_SYSCOLORCHANGE, 0, 0);
+    EXPECT_EQ(frame->GetCaptionBar()->GetTextColor(), GetXtremeColor(5));
+    EXPECT_EQ(frame->GetCaptionBar()->GetFaceColor(), GetXtremeColor(15));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandTest, CtrlNOpensTheComposeWindowAndCtrlSWaitsForTheServer) {
+    ASSERT_NE(openFrame(), nullptr);
+    driver->holdKey(VK_CONTROL, true);
+    driver->pressKey(frame->GetSafeHwnd(), 'N');
+    driver->pressKey(frame->GetSafeHwnd(), 'S');
+    driver->holdKey(VK_CONTROL, false);
+    driver->pump();
+    EXPECT_EQ(frame->UiThreadCount(), 1);
+    frame->CloseUiThreads();
+    EXPECT_EQ(frame->UiThreadCount(), 0);
 }
 
 }  // namespace

@@ -178,6 +178,17 @@ TEST_F(AccountSheetTest, TheFaxPageModeFollowsLorvaneIni) {
     }
 }
 
+TEST_F(AccountSheetTest, TheArrowKeysPickTheFaxPageModeToo) {
+    runSheet([&](CAccountAttrSheet& sheet) {
+        HWND fine = item(sheet.m_userPage, IDC_FINE_MODE);
+        driver->click(fine);
+        driver->pressKey(fine, VK_RIGHT);
+        EXPECT_EQ(info(sheet.m_userPage, IDC_NORMAL_MODE).checked, 1);
+        EXPECT_EQ(GetPrivateProfileIntA("format", "tiffresolution", 7, "Lorvane.ini"), 0u);
+        driver->click(button(sheet, IDCANCEL));
+    });
+}
+
 TEST_F(AccountSheetTest, EachOpeningDrawsAndStoresTheCurrentServer) {
     SysConfig::setRandomSourceForTesting([](unsigned) { return 1; });
     runSheet([&](CAccountAttrSheet& sheet) {

@@ -85,7 +85,7 @@ TEST_F(PasswordDialogsTest, ConfirmedChangeClosesWithOk) {
                   "oldpassword=old-secret|newpassword=n3w|invokeid=" +
                       std::to_string(settings::invokeIdOf(dialog.m_hWnd)) + "|");
         server().sendAnswer(answer(dialog, "CHANGEPASSWORD-Z", "SUCCESS"));
-        stepUntil([&] { return !::IsWindowVisible(dialog.m_hWnd); });
+        EXPECT_TRUE(waitForAnswers(1));
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.m_strNewPassword.str(), "n3w");

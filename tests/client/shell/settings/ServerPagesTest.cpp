@@ -165,6 +165,39 @@ TEST_F(ServerPagesTest, ForwardingFailuresTimeOutsAndLateAnswersLeaveTheList) {
     EXPECT_EQ(theApp.getFaxTransferList(), "1");
 }
 
+TEST_F(ServerPagesTest, ACommandThatCannotBeQueuedIsReportedAndNothingWaits) {
+    onTab(kForwardTab, [&](CAccountAttrSheet&, CPropertyPage& page) {
+        // Longer than one frame holds: the link refuses it whole.
+        driver->type(item(page, IDC_FWD_NUMBER), std::string(4000, '7'));
+        driver->answerMessageBox(IDOK, "添加失败！");
+        driver->click(item(page, IDC_FWD_ADD));
+        EXPECT_TRUE(info(page, IDC_FWD_ADD).enabled);
+        driver->advance(50000);
+        EXPECT_EQ(driver->messageBoxes().size(), 1u);
+        EXPECT_TRUE(listOf(page, IDC_FWD_LIST).empty());
+    });
+    EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(ServerPagesTest, AnswersForOtherWindowsOrCommandsLeaveTheWaitRunning) {
+    m_answering = false;
+    onTab(kForwardTab, [&](CAccountAttrSheet&, CPropertyPage& page) {
+        driver->type(item(page, IDC_FWD_NUMBER), "5");
+        driver->click(item(page, IDC_FWD_ADD));
+        ASSERT_TRUE(waitForCommands(1));
+        server().sendAnswer(
+            "event=updatefaxuser|result=success|type=faxtransfer|value=5|invokeid=1|");
+        server().sendAnswer("event=login|result=success|invokeid=" +
+                            std::to_string(settings::invokeIdOf(page.m_hWnd)) + "|");
+        EXPECT_TRUE(waitForAnswers(2));
+        EXPECT_FALSE(info(page, IDC_FWD_ADD).enabled);
+        EXPECT_TRUE(listOf(page, IDC_FWD_LIST).empty());
+        driver->answerMessageBox(IDOK, "更新配置失败！");
+        driver->advance(50000);
+        EXPECT_TRUE(info(page, IDC_FWD_ADD).enabled);
+    });
+}
+
 TEST_F(ServerPagesTest, ReplyAddressesAreSentWithoutALeadingCommaAndCappedAtSix) {
     onTab(kReplyTab, [&](CAccountAttrSheet&, CPropertyPage& page) {
         for (int i = 0; i < 6; ++i) {

@@ -127,9 +127,22 @@ class FrameStandIn : public AccountPropertiesHost {
     std::vector<std::string> calls;
 };
 
+// Counts what the link delivers, so that a test knows an answer arrived.
+class AnswerCounter : public ClientEventListener {
+  public:
+    int onDisconnect() override { return 1; }
+    int onReceive(MCP::Event*) override {
+        ++count;
+        return 1;
+    }
+    int onProcess(MCP::Event*) override { return -1; }
+    std::atomic<int> count{0};
+};
+
 class SettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        AgentHelp::getInstance()->addEventListener(&answers);
         writeAccount(fixture("account.xml"));
         useEdition("dantry");
         theApp.setEmails("");
@@ -139,6 +152,7 @@ class SettingsTest : public ::testing::Test {
         theApp.setCurAccountPath("");
         CProxyConfig::getInstance()->getSettings()->clear();
         std::filesystem::remove(windowsFile("Lorvane.ini"));
+        std::filesystem::remove(programFile("proxy.cfg"));
         server().setCommandHandler(&faxsrv::FaxServer::defaultAnswer);
         app = std::make_unique<CWinApp>("Velmora");
         app->SetRegistryKey("VELMORA");
@@ -147,6 +161,7 @@ class SettingsTest : public ::testing::Test {
                                        0, 400, 300, nullptr, nullptr));
     }
     void TearDown() override {
+        AgentHelp::getInstance()->removeEventListener(&answers);
         frame.wnd.DestroyWindow();
         driver.reset();
         app.reset();
@@ -224,9 +239,18 @@ class SettingsTest : public ::testing::Test {
         return done();
     }
 
+    // Steps until the link delivered n answers since the test began, then
+    // handles what they posted.
+    bool waitForAnswers(int n) {
+        const bool arrived = stepUntil([&] { return answers.count >= n; });
+        driver->pump();
+        return arrived;
+    }
+
     std::unique_ptr<CWinApp> app;
     std::unique_ptr<vplat::TestDriver> driver;
     FrameStandIn frame;
+    AnswerCounter answers;
 };
 
 }  // namespace settingstest

@@ -1,0 +1,99 @@
+// The client program on a display of the test's own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/win32/Gbk.h"
+#include "tests/client/velmora/ProgramFolder.h"
+#include "tests/client/velmora/XLook.h"
+#include "tests/platform/display/XServer.h"
+
+namespace {
+
+using velmoratest::ProgramFolder;
+
+// This test's children may reach a display: its own.
+class DisplayClientTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_x.start());
+        if (const char* h = std::getenv("VELMORA_HEADLESS"))
+            m_headless = h;
+        ::unsetenv("VELMORA_HEADLESS");
+        m_folder.writeConfig();
+        m_folder.writeAccount();
+    }
+    void TearDown() override {
+        if (!m_headless.empty())
+            ::setenv("VELMORA_HEADLESS", m_headless.c_str(), 1);
+    }
+    pid_t startClient(const std::vector<std::string>& env = {}) {
+        std::vector<std::string> all{"DISPLAY=" + m_x.display()};
+        all.insert(all.end(), env.begin(), env.end());
+        return m_folder.start({}, "client.log", all);
+    }
+    // Waits until the client's main window is on the display.
+    velmoratest::ShownWindow mainWindow(pid_t pid) {
+        velmoratest::ShownWindow w;
+        for (int i = 0; i < 2000 && w.width < 400; ++i) {
+            w = velmoratest::biggestWindowOf(m_x.display(), pid);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return w;
+    }
+    displaytest::XServer m_x;
+    ProgramFolder m_folder;
+    std::string m_headless;
+};
+
+TEST_F(DisplayClientTest, MainWindowShowsOnTheDisplayAsItsPicture) {
+    const std::string png = m_folder.file("main.png");
+    const pid_t pid = startClient({"VELMORA_DEMO_SECONDS=2", "VELMORA_DEMO_PNG=" + png});
+    ASSERT_GT(pid, 0);
+    const velmoratest::ShownWindow w = mainWindow(pid);
+    ASSERT_NE(w.xid, 0u) << m_folder.log("client.log");
+    EXPECT_EQ(w.titleUtf8.find(vplat::gbkToUtf8("Velmora测试")) != std::string::npos, true)
+        << w.titleUtf8;
+    // The last look at the screen before the client writes its picture and
+    // closes.
+    displaytest::Screenshot shot;
+    int status = -1;
+    for (int i = 0; i < 2000; ++i) {
+        displaytest::Screenshot now;
+        if (displaytest::screenshot(m_x.display(), w.xid, &now))
+            shot = now;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            break;
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << m_folder.log("client.log");
+    ASSERT_EQ(shot.width, w.width);
+    // The picture the client wrote of its main window is what was on the
+    // screen.
+    displaytest::Screenshot saved;
+    std::string dump;
+    ASSERT_EQ(displaytest::run({"convert", png, "-depth", "8", "rgba:-"}, {}, &dump), 0);
+    ASSERT_EQ(dump.size(), size_t(shot.width) * shot.height * 4);
+    size_t same = 0;
+    for (size_t i = 0; i < shot.pixels.size(); ++i) {
+        const uint32_t p = (uint32_t(uint8_t(dump[i * 4])) << 16) |
+                           (uint32_t(uint8_t(dump[i * 4 + 1])) << 8) | uint8_t(dump[i * 4 + 2]);
+        same += p == shot.pixels[i];
+    }
+    EXPECT_EQ(same, shot.pixels.size());
+}
+
+TEST_F(DisplayClientTest, DisplayKilledUnderTheClientEndsItCleanly) {
+    const pid_t pid = startClient();
+    ASSERT_GT(pid, 0);
+    ASSERT_NE(mainWindow(pid).xid, 0u) << m_folder.log("client.log");
+    const std::string before = m_folder.dir().read("account.xml");
+    m_x.kill();
+    EXPECT_EQ(ProgramFolder::wait(pid), 0) << m_folder.log("client.log");
+    const std::string after = m_folder.dir().read("account.xml");
+    EXPECT_EQ(after, before);
+    EXPECT_NE(after.find("FaxUser=\"demo\""), std::string::npos);
+    EXPECT_NE(m_folder.log("client.log").find("display connection is lost"), std::string::npos);
+}
+
+}  // namespace
