@@ -10,7 +10,7 @@
 #include "client/shell/SysConfig.h"
 #include "client/shell/frame/FrameParts.h"
 #include "client/shell/frame/StatusBar.h"
-#include "foundation/core/Log.h"
+#include "client/shell/frame/FrameLog.h"
 #include "foundation/link/AgentHelp.h"
 #include "platform/mfc/LoadImage.h"
 #include "platform/mfc/Resources.h"

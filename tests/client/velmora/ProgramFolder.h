@@ -144,12 +144,6 @@ class ProgramFolder {
         return pid < 0 ? -3 : wait(pid);
     }
 
-    int runProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& logName) const {
-        const pid_t pid = startProgram(program, args, logName);
-        return pid < 0 ? -3 : wait(pid);
-    }
-
     std::string log(const std::string& name = "run.log") const { return m_dir.read(name); }
 
   private:
