@@ -158,6 +158,13 @@ void applyShowState(Shown& w, const WindowSpec& before) {
     XSideState& x = xs();
     const WindowSpec& now = w.spec;
     if (!now.visible) {
+        // A window hidden behind its tray icon stays reachable, minimised,
+        // when there is no tray to show the icon.
+        if (w.mapped && xHasTrayIcon(now.handle) && !xTrayShown(now.handle)) {
+            XIconifyWindow(x.dpy, w.xid, x.screen);
+            w.iconic = true;
+            return;
+        }
         if (w.mapped)
             XWithdrawWindow(x.dpy, w.xid, x.screen);
         w.mapped = false;
@@ -459,6 +466,7 @@ void xOpen(Display* dpy) {
     XkbSetDetectableAutoRepeat(dpy, True, nullptr);
     XSetLocaleModifiers("");
     x.im = XOpenIM(dpy, nullptr, nullptr, nullptr);
+    xTrayOpen();
 }
 
 }  // namespace vplat::display

@@ -57,6 +57,10 @@ bool composeWindow(HWND hwnd, const RECT& area, uint32_t* pixels, int stride);
 // so that TranslateMessage posts them as WM_CHAR without guessing from the
 // virtual key.
 inline constexpr LPARAM kKeyCharsGiven = LPARAM{1} << 48;
+// Key messages of a real keyboard are marked so: the key's state for
+// GetKeyState changes when its message is read from the queue, in step with
+// the messages before and after it, as on the platform.
+inline constexpr LPARAM kKeyFromKeyboard = LPARAM{1} << 49;
 inline constexpr LPARAM keyLParam(DWORD platformBits, unsigned char first, unsigned char second) {
     return static_cast<LPARAM>(platformBits) | kKeyCharsGiven | (LPARAM{first} << 32) |
            (LPARAM{second} << 40);
