@@ -78,10 +78,8 @@ DialogTemplate userPage() {
     DialogTemplate t = page(IDD_ACCOUNT_USER_PAGE, "User", 350, 170, 8);
     t.items = {
         {"Static", IDC_USERTYPE_LABEL, "User Type", SS_LEFT, 7, 10, 66, 9},
-        // The layer makes a combo box as tall as its template says: the
-        // closed height here, not the dropped list's.
         {"ComboBox", IDC_USERTYPE, "", CBS_DROPDOWN | CBS_SORT | WS_VSCROLL | WS_TABSTOP, 73, 7,
-         112, 12},
+         112, 95},
         {"Static", IDC_AREA_LABEL, "区号：", SS_LEFT, 7, 27, 62, 9},
         {"Edit", IDC_AREA, "", kEdit, 73, 25, 112, 12},
         {"Static", IDC_USER_LABEL, "用户名称：", SS_LEFT, 7, 46, 58, 11},
@@ -118,7 +116,7 @@ DialogTemplate userPage() {
         hiddenItem({"Button", IDC_DEFAULT_ACCOUNT, "默认帐户", kCheck, 280, 264, 60, 12}),
         hiddenItem({"Button", IDC_CHANGE_PASSWORD_BTN, "帐户密码修改", kPush, 190, 60, 60, 12}),
         hiddenItem({"ComboBox", IDC_SERVER_LIST, "",
-                    CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_DISABLED, 73, 286, 112, 12}),
+                    CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP | WS_DISABLED, 73, 286, 112, 60}),
         hiddenItem({"Static", IDC_SERVER_LABEL, "网络传真服务器：", SS_LEFT, 7, 288, 64, 9}),
         hiddenItem({"Button", IDC_USER_USEPROXY, "是否使用代理", kCheck, 7, 302, 80, 12}),
         hiddenItem({"Edit", IDC_USER_PROXYSERVER, "", kEdit | WS_DISABLED, 90, 302, 112, 12}),
@@ -193,7 +191,7 @@ DialogTemplate proxyPage() {
         {"Button", IDC_PRX_USE, "", kCheck, 12, 17, 120, 10},
         {"Static", IDC_PRX_TYPE_LABEL, "", SS_LEFT, 12, 33, 40, 10},
         {"ComboBox", IDC_PRX_TYPE, "", CBS_DROPDOWNLIST | CBS_SORT | WS_VSCROLL | WS_TABSTOP, 60,
-         31, 120, 12},
+         31, 120, 60},
         {"Static", IDC_PRX_HOST_LABEL, "", SS_LEFT, 12, 51, 40, 10},
         {"Edit", IDC_PRX_HOST, "", kEdit, 60, 49, 120, 12},
         {"Static", IDC_PRX_PORT_LABEL, "", SS_LEFT, 12, 69, 40, 10},

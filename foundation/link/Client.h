@@ -64,7 +64,8 @@ class Client : public Socket, public ThreadIf {
     // Host texts longer than the fields are cut.
     void setServer(const char* host, int port);
     void setProxy(int type, const char* host, int port, const char* user, const char* password);
-    int connectToServer();  // 0 or -1
+    // 0 or -1. A link already open is settled first, as disconnect does.
+    int connectToServer();
     int connectServer(const char* host, int port);
     SOCKET connectHttpProxy(const char* host, int port);
     SOCKET connectSocks4Proxy(const char* host, int port);
@@ -87,7 +88,8 @@ class Client : public Socket, public ThreadIf {
     void sendQueued();
 
     // Closes the connection (when one is open) and tells every listener.
-    // Transfers waiting for a return end with their failure events. 1.
+    // Transfers waiting for a return end with their failure events, which
+    // the listeners hear on the worker thread while it runs. 1.
     int disconnect();
     // Lets the queue drain briefly, disconnects, ends the worker and waits
     // for it. Never from inside a callback.

@@ -94,6 +94,31 @@ inline uint8_t toByte(int v, unsigned precision, bool isSigned) {
 
 }  // namespace
 
+namespace {
+
+uint32_t be32At(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// openjp2 allocates every tile's coding state from the size marker before it
+// reads any data, so the tile count is checked against the file first: each
+// tile needs at least its start-of-tile marker segment (12 bytes).
+bool tilesFitTheFile(ByteView file) {
+    if (file.size() < 42 || file[2] != 0xFF || file[3] != 0x51)
+        return true;  // no size marker where it belongs: openjp2 refuses it
+    const uint8_t* siz = file.data() + 8;
+    const uint64_t xsiz = be32At(siz), ysiz = be32At(siz + 4);
+    const uint64_t xtsiz = be32At(siz + 16), ytsiz = be32At(siz + 20);
+    const uint64_t xtosiz = be32At(siz + 24), ytosiz = be32At(siz + 28);
+    if (xtsiz == 0 || ytsiz == 0 || xtosiz >= xsiz || ytosiz >= ysiz)
+        return true;  // openjp2 refuses these itself, before it allocates
+    const uint64_t tiles =
+        ((xsiz - xtosiz + xtsiz - 1) / xtsiz) * ((ysiz - ytosiz + ytsiz - 1) / ytsiz);
+    return tiles <= file.size() / 12;
+}
+
+}  // namespace
+
 bool decodeJ2k(ByteView file, int frame, Decoded& out, std::string& error) {
     if (frame != 0) {
         error = "J2K: page out of range";
@@ -101,6 +126,10 @@ bool decodeJ2k(ByteView file, int frame, Decoded& out, std::string& error) {
     }
     if (file.size() < 2 || file[0] != 0xFF || file[1] != 0x4F) {
         error = "J2K: not a code stream";
+        return false;
+    }
+    if (!tilesFitTheFile(file)) {
+        error = "J2K: more tiles than the file holds";
         return false;
     }
     Memory m{file.data(), nullptr, file.size(), 0};

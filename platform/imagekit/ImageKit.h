@@ -48,7 +48,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "platform/imagekit/Bitmap.h"

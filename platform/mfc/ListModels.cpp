@@ -296,9 +296,33 @@ void comboTyped(HWND h, ComboState& st, std::string text) {
     notifyCommand(h, CBN_EDITCHANGE);
 }
 
+// A drop-down combo box is as tall as one line of its font: the height a
+// template gives it is the height of the dropped list.
+void fitClosedHeight(HWND h, HFONT font) {
+    if ((static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE)) & 0x3) == CBS_SIMPLE)
+        return;
+    HDC dc = ::GetDC(h);
+    HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
+    TEXTMETRICA tm{};
+    const BOOL measured = ::GetTextMetricsA(dc, &tm);
+    if (old)
+        ::SelectObject(dc, old);
+    ::ReleaseDC(h, dc);
+    if (!measured)
+        return;
+    RECT rc{};
+    ::GetWindowRect(h, &rc);
+    const int closed = static_cast<int>(tm.tmHeight) + 8;
+    if (rc.bottom - rc.top > closed)
+        ::SetWindowPos(h, nullptr, 0, 0, rc.right - rc.left, closed,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
 LRESULT comboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CREATE || msg == WM_SETFONT)
+        fitClosedHeight(hwnd, msg == WM_SETFONT ? reinterpret_cast<HFONT>(wParam) : nullptr);
     bool handled = false;
     const LRESULT common = commonMessage(hwnd, msg, wParam, lParam, &handled);
     if (handled)

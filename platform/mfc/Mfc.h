@@ -8,6 +8,7 @@
 #include "platform/mfc/CommandBars.h"
 #include "platform/mfc/CommonControls.h"
 #include "platform/mfc/CommonDialogs.h"
+#include "platform/mfc/CustomizeSheet.h"
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/DataExchange.h"
 #include "platform/mfc/Dialog.h"

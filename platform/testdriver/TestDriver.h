@@ -116,6 +116,23 @@ class TestDriver {
     // The window's pixels (its visible children drawn on them) as PNG.
     static bool savePng(HWND window, const std::string& path);
 
+    // --- the toolkit's pieces (ToolkitDriver.cpp) ---
+    // Clicks the control of the command on the bar; fails the test when the
+    // bar has none or it is hidden.
+    bool clickCommand(CXTPCommandBar* bar, UINT command);
+    // Opens the menu bar's pop-up that holds the command and chooses it
+    // there, as the user would; fails the test when no pop-up holds it.
+    bool chooseMenuCommand(CXTPFrameWnd* frame, UINT command);
+    // Clicks the item of the pop-up notice with the id.
+    bool clickPopupItem(CXTPPopupControl* popup, int itemId);
+    // The page the view is loading completes (the browser's side), then
+    // the thread's messages are handled.
+    bool completeNavigation(CHtmlView* view);
+    // What a status bar pane shows as the class library keeps it.
+    static std::string paneText(CStatusBar* bar, int index);
+    // The enabled and checked state a bar shows for the command.
+    static mfc::CommandState controlState(CXTPCommandBar* bar, UINT command);
+
   private:
     void install();
     int onMessageBox(const mfc::MessageBoxRequest& req);

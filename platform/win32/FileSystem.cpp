@@ -39,7 +39,8 @@ BOOL copyOsFile(const std::string& from, const std::string& to, bool failIfExist
     struct stat src {};
     if (::stat(from.c_str(), &src) != 0)
         return failErrno(errno, from);
-    if (S_ISDIR(src.st_mode))
+    // Regular files only: opening a FIFO for reading would wait for a writer.
+    if (!S_ISREG(src.st_mode))
         return fail(ERROR_ACCESS_DENIED);
     struct stat dst {};
     if (::stat(to.c_str(), &dst) == 0) {

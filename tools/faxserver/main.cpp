@@ -1,21 +1,29 @@
 // faxserver: the test fax server as a program, for the demo.
 //
 //   faxserver [--port N] [--files DIR] [--uploads DIR] [--heartbeat SECONDS]
+//             [--faxes DIR]
 //
 // Listens on 127.0.0.1 (port 0 or none: a free port), prints "listening on
 // PORT", answers login, logout and every other command with success, serves
 // downloads by base name from DIR and writes finished uploads by base name
-// into the uploads folder. Ends on SIGINT or SIGTERM.
+// into the uploads folder. With --faxes, one account answers instead: every
+// file of DIR waits for the user as a fax of its own, listed, fetched and
+// confirmed as the client asks. Ends on SIGINT or SIGTERM.
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "tools/faxserver/FaxAccount.h"
 #include "tools/faxserver/FaxServer.h"
 
 namespace {
@@ -36,10 +44,34 @@ std::string baseName(const std::string& path) {
     return name;
 }
 
+// An account whose waiting faxes are the files of the folder, by name.
+std::unique_ptr<faxsrv::FaxAccount> waitingFaxes(faxsrv::FaxServer& server,
+                                                 const std::string& folder) {
+    auto account = std::make_unique<faxsrv::FaxAccount>(server);
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.is_regular_file())
+            paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    int n = 0;
+    for (const auto& path : paths) {
+        std::ifstream in(path, std::ios::binary);
+        faxsrv::WaitingFax fax;
+        fax.faxId = "demo" + std::to_string(++n);
+        fax.type = 30;
+        fax.files.push_back({path.filename().string(),
+                             std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {})});
+        fax.pairs = "caller=02088880000|";
+        account->addFax(std::move(fax));
+    }
+    std::printf("%d faxes waiting\n", n);
+    return account;
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: faxserver [--port N] [--files DIR] [--uploads DIR] "
-                 "[--heartbeat SECONDS]\n");
+                 "[--heartbeat SECONDS] [--faxes DIR]\n");
     return 2;
 }
 
@@ -48,7 +80,7 @@ int usage() {
 int main(int argc, char** argv) {
     int port = 0;
     int heartbeat = 0;
-    std::string files, uploads;
+    std::string files, uploads, faxes;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc)
@@ -60,6 +92,8 @@ int main(int argc, char** argv) {
             files = value;
         else if (arg == "--uploads")
             uploads = value;
+        else if (arg == "--faxes")
+            faxes = value;
         else if (arg == "--heartbeat")
             heartbeat = std::atoi(value);
         else
@@ -96,6 +130,9 @@ int main(int argc, char** argv) {
                 std::remove(temp.c_str());
         });
     }
+    std::unique_ptr<faxsrv::FaxAccount> account;
+    if (!faxes.empty())
+        account = waitingFaxes(server, faxes);
     server.setHeartbeatInterval(heartbeat * 1000);
     if (!server.start(port)) {
         std::fprintf(stderr, "faxserver: cannot listen on port %d\n", port);
@@ -118,5 +155,6 @@ int main(int argc, char** argv) {
     sigemptyset(&none);
     while (!g_stop) sigsuspend(&none);
     server.stop();
+    account.reset();
     return 0;
 }

@@ -10,7 +10,7 @@
 #include "client/shell/SysConfig.h"
 #include "client/shell/frame/FrameParts.h"
 #include "client/shell/frame/StatusBar.h"
-#include "foundation/core/Log.h"
+#include "client/shell/frame/FrameLog.h"
 #include "foundation/link/AgentHelp.h"
 #include "platform/mfc/LoadImage.h"
 #include "platform/mfc/Resources.h"
@@ -71,7 +71,6 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPFrameWnd)
     ON_COMMAND(ID_FORUM, OnForum)
     ON_COMMAND(ID_CHECK_UPDATE, OnCheckUpdate)
     ON_COMMAND(ID_ACCOUNT_PROPERTIES, OnAccountProperties)
-    ON_COMMAND(XTP_ID_CUSTOMIZE, OnCustomize)
     ON_COMMAND_RANGE(ID_THEME_OFFICEXP, ID_THEME_OFFICEXP, OnThemeCommand)
     ON_COMMAND_RANGE(ID_THEME_OFFICE2000, ID_THEME_OFFICE2000, OnThemeCommand)
     ON_COMMAND_RANGE(ID_THEME_OFFICE2003, ID_THEME_OFFICE2003, OnThemeCommand)

@@ -286,7 +286,6 @@ class CMainFrame : public CXTPFrameWnd, public ClientEventListener, public Threa
     void OnSealManager();
     void OnAutoReceive();
     void OnThemeCommand(UINT id);
-    void OnCustomize();
     void OnUpdateWhileOnline(CCmdUI* cmdUI);
     void OnUpdateAlwaysDisabled(CCmdUI* cmdUI);
     void OnUpdateAlwaysEnabled(CCmdUI* cmdUI);

@@ -140,5 +140,3 @@ LRESULT CMainFrame::OnPopupNotify(WPARAM wParam, LPARAM) {
         m_parts->notice.Close();
     return 1;
 }
-
-void CMainFrame::OnCustomize() {}

@@ -11,7 +11,7 @@
 #include "client/shell/Task.h"
 #include "client/shell/frame/MainFrame.h"
 #include "client/shell/frame/PaneInterfaces.h"
-#include "foundation/core/Log.h"
+#include "client/shell/frame/FrameLog.h"
 #include "platform/mfc/Dialog.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "client/shell/frame/MainFrame.h"
-#include "foundation/core/Log.h"
+#include "client/shell/frame/FrameLog.h"
 
 namespace {
 

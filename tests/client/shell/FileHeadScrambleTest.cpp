@@ -1,5 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 
 #include "client/shell/FileHeadScramble.h"
@@ -44,6 +49,26 @@ TEST_F(FileHeadScrambleTest, MissingFileIsRefused) {
     EXPECT_FALSE(unscrambleFileHead(m_dir.file("none.tif").c_str()));
     EXPECT_FALSE(unscrambleFileHead(nullptr));
     EXPECT_FALSE(m_dir.exists("none.tif"));
+}
+
+// A path from the command line: only a regular file is opened, and neither
+// a FIFO nor a link makes the caller wait or changes the file behind it.
+TEST_F(FileHeadScrambleTest, APathFromOutsideOpensOnlyARegularFile) {
+    m_dir.write("plain.tif", pattern(50));
+    ASSERT_EQ(::mkfifo(m_dir.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(m_dir.file("plain.tif").c_str(), m_dir.file("link").c_str()), 0);
+    for (const char* name : {"fifo", "link"}) {
+        auto done = std::async(std::launch::async,
+                               [&] { return unscrambleRegularFileHead(m_dir.file(name).c_str()); });
+        if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << name << ": the open waits";
+            ::close(::open(m_dir.file(name).c_str(), O_WRONLY));
+        }
+        EXPECT_FALSE(done.get()) << name;
+    }
+    EXPECT_EQ(m_dir.read("plain.tif"), pattern(50));
+    EXPECT_TRUE(unscrambleRegularFileHead(m_dir.file("plain.tif").c_str()));
+    EXPECT_NE(m_dir.read("plain.tif"), pattern(50));
 }
 
 TEST_F(FileHeadScrambleTest, UsesTheKeyFromTheSettingsFile) {

@@ -98,7 +98,12 @@ class ProgramFolder {
     // the file named (inside the folder). The child's id.
     pid_t start(const std::vector<std::string>& args, const std::string& logName,
                 const std::vector<std::string>& extraEnv = {}) const {
-        std::vector<std::string> argv{file("velmora")};
+        return startProgram(file("velmora"), args, logName, extraEnv);
+    }
+    pid_t startProgram(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& logName,
+                       const std::vector<std::string>& extraEnv = {}) const {
+        std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> cargv;
         for (auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
@@ -119,13 +124,13 @@ class ProgramFolder {
         return pid;
     }
 
-    // The exit code, or -1 when it did not end within the time (then killed)
-    // or ended by a signal (-2).
+    // The exit code (128 + the signal for a death by a signal), or -1 when
+    // it did not end within the time (it is then killed).
     static int wait(pid_t pid, int maxMs = 20000) {
         for (int waited = 0; waited < maxMs; waited += 5) {
             int status = 0;
             if (::waitpid(pid, &status, WNOHANG) == pid)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ::kill(pid, SIGKILL);

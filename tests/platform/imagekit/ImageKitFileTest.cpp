@@ -116,3 +116,58 @@ TEST(ImageKitFileTest, ChunkClaimingMoreThanTheFileIsNotAllocated) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string be16(unsigned v) {
+    return {char(v >> 8), char(v)};
+}
+
+// A code stream whose size marker claims one tile per pixel of a wide
+// image: the tiles are allocated by that claim, before any data.
+TEST(ImageKitFileTest, CodeStreamClaimingThousandsOfTilesIsRefusedSmall) {
+    TempFolder dir;
+    std::string siz = be16(0) + be32(65535) + be32(1) + be32(0) + be32(0) + be32(1) + be32(1) +
+                      be32(0) + be32(0) + be16(1) + std::string("\x07\x01\x01", 3);
+    const std::string stream = std::string("\xFF\x4F\xFF\x51", 4) + be16(2 + siz.size()) + siz +
+                               std::string("\xFF\x52", 2) + be16(12) +
+                               std::string("\x00\x00\x00\x01\x00\x05\x04\x04\x00\x00", 10) +
+                               std::string("\xFF\x5C", 2) + be16(4) + std::string("\x40\x40", 2) +
+                               std::string("\xFF\xD9", 2);
+    std::ofstream(dir.file("t.j2k"), std::ios::binary) << stream;
+    const long before = peakKiB();
+    imagekit::Image image(dir.file("t.j2k"), imagekit::TypeJ2k);
+    EXPECT_LT(peakKiB() - before, 64 * 1024) << image.getLastError();
+    EXPECT_FALSE(image.isValid());
+}
+
+}  // namespace
+
+namespace {
+
+std::string le16s(unsigned v) {
+    return {char(v), char(v >> 8)};
+}
+std::string le32s(uint32_t v) {
+    return {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+}
+
+// A TIFF whose strip tags claim a hundred million strips.
+TEST(ImageKitFileTest, TiffTagsClaimingMoreThanTheFileAreNotAllocated) {
+    TempFolder dir;
+    const auto entry = [](unsigned tag, unsigned type, uint32_t count, uint32_t value) {
+        return le16s(tag) + le16s(type) + le32s(count) + le32s(value);
+    };
+    std::string tiff = "II" + le16s(42) + le32s(8) + le16s(8);
+    tiff += entry(256, 4, 1, 100000) + entry(257, 4, 1, 100000000) + entry(258, 3, 1, 1) +
+            entry(259, 3, 1, 1) + entry(262, 3, 1, 0) + entry(273, 4, 100000000, 200) +
+            entry(278, 4, 1, 1) + entry(279, 4, 100000000, 200);
+    tiff += le32s(0) + std::string(64, '\0');
+    std::ofstream(dir.file("t.tif"), std::ios::binary) << tiff;
+    const long before = peakKiB();
+    imagekit::Image image(dir.file("t.tif"), imagekit::TypeTiff);
+    EXPECT_LT(peakKiB() - before, 64 * 1024) << image.getLastError();
+    EXPECT_FALSE(image.isValid());
+}
+
+}  // namespace

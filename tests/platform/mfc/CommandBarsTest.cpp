@@ -252,3 +252,62 @@ TEST_F(CommandBarsTest, TextBelowIconsMakesTheButtonsTaller) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommandBarsTest, TheCustomizeSheetListsMenuCategoriesAndPutsACommandOnABar) {
+    CXTPCustomizeSheet sheet(frame->GetCommandBars(), frame);
+    CXTPCustomizeOptionsPage options(&sheet);
+    sheet.AddPage(&options);
+    CXTPCustomizeCommandsPage* page = sheet.GetCommandsPage();
+    ASSERT_TRUE(page->AddCategories(IDR_BARS));
+    page->InsertAllCommandsCategory();
+    ASSERT_TRUE(page->InsertBuiltInMenus(IDR_BARS));
+    page->InsertNewMenuCategory();
+    const auto& categories = page->GetCategories();
+    ASSERT_EQ(categories.size(), 5u);
+    EXPECT_EQ(categories[0].name, "文件(F)");
+    ASSERT_EQ(categories[0].commands.size(), 2u);
+    EXPECT_EQ(categories[0].commands[0].caption, "打开(O)");
+    EXPECT_EQ(categories[2].name, "All Commands");
+    EXPECT_EQ(categories[2].commands.size(), 3u);
+    EXPECT_EQ(categories[3].name, "Built-in Menus");
+    EXPECT_EQ(categories[3].commands.size(), 2u);
+    EXPECT_EQ(categories[4].name, "New Menu");
+    const int asksBefore = frame->createAsks;
+    driver->onModalDialog([&](CWnd* dlg) {
+        CWnd* p = sheet.GetActivePage();
+        driver->pick(p->GetDlgItem(XTP_IDC_CATEGORIES)->m_hWnd, "All Commands");
+        EXPECT_EQ(vplat::TestDriver::info(p->GetDlgItem(XTP_IDC_COMMANDS)->m_hWnd).items.size(),
+                  3u);
+        driver->pick(p->GetDlgItem(XTP_IDC_COMMANDS)->m_hWnd, "切换");
+        driver->click(p->GetDlgItem(XTP_IDC_ADDCOMMAND)->m_hWnd);
+        driver->switchTab(dlg->m_hWnd, 1);
+        driver->click(sheet.GetActivePage()->GetDlgItem(XTP_IDC_TEXTBELOW)->m_hWnd);
+        driver->click(dlg->GetDlgItem(IDOK)->m_hWnd);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(frame->createAsks, asksBefore + 1);
+    CXTPControls* controls = frame->main->GetControls();
+    EXPECT_EQ(controls->GetAt(controls->GetCount() - 1)->GetID(), ID_TOGGLE);
+    EXPECT_TRUE(frame->main->IsTextBelowIcons());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CommandBarsTest, TheDriverChoosesMenuCommandsClicksButtonsAndReadsTheirStates) {
+    EXPECT_TRUE(driver->chooseMenuCommand(frame, ID_TOGGLE));
+    EXPECT_TRUE(driver->clickCommand(frame->main, ID_OPEN));
+    driver->pump();
+    EXPECT_EQ(g_commands, (std::vector<UINT>{ID_TOGGLE, ID_OPEN}));
+    const vplat::mfc::CommandState toggle = vplat::TestDriver::controlState(frame->main, ID_TOGGLE);
+    EXPECT_TRUE(toggle.enabled);
+    EXPECT_EQ(toggle.checked, 1);
+    EXPECT_EQ(toggle.text, "切换");
+    EXPECT_FALSE(vplat::TestDriver::controlState(frame->main, ID_OFF).enabled);
+    EXPECT_EQ(vplat::TestDriver::paneText(&frame->status, 1), "开");
+}
+
+}  // namespace

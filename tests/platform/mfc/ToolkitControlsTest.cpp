@@ -151,7 +151,7 @@ TEST_F(ToolkitControlsTest, PopupGoesThroughItsStepsOnTheClockAndReportsClicks) 
     // Shown again, an item click reaches the owner with the item.
     ASSERT_TRUE(popup.Show(&owner));
     owner.notices.got.clear();
-    driver.clickAt(popup.m_hWnd, CPoint(185, 12));
+    EXPECT_TRUE(driver.clickPopupItem(&popup, 132));
     ASSERT_EQ(owner.notices.got.size(), 1u);
     EXPECT_EQ(owner.notices.got[0].first, static_cast<WPARAM>(XTP_PCN_ITEMCLICK));
     EXPECT_EQ(owner.notices.got[0].second, reinterpret_cast<LPARAM>(close));
@@ -205,7 +205,7 @@ TEST_F(ToolkitControlsTest, HtmlViewNavigatesKeepsHistoryAndReloadsWithoutRender
     EXPECT_EQ(view.refreshCountForTesting(), 1);
     EXPECT_EQ(view.lastRefreshLevelForTesting(), 2);
     view.GoHome();
-    view.completeNavigationForTesting();
+    EXPECT_TRUE(driver.completeNavigation(&view));
     EXPECT_EQ(view.GetLocationURL(), "about:blank");
     // An address past the bound never starts.
     const size_t events = view.events.size();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/win32/FileLock.h"
+#include "platform/win32/FileSystem.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -44,6 +45,19 @@ TEST(OpenRegularFileTest, RefusesWhatIsNotARegularFileWithoutWaiting) {
         }
         EXPECT_EQ(opened.get(), c.opens);
     }
+}
+
+TEST(OpenRegularFileTest, CopyingAFifoFailsWithoutWaiting) {
+    testsupport::TempFolder dir;
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    const std::string from = "Z:" + dir.file("fifo"), to = "Z:" + dir.file("copy");
+    auto copied = std::async(std::launch::async,
+                             [&] { return CopyFileA(from.c_str(), to.c_str(), FALSE) != 0; });
+    if (copied.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "the copy waits for a writer";
+        ::close(::open(dir.file("fifo").c_str(), O_WRONLY));
+    }
+    EXPECT_FALSE(copied.get());
 }
 
 }  // namespace
