@@ -117,6 +117,8 @@ class Client : public Socket, public ThreadIf {
 
     // The pair texts of the queued commands, in order.
     std::vector<std::string> queuedTextsForTesting();
+    // Frees the queued commands unsent.
+    void discardQueuedForTesting();
     size_t taskCountForTesting();
 
   protected:

@@ -26,6 +26,7 @@ bool start() {
     if (!wantsDisplay() || !openLink())
         return false;
     startWatching();
+    startTray();
     g_attached = true;
     return true;
 }

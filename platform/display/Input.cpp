@@ -162,6 +162,7 @@ void routeKey(const KeyEvent& e) {
         for (char c : e.gbk) PostMessageA(target, WM_CHAR, static_cast<unsigned char>(c), 1);
         return;
     }
+    const LPARAM marked = kKeyFromKeyboard;
     DWORD bits = 1 | (e.scanCode << 16);
     if (e.alt)
         bits |= 1u << 29;
@@ -172,7 +173,7 @@ void routeKey(const KeyEvent& e) {
     const UINT msg =
         e.alt ? (e.down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (e.down ? WM_KEYDOWN : WM_KEYUP);
     if (!e.down || e.alt) {
-        PostMessageA(target, msg, e.virtualKey, static_cast<LPARAM>(bits));
+        PostMessageA(target, msg, e.virtualKey, static_cast<LPARAM>(bits) | marked);
         return;
     }
     // Up to two bytes ride on the key for TranslateMessage; a longer text
@@ -181,7 +182,7 @@ void routeKey(const KeyEvent& e) {
     const auto byte = [&](size_t i) {
         return fits && i < e.gbk.size() ? static_cast<unsigned char>(e.gbk[i]) : 0;
     };
-    PostMessageA(target, msg, e.virtualKey, keyLParam(bits, byte(0), byte(1)));
+    PostMessageA(target, msg, e.virtualKey, keyLParam(bits, byte(0), byte(1)) | marked);
     if (!fits)
         for (char c : e.gbk) PostMessageA(target, WM_CHAR, static_cast<unsigned char>(c), bits);
 }

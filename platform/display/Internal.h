@@ -77,6 +77,8 @@ unsigned long xWindowOf(uint32_t handle);  // any thread
 // --- The window side (Watcher.cpp, Input.cpp) ------------------------------
 
 void startWatching();
+// Shows the shell's tray icons from now on (Tray.cpp).
+void startTray();
 // Composes and hands over what changed in the calling thread's windows.
 void presentCallingThread();
 

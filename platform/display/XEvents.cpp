@@ -154,6 +154,8 @@ void xHandleEvent(XEvent& ev) {
     }
     if (XFilterEvent(&ev, None))
         return;  // the input method's
+    if (xTrayEvent(ev))
+        return;
     Shown* w = xShownOf(ev.xany.window);
     if (!w)
         return;

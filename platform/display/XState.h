@@ -67,4 +67,12 @@ void xHandleEvent(XEvent& ev);
 bool xDrawKept(Shown& w, const RECT& area);
 Shown* xShownOf(Window xid);
 
+// The tray (Tray.cpp).
+void xTrayOpen();
+// True when the event was the tray's.
+bool xTrayEvent(XEvent& ev);
+// Whether the window has an icon the tray shows / any icon at all.
+bool xTrayShown(uint32_t hwnd);
+bool xHasTrayIcon(uint32_t hwnd);
+
 }  // namespace vplat::display

@@ -14,6 +14,9 @@ BEGIN_MESSAGE_MAP(CSplitterWnd, CWnd)
 ON_WM_SIZE()
 ON_WM_ERASEBKGND()
 ON_WM_PAINT()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
 namespace {
@@ -218,6 +221,60 @@ void CSplitterWnd::OnPaint() {
     GetClientRect(&rc);
     // Only the bars show between the panes.
     vplat::mfc::ctl::fillSolid(dc, rc, barColour());
+}
+
+int CSplitterWnd::trackStart(const std::vector<Track>& tracks, int index) {
+    int at = 0;
+    for (int i = 0; i < index; ++i)
+        if (!tracks[static_cast<size_t>(i)].hidden)
+            at += tracks[static_cast<size_t>(i)].current + kSplitterGap;
+    return at;
+}
+
+int CSplitterWnd::barAt(const std::vector<Track>& tracks, int position) {
+    // The last shown track has no bar after it.
+    int last = -1;
+    for (int i = 0; i < static_cast<int>(tracks.size()); ++i)
+        if (!tracks[static_cast<size_t>(i)].hidden)
+            last = i;
+    for (int i = 0; i < last; ++i) {
+        if (tracks[static_cast<size_t>(i)].hidden)
+            continue;
+        const int end = trackStart(tracks, i) + tracks[static_cast<size_t>(i)].current;
+        if (position >= end && position < end + kSplitterGap)
+            return i;
+    }
+    return -1;
+}
+
+void CSplitterWnd::OnLButtonDown(UINT, CPoint point) {
+    if (!canResize())
+        return;
+    m_dragColumn = barAt(m_columns, point.x);
+    m_dragRow = m_dragColumn < 0 ? barAt(m_rows, point.y) : -1;
+    if (m_dragColumn >= 0 || m_dragRow >= 0)
+        SetCapture();
+}
+
+void CSplitterWnd::OnMouseMove(UINT, CPoint point) {
+    if (m_dragColumn >= 0) {
+        Track& t = m_columns[static_cast<size_t>(m_dragColumn)];
+        t.ideal = std::max(0, point.x - trackStart(m_columns, m_dragColumn));
+        RecalcLayout();
+    } else if (m_dragRow >= 0) {
+        Track& t = m_rows[static_cast<size_t>(m_dragRow)];
+        t.ideal = std::max(0, point.y - trackStart(m_rows, m_dragRow));
+        RecalcLayout();
+    }
+}
+
+void CSplitterWnd::OnLButtonUp(UINT flags, CPoint point) {
+    if (m_dragColumn < 0 && m_dragRow < 0)
+        return;
+    OnMouseMove(flags, point);
+    m_dragColumn = -1;
+    m_dragRow = -1;
+    ::ReleaseCapture();
 }
 
 // --- the toolkit's splitter -------------------------------------------------

@@ -76,6 +76,17 @@ class CSplitterWnd : public CWnd {
     void OnSize(UINT type, int cx, int cy);
     BOOL OnEraseBkgnd(CDC* dc);
     void OnPaint();
+    // Dragging a bar moves the boundary: the track before it takes the
+    // new ideal size, unless resizing is off.
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    virtual BOOL canResize() const { return TRUE; }
+    // The track whose bar (the gap after it) holds the position; -1 none.
+    static int barAt(const std::vector<Track>& tracks, int position);
+    static int trackStart(const std::vector<Track>& tracks, int index);
+    int m_dragColumn = -1;
+    int m_dragRow = -1;
     // The colour of the bars between panes.
     virtual COLORREF barColour() const;
     DECLARE_MESSAGE_MAP()
@@ -111,6 +122,7 @@ class CXTPSplitterWnd : public CSplitterWnd {
 
   protected:
     COLORREF barColour() const override;
+    BOOL canResize() const override { return !(m_splitterStyle & XT_SPLIT_NOSIZE); }
     DWORD m_splitterStyle = 0;
     int m_theme = 0;
     std::vector<int> m_hiddenRows;

@@ -64,7 +64,11 @@ struct TrayIcon {
 };
 
 // The icons in the notification area now, in the order they were added.
+std::vector<TrayIcon> trayIcons();
 std::vector<TrayIcon> trayIconsForTesting();
+// Told after every change of the icons, on the thread that made it, with no
+// lock of the shell held (a display shows the icons). One listener.
+void setTrayListener(std::function<void()> listener);
 // While set, NIM_ADD fails.
 void setTrayAddFailsForTesting(bool fail);
 // Plays the user's mouse on an icon: posts its callback message (wParam the

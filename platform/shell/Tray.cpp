@@ -12,6 +12,7 @@ struct Tray {
     std::mutex mutex;
     std::vector<vplat::TrayIcon> icons;
     bool failAdds = false;
+    std::function<void()> listener;
 };
 
 Tray& tray() {
@@ -31,7 +32,9 @@ void apply(vplat::TrayIcon& icon, const NOTIFYICONDATAA& d) {
 
 }  // namespace
 
-BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
+namespace {
+
+BOOL changeTray(DWORD message, NOTIFYICONDATAA* data) {
     if (!data ||
         (data->cbSize != NOTIFYICONDATAA_V1_SIZE && data->cbSize != sizeof(NOTIFYICONDATAA))) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -66,10 +69,35 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
     }
 }
 
-std::vector<vplat::TrayIcon> vplat::trayIconsForTesting() {
+}  // namespace
+
+BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
+    const BOOL changed = changeTray(message, data);
+    std::function<void()> listener;
+    if (changed) {
+        Tray& t = tray();
+        std::lock_guard<std::mutex> g(t.mutex);
+        listener = t.listener;
+    }
+    if (listener)
+        listener();
+    return changed;
+}
+
+std::vector<vplat::TrayIcon> vplat::trayIcons() {
     Tray& t = tray();
     std::lock_guard<std::mutex> g(t.mutex);
     return t.icons;
+}
+
+std::vector<vplat::TrayIcon> vplat::trayIconsForTesting() {
+    return trayIcons();
+}
+
+void vplat::setTrayListener(std::function<void()> listener) {
+    Tray& t = tray();
+    std::lock_guard<std::mutex> g(t.mutex);
+    t.listener = std::move(listener);
 }
 
 void vplat::setTrayAddFailsForTesting(bool fail) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/user/Keyboard.h"
 #include "platform/user/Observers.h"
 #include "platform/user/State.h"
 #include "platform/win32/Clock.h"
@@ -190,8 +191,12 @@ bool readQueue(MSG* msg, HWND filter, UINT min, UINT max, bool remove, bool wait
         }
     }
     freePayloads(dropped);
-    if (got && remove && msg)
+    if (got && remove && msg) {
         q->lastMessageTime = msg->time;
+        if (msg->lParam & vplat::kKeyFromKeyboard)
+            vplat::setKeyDown(static_cast<int>(msg->wParam),
+                              msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN);
+    }
     return got;
 }
 

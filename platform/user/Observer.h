@@ -46,6 +46,10 @@ bool runOnWindowThread(HWND hwnd, std::function<void()> call);
 // Wakes the window's thread so that it reads its queue (and goes idle again).
 void wakeWindowThread(HWND hwnd);
 
+// Any thread, best before windows are made: the screen's size and its work
+// area (the screen less the desktop's panels), as a display has them.
+void setScreen(int width, int height, const RECT& workArea);
+
 // Owner thread of the window. Composes the client pixels inside area
 // (client coordinates) with the visible children on top, exactly as
 // saveWindowAsPng does, into pixels (0xAARRGGBB, rows of stride pixels, the
@@ -57,6 +61,10 @@ bool composeWindow(HWND hwnd, const RECT& area, uint32_t* pixels, int stride);
 // so that TranslateMessage posts them as WM_CHAR without guessing from the
 // virtual key.
 inline constexpr LPARAM kKeyCharsGiven = LPARAM{1} << 48;
+// Key messages of a real keyboard are marked so: the key's state for
+// GetKeyState changes when its message is read from the queue, in step with
+// the messages before and after it, as on the platform.
+inline constexpr LPARAM kKeyFromKeyboard = LPARAM{1} << 49;
 inline constexpr LPARAM keyLParam(DWORD platformBits, unsigned char first, unsigned char second) {
     return static_cast<LPARAM>(platformBits) | kKeyCharsGiven | (LPARAM{first} << 32) |
            (LPARAM{second} << 40);

@@ -125,3 +125,22 @@ TEST(StartupTest, AFirstInstanceWritesTheBrowserButtonKey) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StartupTest, AWaitingUpdaterReplacesTheOldOneAndAFailedStartGoesOn) {
+    velmoratest::ProgramFolder prog;
+    prog.writeConfig();
+    std::string account = velmoratest::ProgramFolder::accountXml("demo", true);
+    account.replace(account.find("UpdateFlag=\"0\""), 14, "UpdateFlag=\"1\"");
+    prog.dir().write("account.xml", account);
+    prog.dir().write("Vormick_new.exe", "not a program");
+    EXPECT_EQ(prog.run({}, "run.log", {"VELMORA_DEMO_SECONDS=1"}), 0);
+    const std::string log = prog.log();
+    EXPECT_NE(log.find("start vormick...."), std::string::npos) << log;
+    EXPECT_EQ(prog.dir().read("Vormick.exe"), "not a program");
+    EXPECT_FALSE(prog.dir().exists("Vormick_new.exe"));
+    EXPECT_NE(log.find("begin ShowWindow"), std::string::npos) << log;
+}
+
+}  // namespace

@@ -31,7 +31,7 @@ LRESULT testProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         }
         case WM_CLOSE:
-            received().push_back({hwnd, msg, wParam, lParam});
+            received().push_back({hwnd, msg, wParam, lParam, false});
             DestroyWindow(hwnd);
             return 0;
         case WM_COMMAND:
@@ -45,13 +45,17 @@ LRESULT testProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_KEYUP:
         case WM_CHAR:
         case WM_CAPTURECHANGED:
-            received().push_back({hwnd, msg, wParam, lParam});
+            received().push_back({hwnd, msg, wParam, lParam, GetKeyState(VK_SHIFT) < 0});
             if (msg == WM_LBUTTONDOWN)
                 SetCapture(hwnd);
             if (msg == WM_LBUTTONUP && GetCapture() == hwnd)
                 ReleaseCapture();
             return 0;
         default:
+            if (msg >= WM_USER && msg < WM_APP) {
+                received().push_back({hwnd, msg, wParam, lParam, false});
+                return 0;
+            }
             break;
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);

@@ -25,6 +25,7 @@ struct Logged {
     UINT msg;
     WPARAM wParam;
     LPARAM lParam;
+    bool shiftHeld;  // GetKeyState when it came
 };
 // What the test windows received, in order; window threads only.
 std::vector<Logged>& received();
@@ -75,5 +76,20 @@ unsigned long atom(const char* name);
 unsigned long transientFor(unsigned long xid);
 // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
 void askToClose(unsigned long xid);
+// Plays a system tray: takes the tray selection with a window of its own at
+// the screen's bottom right and tells the root window; the tray's window.
+unsigned long becomeTray();
+// The icon window of the next dock request to the tray; 0 when none comes
+// within a few seconds.
+unsigned long awaitDockRequest();
+// Takes the icon into the tray's window and shows it there.
+void embed(unsigned long icon, unsigned long trayWindow);
+// Moves and sizes the window as a window manager does, and tells it so.
+void placeAsWindowManager(unsigned long xid, const RECT& rect);
+// Covers the window's pixels and uncovers them again, so that the server
+// asks for them (Expose).
+void coverAndUncover(unsigned long xid);
+// The tray goes away.
+void endTray(unsigned long trayWindow);
 
 }  // namespace displaytest

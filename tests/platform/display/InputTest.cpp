@@ -61,7 +61,21 @@ TEST_F(InputTest, ClickOnButtonRunsItsCommand) {
     EXPECT_EQ(xOf(down.lParam), 300);
     EXPECT_EQ(HIWORD(static_cast<DWORD_PTR>(down.lParam)), 200);
     EXPECT_EQ(down.wParam & MK_LBUTTON, MK_LBUTTON);
+    EXPECT_FALSE(down.shiftHeld);
     EXPECT_EQ(countOf(WM_COMMAND, w.hwnd), 1u);
+}
+
+TEST_F(InputTest, KeysHeldWithTheMouseAreInItsMessageAndTheKeyState) {
+    // Not where another test left the pointer: a move there would wait.
+    const auto p = at(w.hwnd, POINT{310, 180});
+    ASSERT_TRUE(xdo({"mousemove", "--sync", p[0], p[1], "keydown", "shift", "click", "1", "keyup",
+                     "shift", "click", "1"}));
+    ASSERT_TRUE(settle([&] { return countOf(WM_LBUTTONUP, w.hwnd) == 2; }));
+    const auto downs = messagesOf(w.hwnd, WM_LBUTTONDOWN);
+    ASSERT_EQ(downs.size() + countOf(WM_LBUTTONDBLCLK, w.hwnd), 2u);
+    EXPECT_EQ(downs.front().wParam & MK_SHIFT, MK_SHIFT);
+    EXPECT_TRUE(downs.front().shiftHeld);
+    EXPECT_GE(GetKeyState(VK_SHIFT), 0);
 }
 
 TEST_F(InputTest, TypingIntoAnEditGivesItsTextInGbk) {

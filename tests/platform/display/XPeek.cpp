@@ -75,4 +75,77 @@ void askToClose(unsigned long xid) {
     XSync(peek(), False);
 }
 
+unsigned long becomeTray() {
+    ::Display* d = peek();
+    const Window root = DefaultRootWindow(d);
+    const Window w = XCreateSimpleWindow(d, root, 1100, 980, 120, 30, 0, 0, 0xC0C0C0);
+    XMapWindow(d, w);
+    const Atom selection = XInternAtom(d, "_NET_SYSTEM_TRAY_S0", False);
+    XSetSelectionOwner(d, selection, w, CurrentTime);
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = root;
+    ev.xclient.message_type = XInternAtom(d, "MANAGER", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = CurrentTime;
+    ev.xclient.data.l[1] = static_cast<long>(selection);
+    ev.xclient.data.l[2] = static_cast<long>(w);
+    XSendEvent(d, root, False, StructureNotifyMask, &ev);
+    XSync(d, False);
+    return w;
+}
+
+unsigned long awaitDockRequest() {
+    ::Display* d = peek();
+    const Atom opcode = XInternAtom(d, "_NET_SYSTEM_TRAY_OPCODE", False);
+    for (int i = 0; i < 1000; ++i) {
+        while (XPending(d)) {
+            XEvent ev;
+            XNextEvent(d, &ev);
+            if (ev.type == ClientMessage && ev.xclient.message_type == opcode &&
+                ev.xclient.data.l[1] == 0)
+                return static_cast<unsigned long>(ev.xclient.data.l[2]);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        XSync(d, False);
+    }
+    return 0;
+}
+
+void embed(unsigned long icon, unsigned long trayWindow) {
+    ::Display* d = peek();
+    XReparentWindow(d, icon, trayWindow, 4, 4);
+    XMapWindow(d, icon);
+    XSync(d, False);
+}
+
+void placeAsWindowManager(unsigned long xid, const RECT& rect) {
+    ::Display* d = peek();
+    XMoveResizeWindow(d, xid, rect.left, rect.top, static_cast<unsigned>(rect.right - rect.left),
+                      static_cast<unsigned>(rect.bottom - rect.top));
+    XSync(d, False);
+}
+
+void coverAndUncover(unsigned long xid) {
+    ::Display* d = peek();
+    RECT r{};
+    geometry(xid, &r);
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    attrs.background_pixel = 0x00FF00;
+    const Window cover = XCreateWindow(
+        d, DefaultRootWindow(d), r.left, r.top, static_cast<unsigned>(r.right - r.left),
+        static_cast<unsigned>(r.bottom - r.top), 0, CopyFromParent, InputOutput, CopyFromParent,
+        CWOverrideRedirect | CWBackPixel, &attrs);
+    XMapRaised(d, cover);
+    XSync(d, False);
+    XDestroyWindow(d, cover);
+    XSync(d, False);
+}
+
+void endTray(unsigned long trayWindow) {
+    XDestroyWindow(peek(), trayWindow);
+    XSync(peek(), False);
+}
+
 }  // namespace displaytest

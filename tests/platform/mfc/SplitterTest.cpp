@@ -151,3 +151,28 @@ TEST_F(SplitterTest, ReplacingAViewMakesTheNewClassInThePlaceWithTheSameSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SplitterTest, DraggingABarMovesTheBoundaryUnlessResizingIsOff) {
+    CXTPSplitterWnd s;
+    ASSERT_TRUE(s.CreateStatic(&host, 2, 1));
+    ASSERT_TRUE(s.CreateView(0, 0, RUNTIME_CLASS(PaneA), CSize(0, 100), nullptr));
+    ASSERT_TRUE(s.CreateView(1, 0, RUNTIME_CLASS(PaneB), CSize(0, 0), nullptr));
+    s.MoveWindow(0, 0, 400, 400);
+    const int bar = 100 + CSplitterWnd::kSplitterGap / 2;
+    ::SendMessageA(s.m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(50, bar));
+    ::SendMessageA(s.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(50, 250));
+    EXPECT_EQ(s.GetRowIdeal(0), 250);
+    EXPECT_EQ(paneRect(s, 1, 0).top, 250 + CSplitterWnd::kSplitterGap);
+    // A press inside a pane's own area is no drag.
+    ::SendMessageA(s.m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(50, 10));
+    ::SendMessageA(s.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(50, 40));
+    EXPECT_EQ(s.GetRowIdeal(0), 250);
+    s.SetSplitterStyle(XT_SPLIT_NOFULLDRAG | XT_SPLIT_NOBORDER | XT_SPLIT_NOSIZE);
+    ::SendMessageA(s.m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(50, 250 + 1));
+    ::SendMessageA(s.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(50, 50));
+    EXPECT_EQ(s.GetRowIdeal(0), 250);
+}
+
+}  // namespace

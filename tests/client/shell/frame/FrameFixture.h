@@ -14,6 +14,7 @@
 #include "client/resources/Resources.h"
 #include "client/shell/AccountHelp.h"
 #include "client/shell/Drelo1App.h"
+#include "client/shell/FaxServerTable.h"
 #include "client/shell/SysConfig.h"
 #include "client/shell/frame/FrameParts.h"
 #include "client/shell/frame/StatusBar.h"
@@ -35,6 +36,7 @@ struct Config {
     std::string bbsUrl;
     std::string webLoginCheckUrl;
     std::string webLoginSuccessUri;
+    std::string serverPort;  // empty: no fax server
 };
 
 // The program folder of the whole test program.
@@ -78,7 +80,11 @@ class FrameFixture : public ::testing::Test {
                "</BBSUrl></UIManager><SysId>7</SysId><Name>" + c.name + "</Name><LoginMode>" +
                c.loginMode + "</LoginMode><WebLoginCheckUrl>" + c.webLoginCheckUrl +
                "</WebLoginCheckUrl><WebLoginSuccessUri>" + c.webLoginSuccessUri +
-               "</WebLoginSuccessUri></System></Config>\n";
+               "</WebLoginSuccessUri>";
+        if (!c.serverPort.empty())
+            xml += "<FaxServers><FaxServer Address=\"127.0.0.1\" Port=\"" + c.serverPort +
+                   "\" Caption=\"t\"/></FaxServers>";
+        xml += "</System></Config>\n";
         programFolder().write("config.xml", xml);
         SysConfig* config = SysConfig::getInstance();
         if (config->isLoaded())
@@ -86,6 +92,7 @@ class FrameFixture : public ::testing::Test {
         else
             ASSERT_TRUE(
                 config->loadFile(vplat::systemPath(programFolder().file("config.xml")).c_str()));
+        config->loadFaxServers();
     }
 
     // A main window as the template makes it, sized to a client area of
