@@ -63,6 +63,9 @@ TEST(DisplayTest, WindowCarriesTitlePlaceOwnerAndShowState) {
 
     ShowWindow(w.hwnd, SW_HIDE);
     EXPECT_TRUE(settle([&] { return mapState(xid) == MapState::Unmapped; }));
+    // Maximised on the display's screen, which the layer now has.
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);
     ShowWindow(w.hwnd, SW_SHOWMAXIMIZED);
     EXPECT_TRUE(settle([&] { return mapState(xid) == MapState::Viewable; }));
     RECT rc{};

@@ -176,8 +176,10 @@ TEST_F(FaxRecordsTest, MoveKeepsCreateTimeAndFileNames) {
     EXPECT_STREQ(disk->getAttr(moved.c_str(), "Flag"), "1");
     EXPECT_STREQ(disk->getAttr(moved.c_str(), "BodyFileName"), "body-out.html");
     EXPECT_STREQ(disk->getAttr((moved + "/AttachFile[1]").c_str(), "File"), "page2.tif");
-    // The trash keeps no header flags.
+    // The trash keeps no header flags, and writes the delete's order.
     EXPECT_FALSE(disk->hasAttr((moved + "/AttachFile[0]").c_str(), "HeadFlag"));
+    const auto order = recordOrder(RecordWriter::Trash);
+    EXPECT_EQ(attributesOnDisk(moved), std::vector<std::string>(order.begin(), order.end()));
     for (const char* name :
          {"page1.tif.20240101120000", "page2.tif.20240101120000", "body-out.html"}) {
         EXPECT_FALSE(dataExists(std::string("outbox/") + name)) << name;
