@@ -22,8 +22,6 @@ void endDemo(HWND, UINT, UINT_PTR id, DWORD) {
     if (!frame || !frame->GetSafeHwnd())
         return;
     if (const char* png = std::getenv("VELMORA_DEMO_PNG"); png && *png) {
-        // Paints still due first, so the picture is what a screen would show.
-        frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         const bool saved = vplat::saveWindowAsPng(frame->GetSafeHwnd(), png);
         cpLog(LOG_NOTICE, "demo: main window %s %s", saved ? "saved as" : "not saved as", png);
     }
