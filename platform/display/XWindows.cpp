@@ -218,8 +218,10 @@ void xUpdateWindow(const WindowSpec& spec) {
         XMoveResizeWindow(x.dpy, w.xid, spec.client.left, spec.client.top, widthOf(spec.client),
                           heightOf(spec.client));
         w.configured = spec.client;
-        resize(w, widthOf(spec.client), heightOf(spec.client));
     }
+    // Sized here or by the window manager, the window draws at its size.
+    if (!spec.minimised)
+        resize(w, widthOf(spec.client), heightOf(spec.client));
     applyShowState(w, before);
 }
 
