@@ -34,6 +34,9 @@ class SysConfig {
     // The same for a named file (system path): the key tool's way in.
     int loadFile(const char* path);
     bool isLoaded() const { return m_doc.isLoaded() != 0; }
+    // Loads the named file even when one is loaded, for tests that change
+    // the configuration within one process.
+    int reloadForTesting(const char* path) { return m_doc.load(path) ? 1 : 0; }
 
     // Each the element's text, or its default when the file is not loaded
     // (Logo, Title, LoginMode, Version and the printer's name also when the

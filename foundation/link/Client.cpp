@@ -199,6 +199,12 @@ std::vector<std::string> Client::queuedTextsForTesting() {
     return out;
 }
 
+void Client::discardQueuedForTesting() {
+    VLock lock(m_queueMutex);
+    for (MCP::Event* e : m_queue) MCP::Event::destroy(e);
+    m_queue.clear();
+}
+
 // --- The socket
 
 Client::SendResult Client::trySend(Wire& wire, int length, uint64_t* generation) {

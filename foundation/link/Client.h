@@ -117,6 +117,8 @@ class Client : public Socket, public ThreadIf {
 
     // The pair texts of the queued commands, in order.
     std::vector<std::string> queuedTextsForTesting();
+    // Frees the queued commands unsent.
+    void discardQueuedForTesting();
     size_t taskCountForTesting();
 
   protected:
@@ -147,7 +149,7 @@ class Client : public Socket, public ThreadIf {
     struct StepWork;  // what one step reads and sends, copied off its task
     void transferStep();
     bool takeStep(StepWork& work);
-    void finishStep(StepWork& work);
+    void finishStep(StepWork& work, uint64_t generation);
     void handleTransferReturn(const uint8_t* frame, int length);
     // The waiting transfers of a link that is gone end with their failure
     // events, told on the worker thread while it runs.

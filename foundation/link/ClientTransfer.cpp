@@ -226,7 +226,7 @@ bool Client::takeStep(StepWork& w) {
 
 // Under the lock again: the task, when it is still listed, waits for the
 // server's return; its progress event is made.
-void Client::finishStep(StepWork& w) {
+void Client::finishStep(StepWork& w, uint64_t generation) {
     VLock lock(m_taskMutex);
     const auto it = std::find_if(m_tasks.begin(), m_tasks.end(),
                                  [&](FileService_Task* t) { return t->taskId == w.taskId; });
@@ -238,6 +238,12 @@ void Client::finishStep(StepWork& w) {
         cpLog(LOG_INFO, "handleUpload ,send Data Ok");
     }
     t->state = FileService_Task::Waiting;
+    if (m_generation != generation) {
+        // The link went between the send and now, after its waiting
+        // transfers were ended: this one's return cannot come either.
+        t->state = FileService_Task::Lost;
+        m_lostTransfers = true;
+    }
     const bool upload = t->type == FileService_Task::Upload;
     w.ending = {transferEvent(upload ? "upload-process" : "download-process", *t, true),
                 Fire::Process};
@@ -279,7 +285,7 @@ void Client::transferStep() {
     uint64_t generation = 0;
     const SendResult r = trySend(wire, len, &generation);
     if (r == SendResult::Sent) {
-        finishStep(w);
+        finishStep(w, generation);
         sendOutgoing(w.ending);
     } else if (r == SendResult::Broken) {
         connectionLost(generation);

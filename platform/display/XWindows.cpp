@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstring>
+#include <string>
 
 #include "platform/display/XState.h"
 #include "platform/user/Observer.h"
@@ -216,8 +218,10 @@ void xUpdateWindow(const WindowSpec& spec) {
         XMoveResizeWindow(x.dpy, w.xid, spec.client.left, spec.client.top, widthOf(spec.client),
                           heightOf(spec.client));
         w.configured = spec.client;
-        resize(w, widthOf(spec.client), heightOf(spec.client));
     }
+    // Sized here or by the window manager, the window draws at its size.
+    if (!spec.minimised)
+        resize(w, widthOf(spec.client), heightOf(spec.client));
     applyShowState(w, before);
 }
 
@@ -432,6 +436,47 @@ bool serverReadsSharedMemory() {
     return layout && attached;
 }
 
+// The desktop's work area (_NET_WORKAREA of the first desktop); the whole
+// screen without one.
+RECT workArea() {
+    XSideState& x = xs();
+    RECT area{0, 0, DisplayWidth(x.dpy, x.screen), DisplayHeight(x.dpy, x.screen)};
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x.dpy, x.root, XInternAtom(x.dpy, "_NET_WORKAREA", False), 0, 4, False,
+                           XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+        data && count == 4 && format == 32) {
+        const long* v = reinterpret_cast<const long*>(data);
+        area = RECT{static_cast<LONG>(v[0]), static_cast<LONG>(v[1]),
+                    static_cast<LONG>(v[0] + v[2]), static_cast<LONG>(v[1] + v[3])};
+    }
+    if (data)
+        XFree(data);
+    return area;
+}
+
+// The input method of the user's locale (Chinese input where the desktop
+// runs one), else Xlib's own for UTF-8. Xlib takes the locale from the
+// process; it is set only for the opening, which happens before the
+// program has other threads, and put back.
+void openInputMethod() {
+    XSideState& x = xs();
+    const char* now = setlocale(LC_CTYPE, nullptr);
+    const std::string before = now ? now : "C";
+    for (const char* locale : {"", "C.UTF-8"}) {
+        if (!setlocale(LC_CTYPE, locale) || !XSupportsLocale())
+            continue;
+        XSetLocaleModifiers("");
+        x.im = XOpenIM(x.dpy, nullptr, nullptr, nullptr);
+        if (x.im)
+            break;
+    }
+    setlocale(LC_CTYPE, before.c_str());
+}
+
 }  // namespace
 
 XSideState& xs() {
@@ -464,8 +509,8 @@ void xOpen(Display* dpy) {
     FrameBuffer::shareWithServer = serverReadsSharedMemory();
     // Held keys repeat as presses only, so that a repeat is told as one.
     XkbSetDetectableAutoRepeat(dpy, True, nullptr);
-    XSetLocaleModifiers("");
-    x.im = XOpenIM(dpy, nullptr, nullptr, nullptr);
+    setScreen(DisplayWidth(dpy, x.screen), DisplayHeight(dpy, x.screen), workArea());
+    openInputMethod();
     xTrayOpen();
 }
 

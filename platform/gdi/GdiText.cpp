@@ -51,6 +51,9 @@ struct FontRealization {
     int underlineSize = 1;
     int strikeTop = 0;
     int strikeSize = 1;
+    // The Chinese face at the same size, for the characters this face lacks
+    // (the platform links such faces too); none for the Chinese faces.
+    std::shared_ptr<FontRealization> fallback;
 };
 
 namespace {
@@ -89,6 +92,15 @@ const char* standInFamily(const char* gbkFace) {
             return e.family;
     }
     return nullptr;
+}
+
+// The face that stands in for a character the chosen face lacks.
+constexpr const char* kChineseFace = "宋体";
+
+bool isChineseFace(const LOGFONTA& lf) {
+    const std::string gbkFace(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
+    const char* family = standInFamily(gbkFace.c_str());
+    return gbkFace.empty() || (family && std::strcmp(family, "AR PL UMing CN") == 0);
 }
 
 struct Match {
@@ -254,18 +266,75 @@ std::shared_ptr<FontRealization> build(const LOGFONTA& lf) {
     fr->turned = scaledFont(fr->face, turned);
     if (!fr->upright || !fr->turned)
         return nullptr;
+    if (!isChineseFace(lf)) {
+        LOGFONTA chinese = lf;
+        std::strncpy(chinese.lfFaceName, kChineseFace, LF_FACESIZE - 1);
+        fr->fallback = build(chinese);
+    }
     return fr;
 }
 
 struct Layout {
     std::vector<cairo_glyph_t> glyphs;  // along the baseline from 0
+    std::vector<bool> fromFallback;     // drawn with the fallback face
     int advance = 0;
 };
+
+// Character by character, each from the face that has it.
+bool layOutWithFallback(const FontRealization& fr, const std::string& utf8, Layout& out) {
+    double x = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        size_t n = 1;
+        while (i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80) ++n;
+        const FontRealization* from = &fr;
+        for (int pass = 0; pass < 2; ++pass) {
+            cairo_glyph_t* glyphs = nullptr;
+            int count = 0;
+            if (cairo_scaled_font_text_to_glyphs(from->upright, x, 0, utf8.data() + i,
+                                                 static_cast<int>(n), &glyphs, &count, nullptr,
+                                                 nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
+                return false;
+            const bool missing = count > 0 && glyphs[0].index == 0;
+            if (missing && pass == 0 && fr.fallback) {
+                cairo_glyph_free(glyphs);
+                from = fr.fallback.get();
+                continue;
+            }
+            for (int g = 0; g < count; ++g) {
+                cairo_text_extents_t e;
+                cairo_scaled_font_glyph_extents(from->upright, &glyphs[g], 1, &e);
+                out.glyphs.push_back(glyphs[g]);
+                out.fromFallback.push_back(from != &fr);
+                x = glyphs[g].x + e.x_advance;
+            }
+            cairo_glyph_free(glyphs);
+            break;
+        }
+        i += n;
+    }
+    out.advance = static_cast<int>(std::lround(x));
+    return true;
+}
 
 bool layOut(const FontRealization& fr, LPCSTR text, int count, Layout& out) {
     if (count < 0 || (count > 0 && !text))
         return false;
     const std::string utf8 = vplat::gbkToUtf8(std::string_view(text ? text : "", count));
+    out.glyphs.clear();
+    out.fromFallback.clear();
+    if (fr.fallback) {
+        cairo_glyph_t* probe = nullptr;
+        int n = 0;
+        if (cairo_scaled_font_text_to_glyphs(fr.upright, 0, 0, utf8.data(),
+                                             static_cast<int>(utf8.size()), &probe, &n, nullptr,
+                                             nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
+            return false;
+        bool missing = false;
+        for (int g = 0; g < n; ++g) missing = missing || probe[g].index == 0;
+        cairo_glyph_free(probe);
+        if (missing)
+            return layOutWithFallback(fr, utf8, out);
+    }
     cairo_glyph_t* glyphs = nullptr;
     int n = 0;
     if (cairo_scaled_font_text_to_glyphs(fr.upright, 0, 0, utf8.data(),
@@ -273,6 +342,7 @@ bool layOut(const FontRealization& fr, LPCSTR text, int count, Layout& out) {
                                          nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
         return false;
     out.glyphs.assign(glyphs, glyphs + n);
+    out.fromFallback.assign(static_cast<size_t>(n), false);
     cairo_glyph_free(glyphs);
     out.advance = 0;
     if (n) {
@@ -422,14 +492,23 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count) {
         cairo_fill(cr);
     }
     setSource(cr, dcPixel(*dc, dc->textColor));
-    std::vector<cairo_glyph_t> placed = layout.glyphs;
-    for (cairo_glyph_t& g : placed) {
-        const double u = g.x, v = fr->ascent;
-        g.x = std::round(x + u * fr->ux + v * fr->vx);
-        g.y = std::round(y + u * fr->uy + v * fr->vy);
+    // The glyphs of each face in a run of their own, on the one baseline.
+    for (const bool fallback : {false, true}) {
+        std::vector<cairo_glyph_t> placed;
+        for (size_t i = 0; i < layout.glyphs.size(); ++i) {
+            if (layout.fromFallback[i] != fallback)
+                continue;
+            cairo_glyph_t g = layout.glyphs[i];
+            const double u = g.x, v = fr->ascent;
+            g.x = std::round(x + u * fr->ux + v * fr->vx);
+            g.y = std::round(y + u * fr->uy + v * fr->vy);
+            placed.push_back(g);
+        }
+        if (placed.empty())
+            continue;
+        cairo_set_scaled_font(cr, fallback ? fr->fallback->turned : fr->turned);
+        cairo_show_glyphs(cr, placed.data(), static_cast<int>(placed.size()));
     }
-    cairo_set_scaled_font(cr, fr->turned);
-    cairo_show_glyphs(cr, placed.data(), static_cast<int>(placed.size()));
     const LOGFONTA& lf = dc->font->lf;
     if (lf.lfUnderline) {
         textSpaceBox(cr, *fr, x, y, 0, fr->underlineTop, layout.advance,

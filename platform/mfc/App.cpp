@@ -32,9 +32,10 @@ class CWinThread::Runner : public vplat::UiThread {
     ~Runner() override = default;
 
   protected:
+    // Set once, before the starter goes on and before InitInstance runs.
+    void queueReady() override { m_owner->m_nThreadID = threadId(); }
     bool initInstance() override {
         t_thread = m_owner;
-        m_owner->m_nThreadID = threadId();
         if (m_owner->InitInstance())
             return true;
         m_exitCode = m_owner->ExitInstance();
@@ -69,7 +70,6 @@ BOOL CWinThread::CreateThread(DWORD, UINT) {
         m_runner.reset();
         return FALSE;
     }
-    m_nThreadID = m_runner->threadId();
     return TRUE;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/gdi/GdiColour.h"
 #include "platform/mfc/DialogMessages.h"
+#include "platform/win32/Gbk.h"
 
 namespace vplat::mfc::ctl {
 
@@ -150,6 +151,53 @@ std::string withoutPrefix(const std::string& s) {
     return out;
 }
 
+// The lines of a wrapping static: breaks at line feeds, then before the word
+// (or, in a word longer than the width, the character) that would pass the
+// width; a double-byte character is never split.
+std::vector<std::string> wrapLines(HDC dc, const std::string& text, int width) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t lastSpace = std::string::npos;
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '\r') {
+            ++i;
+            continue;
+        }
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            lastSpace = std::string::npos;
+            ++i;
+            continue;
+        }
+        const size_t n =
+            vplat::isGbkLeadByte(static_cast<unsigned char>(c)) && i + 1 < text.size() ? 2 : 1;
+        std::string next = line + text.substr(i, n);
+        if (!line.empty() && textWidth(dc, next) > width) {
+            if (lastSpace != std::string::npos && c != ' ') {
+                lines.push_back(line.substr(0, lastSpace));
+                line = line.substr(lastSpace + 1);
+            } else {
+                lines.push_back(line);
+                line.clear();
+            }
+            lastSpace = std::string::npos;
+            if (c == ' ') {
+                ++i;
+                continue;
+            }
+            next = line + text.substr(i, n);
+        }
+        if (c == ' ')
+            lastSpace = line.size();
+        line = next;
+        i += n;
+    }
+    lines.push_back(line);
+    return lines;
+}
+
 }  // namespace
 
 void paintStatic(HWND hwnd, HANDLE image, UINT imageType, HFONT font) {
@@ -172,13 +220,24 @@ void paintStatic(HWND hwnd, HANDLE image, UINT imageType, HFONT font) {
     }
     const std::string text =
         (style & SS_NOPREFIX) ? windowText(hwnd) : withoutPrefix(windowText(hwnd));
-    int x = 0;
-    const int w = textWidth(dc, text);
-    if (kind == SS_CENTER)
-        x = (p.client().right - w) / 2;
-    else if (kind == SS_RIGHT)
-        x = p.client().right - w;
-    textLine(dc, x, 0, text, p.textColour());
+    const int width = p.client().right;
+    std::vector<std::string> lines{text};
+    if ((kind == SS_LEFT || kind == SS_CENTER || kind == SS_RIGHT) &&
+        (textWidth(dc, text) > width || text.find('\n') != std::string::npos))
+        lines = wrapLines(dc, text, width);
+    int y = 0;
+    for (const std::string& line : lines) {
+        int x = 0;
+        const int w = textWidth(dc, line);
+        if (kind == SS_CENTER)
+            x = (width - w) / 2;
+        else if (kind == SS_RIGHT)
+            x = width - w;
+        textLine(dc, x, y, line, p.textColour());
+        y += lineHeight(dc);
+        if (y >= p.client().bottom)
+            break;
+    }
 }
 
 void paintButton(HWND hwnd, DWORD type, int check, bool pushed, HFONT font) {

@@ -71,7 +71,11 @@ BOOL CFrameWnd::LoadAccelTable(LPCSTR resourceName) {
 BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
     const bool key = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN ||
                      msg->message == WM_CHAR || msg->message == WM_SYSCHAR;
-    if (key && m_hAccelTable && ::TranslateAcceleratorA(m_hWnd, m_hAccelTable, msg))
+    // Only keys of the frame's own windows: a dialog it owns keeps its keys,
+    // and a frame disabled by a modal box takes none.
+    const bool own = msg->hwnd == m_hWnd || ::IsChild(m_hWnd, msg->hwnd);
+    if (key && own && IsWindowEnabled() && m_hAccelTable &&
+        ::TranslateAcceleratorA(m_hWnd, m_hAccelTable, msg))
         return TRUE;
     return CWnd::PreTranslateMessage(msg);
 }

@@ -189,7 +189,9 @@ void CSplitterWnd::RecalcLayout() {
             CWnd* pane = GetPane(r, c);
             if (pane) {
                 const bool shown = !row.hidden && !col.hidden;
-                pane->MoveWindow(x, y, col.current, row.current, FALSE);
+                // Redrawn: a pane that grew has to paint what it did not
+                // cover before.
+                pane->MoveWindow(x, y, col.current, row.current, TRUE);
                 pane->ShowWindow(shown ? SW_SHOWNA : SW_HIDE);
             }
             if (!col.hidden)

@@ -46,6 +46,10 @@ bool runOnWindowThread(HWND hwnd, std::function<void()> call);
 // Wakes the window's thread so that it reads its queue (and goes idle again).
 void wakeWindowThread(HWND hwnd);
 
+// Any thread, best before windows are made: the screen's size and its work
+// area (the screen less the desktop's panels), as a display has them.
+void setScreen(int width, int height, const RECT& workArea);
+
 // Owner thread of the window. Composes the client pixels inside area
 // (client coordinates) with the visible children on top, exactly as
 // saveWindowAsPng does, into pixels (0xAARRGGBB, rows of stride pixels, the

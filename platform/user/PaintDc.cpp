@@ -1,8 +1,11 @@
 // The pixels of windows: each window keeps a bitmap of its client area in
 // the drawing layer, which its device contexts draw on and from which a
 // window (with its visible children on top) is saved as PNG.
+#include <strings.h>
+
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "platform/gdi/GdiColour.h"
 #include "platform/gdi/GdiObjects.h"
@@ -85,6 +88,12 @@ struct Canvas {
     int height;
 };
 
+bool isGroupBox(const Window& w) {
+    constexpr DWORD kGroupBox = 0x7;  // BS_GROUPBOX of the button type bits
+    return w.cls && ::strcasecmp(w.cls->name.c_str(), "Button") == 0 &&
+           (w.style & 0xF) == kGroupBox;
+}
+
 // Lock held. Draws the window's client pixels and its visible children
 // (bottom of the z-order first) at (x, y) of the canvas.
 void compose(State& s, Window& w, const Canvas& target, int x, int y) {
@@ -99,13 +108,27 @@ void compose(State& s, Window& w, const Canvas& target, int x, int y) {
             std::copy(bm->row(j) + w0, bm->row(j) + w1,
                       target.pixels + static_cast<ptrdiff_t>(y + j) * target.stride + x + w0);
     }
+    // Group boxes first, the larger under the smaller: on the platform they
+    // never paint their inside, so what they frame (other group boxes too)
+    // shows whatever the z-order.
+    std::vector<Window*> groupBoxes;
+    std::vector<Window*> others;
     for (auto it = w.children.rbegin(); it != w.children.rend(); ++it) {
         Window* c = find(s, *it);
-        if (!c || !(c->style & WS_VISIBLE))
-            continue;
-        int l, t, r, b;
-        nonClientInsets(*c, &l, &t, &r, &b);
-        compose(s, *c, target, x + c->rect.left + l, y + c->rect.top + t);
+        if (c && (c->style & WS_VISIBLE))
+            (isGroupBox(*c) ? groupBoxes : others).push_back(c);
+    }
+    const auto area = [](const Window* c) {
+        return static_cast<long>(c->rect.right - c->rect.left) * (c->rect.bottom - c->rect.top);
+    };
+    std::stable_sort(groupBoxes.begin(), groupBoxes.end(),
+                     [&](const Window* a, const Window* b) { return area(a) > area(b); });
+    for (const std::vector<Window*>* layer : {&groupBoxes, &others}) {
+        for (Window* c : *layer) {
+            int l, t, r, b;
+            nonClientInsets(*c, &l, &t, &r, &b);
+            compose(s, *c, target, x + c->rect.left + l, y + c->rect.top + t);
+        }
     }
 }
 

@@ -61,6 +61,7 @@ void UiThread::body() {
         m_threadId = GetCurrentThreadId();
         m_queueReady = true;
         m_running = true;
+        queueReady();
     }
     m_started.notify_all();
     if (initInstance())

@@ -44,6 +44,9 @@ class UiThread {
     // run (the message loop until WM_QUIT, returning exitInstance's result),
     // then the thread ends.
     virtual bool initInstance() { return true; }
+    // On the new thread, once its id is known and before start returns, under
+    // the lock that start waits on: what is set here both threads see.
+    virtual void queueReady() {}
     virtual int run();
     virtual int exitInstance() { return m_exitCode; }
     // A message read by the loop, before it is dispatched; true eats it.

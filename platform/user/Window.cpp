@@ -1,8 +1,10 @@
 // Window classes, creation and destruction, attributes, geometry, z-order
 // and show state.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
+#include "platform/user/Observer.h"
 #include "platform/user/Observers.h"
 #include "platform/user/State.h"
 #include "platform/win32/LastError.h"
@@ -11,9 +13,20 @@ using namespace vplat::user;
 
 namespace {
 
-constexpr int kScreenWidth = 1024;
-constexpr int kScreenHeight = 768;
-constexpr int kTaskbarHeight = 30;
+// The screen of a headless layer, until a display tells its own.
+struct Screen {
+    std::atomic<int> width{1024};
+    std::atomic<int> height{768};
+    std::atomic<int> workLeft{0};
+    std::atomic<int> workTop{0};
+    std::atomic<int> workRight{1024};
+    std::atomic<int> workBottom{768 - 30};  // a task bar at the bottom
+};
+
+Screen& screen() {
+    static Screen s;
+    return s;
+}
 
 // Lock held. Children in z-order, or the top-level list.
 std::vector<uint32_t>& siblingsOf(State& s, Window& w) {
@@ -309,8 +322,8 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
         y = 0;
     }
     if (width == CW_USEDEFAULT) {
-        width = kScreenWidth * 3 / 4;
-        height = kScreenHeight * 3 / 4;
+        width = screen().width * 3 / 4;
+        height = screen().height * 3 / 4;
     }
     w->rect = RECT{x, y, x + std::max(0, width), y + std::max(0, height)};
     w->handle = allocateHandle();
@@ -878,9 +891,9 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle) {
 int GetSystemMetrics(int index) {
     switch (index) {
         case SM_CXSCREEN:
-            return kScreenWidth;
+            return screen().width;
         case SM_CYSCREEN:
-            return kScreenHeight;
+            return screen().height;
         case SM_CYCAPTION:
             return 19;
         case SM_CXBORDER:
@@ -910,10 +923,21 @@ int GetSystemMetrics(int index) {
 
 BOOL SystemParametersInfoA(UINT action, UINT, LPVOID pvParam, UINT) {
     if (action == SPI_GETWORKAREA && pvParam) {
-        *static_cast<RECT*>(pvParam) = RECT{0, 0, kScreenWidth, kScreenHeight - kTaskbarHeight};
+        const Screen& sc = screen();
+        *static_cast<RECT*>(pvParam) = RECT{sc.workLeft, sc.workTop, sc.workRight, sc.workBottom};
         return TRUE;
     }
     return FALSE;
+}
+
+void vplat::setScreen(int width, int height, const RECT& workArea) {
+    Screen& sc = screen();
+    sc.width = width;
+    sc.height = height;
+    sc.workLeft = workArea.left;
+    sc.workTop = workArea.top;
+    sc.workRight = workArea.right;
+    sc.workBottom = workArea.bottom;
 }
 
 BOOL ShowWindow(HWND hwnd, int cmd) {

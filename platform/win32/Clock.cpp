@@ -1,8 +1,12 @@
 #include "platform/win32/Clock.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <ctime>
+#include <iterator>
 #include <thread>
 
 namespace vplat {
@@ -129,6 +133,13 @@ SYSTEMTIME ManualClock::localTime(int64_t wall) {
 bool ManualClock::waitUntil(std::unique_lock<std::mutex>& lk, std::condition_variable& cv,
                             int64_t deadlineTick, const std::function<bool()>& pred) {
     // Polls in short real steps: the waker of cv knows nothing of this clock.
+    std::multiset<int64_t>::iterator entry;
+    std::multimap<DWORD, int64_t>::iterator parked;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        entry = m_deadlines.insert(deadlineTick);
+        parked = m_parked.emplace(static_cast<DWORD>(::syscall(SYS_gettid)), deadlineTick);
+    }
     ++m_waiters;
     bool done = pred();
     while (!done && tickMs() < deadlineTick) {
@@ -136,6 +147,11 @@ bool ManualClock::waitUntil(std::unique_lock<std::mutex>& lk, std::condition_var
         done = pred();
     }
     --m_waiters;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_deadlines.erase(entry);
+        m_parked.erase(parked);
+    }
     return done;
 }
 
@@ -147,6 +163,20 @@ bool ManualClock::awaitWaiters(int n) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
+}
+
+int ManualClock::dueWaiters() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    return static_cast<int>(std::distance(m_deadlines.begin(), m_deadlines.upper_bound(m_tick)));
+}
+
+bool ManualClock::isParked(DWORD threadId) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    const auto range = m_parked.equal_range(threadId);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second > m_tick)
+            return true;
+    return false;
 }
 
 void ManualClock::advance(int64_t ms) {

@@ -7,7 +7,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <set>
 
 #include "platform/win32/Types.h"
 
@@ -68,10 +70,18 @@ class ManualClock : public Clock {
     int waiters() const { return m_waiters.load(); }
     // Spins (real time, at most 10 s) until at least n threads wait; false if not.
     bool awaitWaiters(int n);
+    // Threads whose wait has reached its deadline but that have not yet
+    // left it. Tests use it to know that an advance has been taken up.
+    int dueWaiters();
+    // The thread (its kernel id) waits on this clock for a deadline still to
+    // come.
+    bool isParked(DWORD threadId);
 
   private:
     std::atomic<int> m_waiters{0};
     std::mutex m_mutex;
+    std::multiset<int64_t> m_deadlines;
+    std::multimap<DWORD, int64_t> m_parked;  // thread, deadline
     int64_t m_tick = 0;
     int64_t m_wall;
     int m_offsetMinutes = 0;

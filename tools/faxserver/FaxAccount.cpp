@@ -41,6 +41,22 @@ FaxAccount::~FaxAccount() {
     m_server.setFrameFilter(nullptr);
 }
 
+void FaxAccount::reset() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_login = Login::Success;
+    m_cause.clear();
+    m_loginPairs.clear();
+    m_page = 0;
+    m_failing.clear();
+    m_waiting.clear();
+    m_confirmed.clear();
+    m_update = Update::Last;
+    m_updateFiles.clear();
+    m_updateData.clear();
+    m_cutAt = 0;
+    m_frames = 0;
+}
+
 void FaxAccount::setLogin(Login answer, std::string cause) {
     std::lock_guard<std::mutex> g(m_mutex);
     m_login = answer;

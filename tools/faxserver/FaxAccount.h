@@ -43,6 +43,10 @@ class FaxAccount {
     FaxAccount(const FaxAccount&) = delete;
     FaxAccount& operator=(const FaxAccount&) = delete;
 
+    // Back to the first answers: login success, no fax, "update-last",
+    // nothing failing, no cut.
+    void reset();
+
     void setLogin(Login answer, std::string cause = {});
     // Pairs added to a successful login answer ("netfaxno=...|phone=...|").
     void setLoginPairs(std::string pairs);

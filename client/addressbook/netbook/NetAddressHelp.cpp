@@ -18,7 +18,8 @@ NetAddressHelp::~NetAddressHelp() {
 }
 
 void NetAddressHelp::init() {
-    const std::string file = vplat::programFolder() + "\\netaddress4.0.mdb";
+    // The current folder is the program folder (start-up makes it so).
+    const std::string file = "netaddress4.0.mdb";
     DbTool db;
     const std::string cs = "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=" + file;
     if (!db.connect(cs.c_str()) ||
@@ -48,8 +49,11 @@ std::string NetAddressHelp::getLastModifyTime() {
 void NetAddressHelp::pushEvent(MCP::Event* event) {
     if (!event)
         return;
-    VLock lock(m_mutex);
-    m_events.push_back(event);
+    {
+        VLock lock(m_mutex);
+        m_events.push_back(event);
+    }
+    run();  // once: later calls find it started
 }
 
 size_t NetAddressHelp::queuedForTesting() {

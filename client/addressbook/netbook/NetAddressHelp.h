@@ -1,6 +1,7 @@
 // The network address book's store as the main window uses it: the version
 // and last-modify time sent with the login, and the queue of the server's
-// address events, handed to the store's own thread one every 50 ms.
+// address events, handed to the store's own thread one every 50 ms. The
+// thread starts with the first event and runs until the process ends.
 //
 // Until the network address book itself comes, its thread takes the events
 // off the queue and frees them; the database is only read for the version.
@@ -28,7 +29,8 @@ class NetAddressHelp : public ThreadIf {
     // Copies; any thread.
     std::string getVersion();
     std::string getLastModifyTime();
-    // Takes the event (a copy made by the caller); any thread.
+    // Takes the event (a copy made by the caller) and starts the thread when
+    // it does not run yet; any thread.
     void pushEvent(MCP::Event* event);
     size_t queuedForTesting();
 

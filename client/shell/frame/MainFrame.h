@@ -7,8 +7,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,9 @@ class CMainFrame : public CXTPFrameWnd, public ClientEventListener, public Threa
     int IsLoggedIn() const { return m_loggedIn; }
     int IsTakenOver() const { return m_takenOver; }
     size_t PendingCountForTesting();
+    // Passes of the session thread so far, and whether it runs.
+    long SessionPassesForTesting() const { return m_sessionPasses; }
+    bool SessionRunningForTesting() const { return m_sessionStarted != 0; }
 
   protected:
     // Written by the window, session and link threads.
@@ -197,6 +202,7 @@ class CMainFrame : public CXTPFrameWnd, public ClientEventListener, public Threa
     std::atomic<int> m_autoReceive{0};
     std::atomic<int> m_accountCommand{0};
     std::atomic<int> m_sessionStarted{0};
+    std::atomic<long> m_sessionPasses{0};
     // Window thread only.
     int m_trayFirstFrame = 3;
     int m_trayFrameCount = 5;
@@ -207,12 +213,19 @@ class CMainFrame : public CXTPFrameWnd, public ClientEventListener, public Threa
     int m_queryIndex = 0;
     int m_queryCount = 0;
     int m_queryHasMore = 0;
-    int m_queryConfirmed = 0;  // faxes of the current list confirmed
+    int m_queryConfirmed = 0;    // faxes of the current list confirmed
     std::string m_queryAwaited;  // the fax the chain waits for; "" none
     // Session thread only: the failures of the first entry's steps.
     int m_stepFailures = 0;
+    // The session thread's pauses, which a stop ends early.
+    std::mutex m_pauseMutex;
+    std::condition_variable m_pauseEnded;
+    // False when the thread is asked to stop.
+    bool SessionPause(int64_t ms);
 
     void body() override;
+    // Ends the session thread: its pauses end at once.
+    void kill() override;
 
     // Helpers of the session half (session/).
     int InvokeId() const;

@@ -95,6 +95,7 @@ BOOL CProxyPage::OnInitDialog() {
     }
     m_strHelp = CHelp::getInstance()->getText("help/netproxy").c_str();
     UpdateData(FALSE);
+    m_ready = true;
     SetResize(IDC_PRX_HELP, SZ_TOP_LEFT, SZ_BOTTOM_RIGHT);
     return TRUE;
 }
@@ -145,7 +146,8 @@ void CProxyPage::OnTypeChange() {
 }
 
 void CProxyPage::OnTextChange() {
-    SetModified();
+    if (m_ready)
+        SetModified();
 }
 
 HBRUSH CProxyPage::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {

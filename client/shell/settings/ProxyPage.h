@@ -46,6 +46,9 @@ class CProxyPage : public CXTResizePropertyPage {
 
     CComboBox m_cmbType;
     CBrush m_helpBrush;
+    // Set once the page shows its values: the texts it puts in at opening
+    // are no change of the user's.
+    bool m_ready = false;
 
     DECLARE_MESSAGE_MAP()
 };

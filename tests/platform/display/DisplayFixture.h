@@ -84,6 +84,11 @@ unsigned long becomeTray();
 unsigned long awaitDockRequest();
 // Takes the icon into the tray's window and shows it there.
 void embed(unsigned long icon, unsigned long trayWindow);
+// Moves and sizes the window as a window manager does, and tells it so.
+void placeAsWindowManager(unsigned long xid, const RECT& rect);
+// Covers the window's pixels and uncovers them again, so that the server
+// asks for them (Expose).
+void coverAndUncover(unsigned long xid);
 // The tray goes away.
 void endTray(unsigned long trayWindow);
 

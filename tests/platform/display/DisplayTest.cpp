@@ -41,6 +41,41 @@ TEST(DisplayTest, ScreenShowsExactlyThePixelsTheLayerComposed) {
     DestroyWindow(w.hwnd);
 }
 
+TEST(DisplayTest, UncoveredWindowIsDrawnAgainFromItsPixels) {
+    TestWindow w = makeWindow("遮挡", 40, 30, 360, 240);
+    const unsigned long xid = shownAs(w.hwnd);
+    ASSERT_NE(xid, 0u);
+    coverAndUncover(xid);
+    settle([] { return true; });
+    Screenshot shot;
+    ASSERT_TRUE(screenshot(server().display(), xid, &shot));
+    EXPECT_EQ(shot.pixels, composed(w.hwnd));
+    DestroyWindow(w.hwnd);
+}
+
+TEST(DisplayTest, WindowManagersMoveAndSizeReachTheWindow) {
+    TestWindow w = makeWindow("移动", 40, 30, 360, 240);
+    const unsigned long xid = shownAs(w.hwnd);
+    ASSERT_NE(xid, 0u);
+    placeAsWindowManager(xid, RECT{200, 150, 200 + 500, 150 + 300});
+    ASSERT_TRUE(settle([&] {
+        RECT rc{};
+        GetClientRect(w.hwnd, &rc);
+        return rc.right == 500 && rc.bottom == 300;
+    }));
+    POINT origin{0, 0};
+    ClientToScreen(w.hwnd, &origin);
+    EXPECT_EQ(origin.x, 200);
+    EXPECT_EQ(origin.y, 150);
+    // It repaints at its new size, and the screen shows that.
+    settle([] { return true; });
+    Screenshot shot;
+    ASSERT_TRUE(screenshot(server().display(), xid, &shot));
+    ASSERT_EQ(shot.width, 500);
+    EXPECT_EQ(shot.pixels, composed(w.hwnd));
+    DestroyWindow(w.hwnd);
+}
+
 TEST(DisplayTest, WindowCarriesTitlePlaceOwnerAndShowState) {
     TestWindow w = makeWindow("传真 Velmora", 100, 80, 300, 200);
     HWND owned =
@@ -63,6 +98,9 @@ TEST(DisplayTest, WindowCarriesTitlePlaceOwnerAndShowState) {
 
     ShowWindow(w.hwnd, SW_HIDE);
     EXPECT_TRUE(settle([&] { return mapState(xid) == MapState::Unmapped; }));
+    // Maximised on the display's screen, which the layer now has.
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);
     ShowWindow(w.hwnd, SW_SHOWMAXIMIZED);
     EXPECT_TRUE(settle([&] { return mapState(xid) == MapState::Viewable; }));
     RECT rc{};

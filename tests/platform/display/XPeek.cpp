@@ -119,6 +119,30 @@ void embed(unsigned long icon, unsigned long trayWindow) {
     XSync(d, False);
 }
 
+void placeAsWindowManager(unsigned long xid, const RECT& rect) {
+    ::Display* d = peek();
+    XMoveResizeWindow(d, xid, rect.left, rect.top, static_cast<unsigned>(rect.right - rect.left),
+                      static_cast<unsigned>(rect.bottom - rect.top));
+    XSync(d, False);
+}
+
+void coverAndUncover(unsigned long xid) {
+    ::Display* d = peek();
+    RECT r{};
+    geometry(xid, &r);
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    attrs.background_pixel = 0x00FF00;
+    const Window cover = XCreateWindow(
+        d, DefaultRootWindow(d), r.left, r.top, static_cast<unsigned>(r.right - r.left),
+        static_cast<unsigned>(r.bottom - r.top), 0, CopyFromParent, InputOutput, CopyFromParent,
+        CWOverrideRedirect | CWBackPixel, &attrs);
+    XMapRaised(d, cover);
+    XSync(d, False);
+    XDestroyWindow(d, cover);
+    XSync(d, False);
+}
+
 void endTray(unsigned long trayWindow) {
     XDestroyWindow(peek(), trayWindow);
     XSync(peek(), False);

@@ -143,3 +143,24 @@ TEST(MessageBoxWithoutUserTest, TakesTheChoiceThatChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KeyboardTest, ADialogTheFrameOwnsKeepsItsCtrlKeys) {
+    CWnd owned;
+    ASSERT_TRUE(owned.CreateEx(0, nullptr, "owned", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                               frame->m_hWnd, nullptr));
+    driver.holdKey(VK_CONTROL, true);
+    driver.pressKey(owned.m_hWnd, 'N');
+    // A disabled frame (a modal box is up) takes no accelerators; the user
+    // cannot reach it, so the key is posted as the system would.
+    frame->EnableWindow(FALSE);
+    ::PostMessageA(view->m_hWnd, WM_KEYDOWN, 'N', 1);
+    driver.pump();
+    frame->EnableWindow(TRUE);
+    driver.holdKey(VK_CONTROL, false);
+    EXPECT_TRUE(g_commands.empty());
+    owned.DestroyWindow();
+}
+
+}  // namespace

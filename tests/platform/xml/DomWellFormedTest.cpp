@@ -88,8 +88,9 @@ TEST_P(DomAcceptedTest, LoadsAndLoadsAgainAfterASave) {
         DomDocument doc;
         ASSERT_TRUE(doc.load(path)) << doc.parseError().reason;
         EXPECT_EQ(doc.documentElement().text(), c.text);
-        if (!c.attr.empty())
+        if (!c.attr.empty()) {
             EXPECT_EQ(doc.documentElement().attributeValue(0), c.attr);
+        }
         doc.save(path);
     }
 }

@@ -46,7 +46,7 @@ TEST_P(LoginModeTest, BarsAndPanesFollowTheMode) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, LoginModeTest,
                          ::testing::Values(ModeCase{"soap", ID_RECEIVE_FAX, 2, true, false, true},
-                                           ModeCase{"web", ID_RECEIVE_FAX, 3, false, false, true},
+                                           ModeCase{"web", ID_RECEIVE_FAX, 3, false, true, true},
                                            ModeCase{"webfax", ID_WEB_BACK, 2, false, true, false}),
                          [](const auto& info) { return std::string(info.param.mode); });
 

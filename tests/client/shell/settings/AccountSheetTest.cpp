@@ -205,6 +205,8 @@ TEST_F(AccountSheetTest, ProxyPageStoresItsKeysOnOkAndApply) {
     runSheet([&](CAccountAttrSheet& sheet) {
         driver->switchTab(sheet.m_hWnd, kProxyTab);
         CProxyPage& proxy = sheet.m_proxyPage;
+        // Opening is no change: Apply stays off until the user changes a value.
+        EXPECT_FALSE(::IsWindowEnabled(button(sheet, ID_APPLY_NOW)));
         EXPECT_FALSE(info(proxy, IDC_PRX_HOST).enabled);
         driver->click(item(proxy, IDC_PRX_USE));
         EXPECT_TRUE(info(proxy, IDC_PRX_HOST).enabled);

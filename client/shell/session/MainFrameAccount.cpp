@@ -31,13 +31,15 @@
 namespace {
 
 bool isWebAddress(const std::string& url) {
-    return strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
+    return strncasecmp(url.c_str(), "http://", 7) == 0 ||
+           strncasecmp(url.c_str(), "https://", 8) == 0;
 }
 
 // Opens with the shell's "open" verb, shown normally; false on a shell
 // result of 32 or below.
 bool shellOpen(HWND owner, const std::string& target) {
-    const HINSTANCE r = ShellExecuteA(owner, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    const HINSTANCE r =
+        ShellExecuteA(owner, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     return reinterpret_cast<intptr_t>(r) > 32;
 }
 

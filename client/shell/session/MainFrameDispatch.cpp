@@ -74,7 +74,8 @@ int CMainFrame::onProcess(MCP::Event* event) {
     if (length > 0)
         percent = static_cast<int>(std::clamp(offset / length * 100.0, 0.0, 100.0));
     cpLog(LOG_DEBUG, "download Pos=<%d>", percent);
-    PostNotice(session::formatLoaded(IDS_DOWNLOADING, event->getString("filename"), percent).c_str());
+    PostNotice(
+        session::formatLoaded(IDS_DOWNLOADING, event->getString("filename"), percent).c_str());
     return 1;
 }
 
@@ -195,7 +196,8 @@ void CMainFrame::OnUpdateLast() {
     theApp.setUpgrading(0);
     PostNotice(session::loadText(IDS_UPDATE_LAST).c_str());
     if (isEdition("jalmor"))
-        PostNotice(session::formatText("您当前的积分为:%ld", static_cast<long>(theApp.getFj())).c_str());
+        PostNotice(
+            session::formatText("您当前的积分为:%ld", static_cast<long>(theApp.getFj())).c_str());
     if (!isEdition("fostar"))
         return;
     if (theApp.getNetFaxNo().size() < 11) {
@@ -219,8 +221,8 @@ LRESULT CMainFrame::OnNetAddressEvent(MCP::Event* event) {
     const bool over = strcasecmp(event->getString("event"), "netaddress_over") == 0;
     const std::string notice =
         over ? std::string("网络地址同步完成，请查阅！")
-             : session::formatText("正在同步网络地址... ...[%s]->[%s]", event->getString("group_id"),
-                                   event->getString("address_id"));
+             : session::formatText("正在同步网络地址... ...[%s]->[%s]",
+                                   event->getString("group_id"), event->getString("address_id"));
     NetAddressHelp::getInstance()->pushEvent(copy);
     SendNotice(notice.c_str());
     return 1;

@@ -45,11 +45,13 @@ void removeEntryFiles(MCP::Event* entry) {
     const int count = entry->getInt("attachfilecount");
     const int done = entry->getInt("currentattachfile");
     for (int i = 0; i < count; ++i) {
-        const std::string temp = entry->getString(key("download.items[%d].tempfilename", i).c_str());
+        const std::string temp =
+            entry->getString(key("download.items[%d].tempfilename", i).c_str());
         if (!temp.empty())
             session::removeLeftover(temp);
         if (i < done)
-            session::removeLeftover(entry->getString(key("download.items[%d].filename", i).c_str()));
+            session::removeLeftover(
+                entry->getString(key("download.items[%d].filename", i).c_str()));
     }
 }
 
@@ -204,7 +206,8 @@ void CMainFrame::StartFile(MCP::Event* entry, bool update) {
     // Under the list's lock: the result, handled on the window thread, finds
     // the entry by its task id only once both are set.
     VLock lock(m_pendingLock);
-    const int taskId = AgentHelp::getInstance()->downLoadFile(InvokeId(), remote.c_str(), temp.c_str());
+    const int taskId =
+        AgentHelp::getInstance()->downLoadFile(InvokeId(), remote.c_str(), temp.c_str());
     if (taskId == 0) {
         cpLog(LOG_ERR, "download of <%s> cannot be queued", remote.c_str());
         entry->updateInt("currentstate", Failed);
