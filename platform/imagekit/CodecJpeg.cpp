@@ -90,6 +90,9 @@ bool decodeJpeg(ByteView file, int frame, Decoded& out, std::string& error) {
         return false;
     }
     jpeg_create_decompress(&d);
+    // libjpeg's own allocations (whole-image buffers of a progressive file)
+    // stay within a page's bits, whatever the header claims.
+    d.mem->max_memory_to_use = long(kMaxBitsBytes);
     jpeg_mem_src(&d, file.data(), static_cast<unsigned long>(file.size()));
     jpeg_read_header(&d, TRUE);
     const bool grey = d.jpeg_color_space == JCS_GRAYSCALE;

@@ -108,6 +108,8 @@ TiffPtr openMemory(MemoryFile& m, const char* mode) {
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(opts, onError, &m);
     TIFFOpenOptionsSetWarningHandlerExtR(opts, onWarning, &m);
+    // libtiff's own allocations stay within a page's bits and a little more.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(kMaxBitsBytes + (1u << 20)));
     TIFF* t = TIFFClientOpenExt("memory", mode, &m, memRead, memWrite, memSeek, memClose, memSize,
                                 memMap, memUnmap, opts);
     TIFFOpenOptionsFree(opts);

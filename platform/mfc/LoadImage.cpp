@@ -48,9 +48,11 @@ bool decodeDib(std::string_view dib, size_t bitsAt, bool iconEntry, vplat::mfc::
         height == 0 || std::abs(height) > kMaxSide * (iconEntry ? 2 : 1))
         return false;
     if (iconEntry)
-        height /= 2;
+        height /= 2;  // the mask's rows follow the picture's
     const bool topDown = height < 0;
     const int h = std::abs(height);
+    if (h == 0)
+        return false;
     uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
     size_t tableAt = headerSize;
     if (compression == 3) {  // bit fields

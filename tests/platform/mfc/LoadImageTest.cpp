@@ -175,6 +175,17 @@ TEST_F(LoadImageTest, MissingCutAndForeignFilesGiveNoImageAndAReason) {
               nullptr);
 }
 
+TEST_F(LoadImageTest, AnIconEntryOfNoRowsIsRefused) {
+    std::string icon = ico();
+    // The first entry's header height (picture and mask rows) made 1 and -1.
+    const size_t heightAt = 6 + 2 * 16 + 8;
+    vplat::mfc::DecodedImage out;
+    for (uint32_t h : {1u, 0xFFFFFFFFu}) {
+        for (int i = 0; i < 4; ++i) icon[heightAt + i] = static_cast<char>((h >> (8 * i)) & 0xFF);
+        EXPECT_FALSE(vplat::mfc::decodeIcoFile(icon, 16, 16, &out)) << h;
+    }
+}
+
 TEST_F(LoadImageTest, ResourcesLoadByIdAndIconsDrawWithTheirAlpha) {
     vplat::mfc::registerIcon(9600, 2, 1, {0xFFFF0000u, 0x00000000u});
     auto* icon =

@@ -101,6 +101,10 @@ class SessionTest : public ::testing::Test {
         theApp.setOnline(0);
         theApp.setUpgrading(0);
         theApp.setPhone("");
+        {
+            std::lock_guard<std::mutex> g(m_logMutex);
+            m_log.clear();
+        }
         vplat::setStderrSinkForTesting([this](std::string_view text) {
             std::lock_guard<std::mutex> g(m_logMutex);
             m_log.push_back({clock.tickMs(), std::string(text)});
