@@ -49,7 +49,7 @@ class InputTest : public ::testing::Test {
 TEST_F(InputTest, ClickOnButtonRunsItsCommand) {
     ASSERT_TRUE(clickAt(w.button, POINT{20, 10}));
     ASSERT_TRUE(settle([&] { return countOf(WM_COMMAND, w.hwnd) == 1; }));
-    const Logged& c = messagesOf(w.hwnd, WM_COMMAND).front();
+    const Logged c = messagesOf(w.hwnd, WM_COMMAND).front();
     EXPECT_EQ(LOWORD(c.wParam), kButtonId);
     EXPECT_EQ(HIWORD(c.wParam), BN_CLICKED);
     EXPECT_EQ(reinterpret_cast<HWND>(c.lParam), w.button);
@@ -57,7 +57,7 @@ TEST_F(InputTest, ClickOnButtonRunsItsCommand) {
     // coordinates.
     ASSERT_TRUE(clickAt(w.hwnd, POINT{300, 200}));
     ASSERT_TRUE(settle([&] { return countOf(WM_LBUTTONUP, w.hwnd) == 1; }));
-    const Logged& down = messagesOf(w.hwnd, WM_LBUTTONDOWN).front();
+    const Logged down = messagesOf(w.hwnd, WM_LBUTTONDOWN).front();
     EXPECT_EQ(xOf(down.lParam), 300);
     EXPECT_EQ(HIWORD(static_cast<DWORD_PTR>(down.lParam)), 200);
     EXPECT_EQ(down.wParam & MK_LBUTTON, MK_LBUTTON);
