@@ -174,6 +174,18 @@ DialogTemplate replyPage() {
         {"Static", IDC_RPL_SMS_LABEL, "", SS_LEFT, 12, 208, 71, 11},
         {"Edit", IDC_RPL_SMS, "", kEdit, 84, 208, 150, 12},
         {"Button", IDC_RPL_SET, "", kPush, 240, 207, 60, 14},
+        // The mail-receiving account nothing shows.
+        hiddenItem({"Button", IDC_RPL_POP3_GROUP, "POP3", kGroup, 7, 230, 300, 60}),
+        hiddenItem({"Static", IDC_RPL_POP3_HOST_LABEL, "POP3服务器：", SS_LEFT, 12, 240, 60, 9}),
+        hiddenItem({"Edit", IDC_RPL_POP3_HOST, "", kEdit, 84, 240, 150, 12}),
+        hiddenItem({"Static", IDC_RPL_POP3_PORT_LABEL, "服务端口：", SS_LEFT, 240, 240, 30, 9}),
+        hiddenItem({"Edit", IDC_RPL_POP3_PORT, "", kEdit, 270, 240, 30, 12}),
+        hiddenItem({"Static", IDC_RPL_POP3_USER_LABEL, "登入用户：", SS_LEFT, 12, 254, 60, 9}),
+        hiddenItem({"Edit", IDC_RPL_POP3_USER, "", kEdit, 84, 254, 150, 12}),
+        hiddenItem({"Static", IDC_RPL_POP3_PASS_LABEL, "用户密码：", SS_LEFT, 12, 268, 60, 9}),
+        hiddenItem({"Edit", IDC_RPL_POP3_PASS, "", kPasswordEdit, 84, 268, 150, 12}),
+        hiddenItem({"Static", IDC_RPL_POP3_EMAIL_LABEL, "接收邮箱：", SS_LEFT, 12, 282, 60, 9}),
+        hiddenItem({"Edit", IDC_RPL_POP3_EMAIL, "", kEdit, 84, 282, 150, 12}),
     };
     return t;
 }

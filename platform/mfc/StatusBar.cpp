@@ -231,6 +231,17 @@ void CStatusBar::OnPaint() {
         if (!(p.style & SBPS_NOBORDERS))
             ::DrawEdge(dc, &r, (p.style & SBPS_POPOUT) ? BDR_RAISEDINNER : BDR_SUNKENOUTER,
                        BF_RECT);
+        if (p.style & SBPS_OWNERDRAW) {
+            DRAWITEMSTRUCT item{};
+            item.CtlID = static_cast<UINT>(GetDlgCtrlID());
+            item.itemID = static_cast<UINT>(i);
+            item.hwndItem = m_hWnd;
+            item.hDC = dc.m_hDC;
+            item.rcItem = RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+            item.itemData = p.ownerData;
+            DrawItem(&item);
+            continue;
+        }
         const COLORREF colour = (p.style & SBPS_DISABLED) ? ::GetSysColor(COLOR_GRAYTEXT)
                                                           : ::GetSysColor(COLOR_BTNTEXT);
         RECT text{r.left + kBorder, r.top, r.right - kBorder, r.bottom};
@@ -239,6 +250,15 @@ void CStatusBar::OnPaint() {
         ::DrawTextA(dc, p.text.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     }
     ::SelectObject(dc, oldFont);
+}
+
+void CStatusBar::DrawItem(LPDRAWITEMSTRUCT) {}
+
+void CStatusBar::SetPaneOwnerData(int index, ULONG_PTR data) {
+    if (index < 0 || index >= GetCount())
+        return;
+    m_panes[static_cast<size_t>(index)].ownerData = data;
+    Invalidate();
 }
 
 void CStatusBar::OnSize(UINT, int, int) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mfc/DialogMessages.h"
 #include "platform/mfc/Frame.h"
 
 #define ID_SEPARATOR 0
@@ -49,6 +50,13 @@ class CStatusBar : public CControlBar {
     void GetPaneText(int index, CString& text) const;
     BOOL SetPaneText(int index, LPCSTR text, BOOL update = TRUE);
 
+    // Draws a pane with SBPS_OWNERDRAW (itemID its index, rcItem its
+    // rectangle inside the frame, itemData the value of SetPaneOwnerData);
+    // the bar draws nothing of its own there.
+    virtual void DrawItem(LPDRAWITEMSTRUCT item);
+    // The value an owner-drawn pane is drawn with.
+    void SetPaneOwnerData(int index, ULONG_PTR data);
+
     int CalcHeight() const override;
     void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
 
@@ -64,6 +72,7 @@ class CStatusBar : public CControlBar {
         UINT style = SBPS_NORMAL;
         int width = 0;
         std::string text;
+        ULONG_PTR ownerData = 0;
     };
     std::vector<Pane> m_panes;
 

@@ -76,6 +76,12 @@ void fillPages(CAccountAttrSheet& sheet, CAccountHelp* store, const std::string&
     user.m_nSmtpPort = numberAttr(store, path, "SmtpPort");
     user.m_strSmtpUser = attr(store, path, "SmtpUser").c_str();
     user.m_strSmtpPassword = base64Decode(attr(store, path, "SmtpPassword")).c_str();
+    CAccountRcvMailPage& reply = sheet.m_replyPage;
+    reply.m_strPop3Host = attr(store, path, "Pop3Host").c_str();
+    reply.m_nPop3Port = numberAttr(store, path, "Pop3Port");
+    reply.m_strPop3User = attr(store, path, "Pop3User").c_str();
+    reply.m_strPop3Password = base64Decode(attr(store, path, "Pop3Password")).c_str();
+    reply.m_strPop3EMail = attr(store, path, "Pop3EMail").c_str();
     logStage();
 }
 

@@ -65,6 +65,11 @@ void CAccountRcvMailPage::DoDataExchange(CDataExchange* dx) {
     DDX_Text(dx, IDC_RPL_SMS, m_strSms);
     DDX_Check(dx, IDC_RPL_SOUND_CHECK, m_bSound);
     DDX_Text(dx, IDC_RPL_HELP, m_strHelp);
+    DDX_Text(dx, IDC_RPL_POP3_HOST, m_strPop3Host);
+    DDX_Text(dx, IDC_RPL_POP3_PORT, m_nPop3Port);
+    DDX_Text(dx, IDC_RPL_POP3_USER, m_strPop3User);
+    DDX_Text(dx, IDC_RPL_POP3_PASS, m_strPop3Password);
+    DDX_Text(dx, IDC_RPL_POP3_EMAIL, m_strPop3EMail);
 }
 
 BOOL CAccountRcvMailPage::OnInitDialog() {

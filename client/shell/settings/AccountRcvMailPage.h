@@ -45,6 +45,13 @@ class CAccountRcvMailPage : public CXTResizePropertyPage, public ClientEventList
     CString m_strSms;
     int m_bSound = 0;
     CString m_strHelp;
+    // The mail-receiving account: filled by the command, never shown, read
+    // back or stored.
+    CString m_strPop3Host;
+    int m_nPop3Port = 110;
+    CString m_strPop3User;
+    CString m_strPop3Password;
+    CString m_strPop3EMail;
 
   protected:
     enum Operation { kDelete = 0, kAdd = 1, kSms = 2 };

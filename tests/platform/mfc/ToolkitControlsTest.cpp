@@ -215,3 +215,34 @@ TEST_F(ToolkitControlsTest, HtmlViewNavigatesKeepsHistoryAndReloadsWithoutRender
 }
 
 }  // namespace
+
+namespace {
+
+class DrawnBar : public CStatusBar {
+  public:
+    std::vector<DRAWITEMSTRUCT> drawn;
+    void DrawItem(LPDRAWITEMSTRUCT item) override {
+        drawn.push_back(*item);
+        CDC::FromHandle(item->hDC)->FillSolidRect(&item->rcItem, RGB(0, 0, 255));
+    }
+};
+
+TEST_F(ToolkitControlsTest, OwnerDrawnPanesAreDrawnByTheBarsDrawItem) {
+    DrawnBar bar;
+    ASSERT_TRUE(bar.Create(frame));
+    const UINT ids[] = {ID_SEPARATOR, ID_STATE_PANE};
+    bar.SetIndicators(ids, 2);
+    bar.SetPaneInfo(1, ID_STATE_PANE, SBPS_OWNERDRAW, 80);
+    bar.SetPaneOwnerData(1, 77);
+    CRect r;
+    bar.GetItemRect(1, &r);
+    EXPECT_EQ(pixel(bar.m_hWnd, r.left + 3, r.top + 3), RGB(0, 0, 255));
+    ASSERT_FALSE(bar.drawn.empty());
+    EXPECT_EQ(bar.drawn.back().itemID, 1u);
+    EXPECT_EQ(bar.drawn.back().itemData, 77u);
+    EXPECT_EQ(bar.drawn.back().rcItem.left, r.left + 1);
+    // The plain pane 0 is not handed to DrawItem.
+    for (const DRAWITEMSTRUCT& d : bar.drawn) EXPECT_EQ(d.itemID, 1u);
+}
+
+}  // namespace

@@ -29,6 +29,12 @@ TEST_F(SettingsTest, OkChangesOnlyTheAttributesTheCommandWrites) {
     const std::string before = onDisk("account.xml");
     runSheet([&](CAccountAttrSheet& sheet) {
         driver->type(item(sheet.m_userPage, IDC_USER), "55");
+        // The mail fields hold the account's values but show nowhere.
+        EXPECT_EQ(info(sheet.m_userPage, IDC_MAIL_SMTPHOST).text, "smtp.example");
+        EXPECT_FALSE(info(sheet.m_userPage, IDC_MAIL_SMTPHOST).visible);
+        driver->switchTab(sheet.m_hWnd, 2);
+        EXPECT_EQ(info(sheet.m_replyPage, IDC_RPL_POP3_HOST).text, "pop.example");
+        EXPECT_FALSE(info(sheet.m_replyPage, IDC_RPL_POP3_HOST).visible);
         driver->switchTab(sheet.m_hWnd, 1);
         driver->type(item(sheet.m_headerPage, IDC_HDR_FROMFAXNUM), "01011112222");
         driver->click(button(sheet, IDOK));
