@@ -143,6 +143,28 @@ void coverAndUncover(unsigned long xid) {
     XSync(d, False);
 }
 
+void watchRoot() {
+    XSelectInput(peek(), DefaultRootWindow(peek()), SubstructureNotifyMask);
+    XSync(peek(), False);
+}
+
+bool awaitIconifyRequest(unsigned long xid) {
+    ::Display* d = peek();
+    const Atom change = XInternAtom(d, "WM_CHANGE_STATE", False);
+    for (int i = 0; i < 1000; ++i) {
+        while (XPending(d)) {
+            XEvent ev;
+            XNextEvent(d, &ev);
+            if (ev.type == ClientMessage && ev.xclient.message_type == change &&
+                ev.xclient.window == xid && ev.xclient.data.l[0] == IconicState)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        XSync(d, False);
+    }
+    return false;
+}
+
 void endTray(unsigned long trayWindow) {
     XDestroyWindow(peek(), trayWindow);
     XSync(peek(), False);
