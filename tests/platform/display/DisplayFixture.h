@@ -94,6 +94,9 @@ void coverAndUncover(unsigned long xid);
 // watchRoot() before the window may ask.
 void watchRoot();
 bool awaitIconifyRequest(unsigned long xid);
+// The pointer's cursor as the server shows it now: size, hot spot and
+// pixels; empty when the server cannot tell.
+std::vector<unsigned long> cursorNow();
 // The tray goes away.
 void endTray(unsigned long trayWindow);
 

@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 // clang-format on
 
 namespace displaytest {
@@ -163,6 +164,20 @@ bool awaitIconifyRequest(unsigned long xid) {
         XSync(d, False);
     }
     return false;
+}
+
+std::vector<unsigned long> cursorNow() {
+    int event = 0;
+    int error = 0;
+    if (!XFixesQueryExtension(peek(), &event, &error))
+        return {};
+    XFixesCursorImage* c = XFixesGetCursorImage(peek());
+    if (!c)
+        return {};
+    std::vector<unsigned long> v{c->width, c->height, c->xhot, c->yhot};
+    v.insert(v.end(), c->pixels, c->pixels + size_t(c->width) * c->height);
+    XFree(c);
+    return v;
 }
 
 void endTray(unsigned long trayWindow) {
