@@ -16,6 +16,7 @@ void registerClientResources() {
         registerFrameImages();
         registerSessionStrings();
         registerSettingsResources();
+        registerMailboxViewResources();
     });
 }
 

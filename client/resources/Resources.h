@@ -20,5 +20,7 @@ void registerFrameImages();
 void registerSessionStrings();
 // The account settings sheet's pages, the password dialogs and their strings.
 void registerSettingsResources();
+// The folder tree, the fax list and the fax search.
+void registerMailboxViewResources();
 
 }  // namespace resources

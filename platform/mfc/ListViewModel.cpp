@@ -6,6 +6,7 @@
 
 #include "platform/mfc/ControlModels.h"
 #include "platform/mfc/ControlPaint.h"
+#include "platform/mfc/CustomDraw.h"
 #include "platform/win32/Gbk.h"
 
 namespace vplat::mfc::ctl {
@@ -141,6 +142,15 @@ int itemAtPoint(const ListViewState& st, LPARAM lParam) {
     return i < static_cast<int>(st.items.size()) ? i : -1;
 }
 
+// The parent's answer to one custom-draw stage; the colours it hands back
+// stay in nm.
+LRESULT customDraw(HWND h, NMLVCUSTOMDRAW& nm, DWORD stage, int item, int sub) {
+    nm.nmcd.dwDrawStage = stage;
+    nm.nmcd.dwItemSpec = static_cast<DWORD_PTR>(item < 0 ? 0 : item);
+    nm.iSubItem = sub;
+    return notifyParent(h, NM_CUSTOMDRAW, &nm.nmcd.hdr);
+}
+
 void paintList(HWND h, const ListViewState& st) {
     ControlPainter p(h, WM_CTLCOLORLISTBOX, st.font);
     HDC dc = p.dc();
@@ -153,17 +163,37 @@ void paintList(HWND h, const ListViewState& st) {
         textLine(dc, x + 4, 3, c.text, kTextColour);
         x += c.width;
     }
+    NMLVCUSTOMDRAW nm{};
+    nm.nmcd.hdc = dc;
+    nm.nmcd.rc = p.client();
+    const bool perItem = (customDraw(h, nm, CDDS_PREPAINT, -1, 0) & CDRF_NOTIFYITEMDRAW) != 0;
     int y = kHeaderHeight;
     for (int i = st.top; i < static_cast<int>(st.items.size()) && y < p.client().bottom; ++i) {
         const Item& it = st.items[static_cast<size_t>(i)];
         const bool sel = (it.state & LVIS_SELECTED) != 0;
+        nm.clrText = p.textColour();
+        nm.clrTextBk = CLR_DEFAULT;
+        nm.nmcd.lItemlParam = it.data;
+        nm.nmcd.uItemState = it.state;
+        nm.nmcd.rc = RECT{0, y, std::max(x, 1), y + kRowHeight};
+        const bool perCell =
+            perItem && (customDraw(h, nm, CDDS_ITEMPREPAINT, i, 0) & CDRF_NOTIFYSUBITEMDRAW);
+        const COLORREF rowText = nm.clrText, rowBack = nm.clrTextBk;
         if (sel)
             fillSolid(dc, RECT{0, y, std::max(x, 1), y + kRowHeight}, kHighlightColour);
         int cx = 0;
         for (size_t c = 0; c < st.columns.size(); ++c) {
+            const int w = st.columns[c].width;
+            nm.clrText = rowText;
+            nm.clrTextBk = rowBack;
+            nm.nmcd.rc = RECT{cx, y, cx + w, y + kRowHeight};
+            if (perCell)
+                customDraw(h, nm, CDDS_ITEMPREPAINT | CDDS_SUBITEM, i, static_cast<int>(c));
+            if (!sel && nm.clrTextBk != CLR_DEFAULT)
+                fillSolid(dc, nm.nmcd.rc, nm.clrTextBk);
             if (c < it.texts.size())
-                textLine(dc, cx + 4, y + 2, it.texts[c], sel ? kWindowColour : p.textColour());
-            cx += st.columns[c].width;
+                textLine(dc, cx + 4, y + 2, it.texts[c], sel ? kWindowColour : nm.clrText);
+            cx += w;
         }
         y += kRowHeight;
     }

@@ -167,7 +167,8 @@ int FaxRecords::move(const CFaxMoveTask& task, const std::string& targetFolderPa
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i) names.push_back(lastName(task.attachPaths[i]));
     const std::string bodyName = task.hasBody ? lastName(task.bodyPath) : "x";
-    bool bare = isDigitString(task.createTime) && isBareName(bodyName) && !climbs(task.bodyPath);
+    bool bare = isDigitString(task.createTime) && isBareName(bodyName) && !climbs(task.bodyPath) &&
+                (task.attachSourceSuffix.empty() || isDigitString(task.attachSourceSuffix));
     for (int i = 0; i < count; ++i)
         bare = bare && isBareName(names[i]) && !climbs(task.attachPaths[i]);
     if (!bare) {
@@ -181,7 +182,9 @@ int FaxRecords::move(const CFaxMoveTask& task, const std::string& targetFolderPa
     std::vector<CopiedFile> copied;
     std::vector<std::string> moved;  // sources deleted once the save holds
     for (int i = 0; i < count; ++i) {
-        const std::string source = task.attachPaths[i] + "." + task.createTime;
+        const std::string source =
+            task.attachPaths[i] + "." +
+            (task.attachSourceSuffix.empty() ? task.createTime : task.attachSourceSuffix);
         if (!fileExists(source)) {
             cpLog(LOG_INFO, "move: page file %s is missing", source.c_str());
             continue;

@@ -114,6 +114,9 @@ class CFaxMoveTask : public CTask {
     std::string attachPaths[kMaxAttachments];
     int attachHeadFlags[kMaxAttachments] = {};
     int attachCount = 0;
+    // The suffix of the source page files when it is not createTime: a
+    // resend copies the sent fax's pages, stored under its own CreateTime.
+    std::string attachSourceSuffix;
     // 1 when the record is shown from its body file (Flag 1).
     int hasBody = 0;
     std::string bodyPath;

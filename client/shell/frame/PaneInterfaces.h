@@ -38,3 +38,15 @@ bool isKindOfClassName(const CObject* object, const char* className);
 // A new object of the class named when it is a window of that kind; null
 // when the class is not registered.
 CDialog* newDialogByName(const char* className);
+
+// The attachment pane (run-time class "CAttachFileView"): the fax list hands
+// it the files of the record it shows.
+class AttachItemsPane {
+  public:
+    virtual void DeleteAllAttachItems() = 0;
+    // A stored page file: its File and the record's CreateTime.
+    virtual void AddAttachItem(const char* file, const char* createTime) = 0;
+
+  protected:
+    ~AttachItemsPane() = default;
+};

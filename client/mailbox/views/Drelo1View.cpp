@@ -1,0 +1,193 @@
+#include "client/mailbox/views/Drelo1View.h"
+
+#include <cstring>
+
+#include "client/mailbox/store/FaxRecords.h"
+#include "client/mailbox/views/LeftView.h"
+#include "client/resources/FrameIds.h"
+#include "client/resources/MailboxViewIds.h"
+#include "client/shell/AccountHelp.h"
+#include "client/shell/Drelo1App.h"
+#include "client/shell/PrivateMessages.h"
+#include "client/shell/frame/MainFrame.h"
+#include "client/shell/settings/SettingsText.h"
+#include "foundation/core/Log.h"
+#include "platform/mfc/CustomDraw.h"
+
+IMPLEMENT_DYNCREATE(CDrelo1View, CXTListView)
+
+// clang-format off
+BEGIN_MESSAGE_MAP(CDrelo1View, CXTListView)
+    ON_WM_CREATE()
+    ON_MESSAGE(WM_REFRESHFAXLIST, OnRefreshFaxList)
+    ON_NOTIFY(NM_CLICK, AFX_IDW_LISTCTRL, OnClick)
+    ON_NOTIFY(NM_DBLCLK, AFX_IDW_LISTCTRL, OnDblclk)
+    ON_NOTIFY(NM_RCLICK, AFX_IDW_LISTCTRL, OnRClick)
+    ON_NOTIFY(NM_CUSTOMDRAW, AFX_IDW_LISTCTRL, OnCustomDraw)
+    ON_NOTIFY(LVN_KEYDOWN, AFX_IDW_LISTCTRL, OnKeyDownList)
+    ON_COMMAND(ID_FAX_DELETE, OnDelFax)
+    ON_COMMAND(ID_FAX_DELETE_ALL, OnDelFaxAll)
+    ON_COMMAND(ID_FAX_REPLY, OnReplyFax)
+    ON_COMMAND(ID_FAX_MOVE, OnMoveFax)
+    ON_COMMAND(ID_FAX_FORWARD, OnTransferFax)
+    ON_COMMAND(ID_FAX_RESEND, OnSendfaxretry)
+    ON_COMMAND(ID_FAX_RESEND_FAILED, OnSendfaxretry2)
+    ON_COMMAND(ID_FAX_RESEND_ALL_FAILED, OnSendfaxretryAll)
+    ON_COMMAND(ID_LIST_ACCEPT_1, OnAccepted)
+    ON_COMMAND(ID_LIST_ACCEPT_2, OnAccepted)
+    ON_UPDATE_COMMAND_UI(ID_FAX_DELETE, OnUpdateNeedsRowOnline)
+    ON_UPDATE_COMMAND_UI(ID_FAX_REPLY, OnUpdateNeedsRowOnline)
+    ON_UPDATE_COMMAND_UI(ID_FAX_MOVE, OnUpdateNeedsRowOnline)
+    ON_UPDATE_COMMAND_UI(ID_FAX_FORWARD, OnUpdateNeedsRowOnline)
+    ON_UPDATE_COMMAND_UI(ID_FAX_DELETE_ALL, OnUpdateAlwaysEnabled)
+    ON_UPDATE_COMMAND_UI(ID_FAX_RESEND, OnUpdateAlwaysEnabled)
+    ON_UPDATE_COMMAND_UI(ID_FAX_RESEND_FAILED, OnUpdateAlwaysEnabled)
+    ON_UPDATE_COMMAND_UI(ID_FAX_RESEND_ALL_FAILED, OnUpdateAlwaysEnabled)
+END_MESSAGE_MAP()
+// clang-format on
+
+using settings::loadText;
+
+namespace {
+
+constexpr int kColumns = 9;
+constexpr int kMaxRows = 50000;
+constexpr int kDateColumn = 3;
+constexpr COLORREF kUnreadColour = RGB(0, 0, 255);
+constexpr COLORREF kEvenColumn = RGB(247, 247, 247);
+constexpr COLORREF kOddColumn = RGB(255, 255, 255);
+
+// A row is unread when its number, written with ten digits, begins with 0.
+bool rowUnread(DWORD_PTR number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%010ld", static_cast<long>(number));
+    return text[0] == '0';
+}
+
+}  // namespace
+
+CDrelo1View::CDrelo1View() = default;
+CDrelo1View::~CDrelo1View() = default;
+
+int CDrelo1View::OnCreate(LPCREATESTRUCT cs) {
+    if (CXTListView::OnCreate(cs) == -1)
+        return -1;
+    m_largeImages.Create(IDB_LIST_LARGE, 32, 1, RGB(255, 255, 255));
+    m_smallImages.Create(IDB_LIST_SMALL, 18, 1, RGB(255, 0, 0));
+    const std::string titles[kColumns] = {"",
+                                          "",
+                                          loadText(IDS_COL_NAME),
+                                          loadText(IDS_COL_DATE),
+                                          loadText(IDS_COL_PAGES),
+                                          loadText(IDS_COL_NUMBER),
+                                          loadText(IDS_COL_COMPANY),
+                                          loadText(IDS_COL_TOPIC),
+                                          std::string(39, ' ')};
+    const char* titleTexts[kColumns];
+    for (int i = 0; i < kColumns; ++i) titleTexts[i] = titles[i].c_str();
+    const int widths[kColumns] = {25, 24, 150, 80, 20, 60, 140, 300, 500};
+    BuildColumns(m_list, kColumns, widths, titleTexts);
+    SetHeaderBitmap(0, IDB_HEADER_CLIP);
+    SetHeaderBitmap(1, IDB_HEADER_FLAG);
+    m_list.SetImageList(&m_smallImages, LVSIL_SMALL);
+    SetAutoSizeHeader(true);
+    FreezeColumn(0);
+    FreezeColumn(1);
+    m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    SetMinimumColumnWidth(15);
+    return 0;
+}
+
+CLeftView* CDrelo1View::leftView() {
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    return frame ? dynamic_cast<CLeftView*>(frame->GetLeftView()) : nullptr;
+}
+
+LRESULT CDrelo1View::OnRefreshFaxList(WPARAM, LPARAM) {
+    cpLog(LOG_DEBUG, " CDrelo1View ::OnRefreshFaxList");
+    CLeftView* tree = leftView();
+    if (!tree)
+        return 0;
+    cpLog(LOG_DEBUG, "Show...");
+    Fill(tree->GetCurFolderPath());
+    return 1;
+}
+
+void CDrelo1View::Fill(const std::string& folderPath) {
+    cpLog(LOG_DEBUG, "Show 1..");
+    m_list.DeleteAllItems();
+    cpLog(LOG_DEBUG, "Show 2..");
+    CAccountHelp* store = CAccountHelp::getInstance();
+    // The folder is read under the store's lock by element path, so a fax
+    // filed meanwhile by another thread cannot shift the rows.
+    VLock lock(store->lock());
+    if (folderPath.empty() || !store->isLoaded() || store->getNodeCount(folderPath.c_str()) == 0)
+        return;
+    const int n = std::min(store->getNodeCount((folderPath + "/Fax").c_str()), kMaxRows);
+    for (int i = 0; i < n; ++i) {
+        const std::string fax = folderPath + "/Fax[" + std::to_string(i) + "]";
+        cpLog(LOG_DEBUG, "goChild=<%s> pos=<%d>", folderPath.c_str(), i);
+        std::string v[6], createTime, readFlag;
+        const char* names[6] = {"Name", "Date", "Pages", "Caller", "Company", "Topic"};
+        for (int k = 0; k < 6; ++k) store->readAttrString(fax.c_str(), names[k], v[k]);
+        store->readAttrString(fax.c_str(), "CreateTime", createTime);
+        store->readAttrString(fax.c_str(), "ReadFlag", readFlag);
+        const int clip = store->getNodeCount((fax + "/AttachFile").c_str()) > 0 ? 1 : 0;
+        const int row =
+            m_list.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_STATE, i, "",
+                              INDEXTOSTATEIMAGEMASK(clip), LVIS_STATEIMAGEMASK, clip, 0);
+        for (int k = 0; k < 6; ++k) m_list.SetItemText(row, k + 2, v[k].c_str());
+        const int read = std::atoi(readFlag.c_str());
+        const long number = FaxRecords::rowNumber(read, createTime);
+        m_list.SetItemData(row, static_cast<DWORD_PTR>(number));
+        cpLog(LOG_DEBUG, "Show: _Param=<%01d%09ld> ReadFlag=<%d>", read, number % 1000000000L,
+              read);
+    }
+    cpLog(LOG_DEBUG, "Show 3..");
+    CXTSortClass(&m_list, kDateColumn).Sort(false, xtSortString);
+    m_sortColumn = kDateColumn;
+    m_sortAscending = false;
+    cpLog(LOG_DEBUG, "Show 4..");
+}
+
+bool CDrelo1View::SortList(int column, bool ascending) {
+    CXTSortClass(&m_list, column).Sort(ascending, xtSortString);
+    return true;
+}
+
+std::string CDrelo1View::RecordOfRow(int row) {
+    CLeftView* tree = leftView();
+    if (!tree || row < 0)
+        return {};
+    const std::string folder = tree->GetCurFolderPath();
+    const int index = FaxRecords(*CAccountHelp::getInstance())
+                          .findByRowNumber(folder, static_cast<long>(m_list.GetItemData(row)));
+    return index < 0 ? std::string() : folder + "/Fax[" + std::to_string(index) + "]";
+}
+
+void CDrelo1View::OnCustomDraw(NMHDR* nm, LRESULT* result) {
+    auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(nm);
+    switch (cd->nmcd.dwDrawStage) {
+        case CDDS_PREPAINT:
+            *result = CDRF_NOTIFYITEMDRAW;
+            return;
+        case CDDS_ITEMPREPAINT:
+            cd->clrText = rowUnread(cd->nmcd.lItemlParam) ? kUnreadColour : RGB(0, 0, 0);
+            *result = CDRF_NOTIFYSUBITEMDRAW;
+            return;
+        case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+            cd->clrTextBk = cd->iSubItem % 2 == 0 ? kEvenColumn : kOddColumn;
+            *result = CDRF_NEWFONT;
+            return;
+        default:
+            *result = CDRF_DODEFAULT;
+    }
+}
+
+void CDrelo1View::OnUpdateNeedsRowOnline(CCmdUI* cmdUI) {
+    cmdUI->Enable(m_list.GetSelectedCount() > 0 && theApp.isOnline());
+}
+
+void CDrelo1View::OnUpdateAlwaysEnabled(CCmdUI* cmdUI) {
+    cmdUI->Enable(TRUE);
+}
