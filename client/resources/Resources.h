@@ -23,5 +23,7 @@ void registerSettingsResources();
 // The folder tree, the fax list and the fax search.
 void registerMailboxViewResources();
 void registerMailboxSearchDialog();
+// The page view's crop cursor (154) and hand cursor (155).
+void registerEditorResources();
 
 }  // namespace resources

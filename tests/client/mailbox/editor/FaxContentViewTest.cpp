@@ -1,5 +1,7 @@
 #include "client/mailbox/editor/EditorIds.h"
 #include "client/mailbox/editor/FaxContentView.h"
+#include "client/resources/Resources.h"
+#include "platform/mfc/Resources.h"
 #include "tests/client/mailbox/editor/EditorTestSupport.h"
 
 namespace {
@@ -94,6 +96,17 @@ TEST_F(FaxContentViewTest, DraggingRightAfterAnUpdateScrollsThePane) {
     ASSERT_TRUE(
         driver.dragMouse(view().m_hWnd, POINT{300, 250}, {POINT{250, 200}, POINT{200, 150}}));
     EXPECT_EQ(view().GetScrollPosition(), CPoint(before.x + 100, before.y + 100));
+}
+
+TEST_F(FaxContentViewTest, TheHandToolShowsTheHandCursor) {
+    resources::registerClientResources();
+    view().GotoPage(0);
+    HCURSOR hand = vplat::mfc::loadCursorResource(IDC_FAXVIEW_HAND_CURSOR);
+    ASSERT_NE(hand, nullptr);
+    EXPECT_NE(vplat::mfc::loadCursorResource(IDC_FAXVIEW_CROP_CURSOR), nullptr);
+    EXPECT_NE(hand, vplat::mfc::loadCursorResource(IDC_FAXVIEW_CROP_CURSOR));
+    ASSERT_TRUE(driver.moveMouse(view().m_hWnd, POINT{20, 20}));
+    EXPECT_EQ(::GetCursor(), hand);
 }
 
 TEST_F(FaxContentViewTest, ClearMarksTurnsTheHandToolOffUntilTheNextReset) {
