@@ -22,5 +22,7 @@ void registerSessionStrings();
 void registerSettingsResources();
 // The folder tree, the fax list and the fax search.
 void registerMailboxViewResources();
+// The compose window and its header bar.
+void registerComposeResources();
 
 }  // namespace resources
