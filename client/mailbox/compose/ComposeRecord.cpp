@@ -170,8 +170,12 @@ ComposeResult writeComposeRecord(CAccountHelp& store, const std::string& account
     if (!store.save()) {
         cpLog(LOG_ERR, "compose record not saved; the store is read again");
         store.reload();
-        copies.removeAll();
-        return ComposeResult::SaveFailed;
+        // Only the folder's flush failed when the new file is in place: the
+        // record landed, so its copies stay.
+        if (records.findByCreateTime(folderPath, createTime) < 0) {
+            copies.removeAll();
+            return ComposeResult::SaveFailed;
+        }
     }
     cpLog(LOG_DEBUG, "save ok");
     if (outCreateTime)

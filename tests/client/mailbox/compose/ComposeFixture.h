@@ -88,7 +88,8 @@ class ComposeFixture : public ::testing::Test {
     }
     // A file of the test beside the program folder; its system path.
     std::string sourceFile(const std::string& name, const std::string& bytes) {
-        std::filesystem::create_directories(programFolder().file("src"));
+        std::filesystem::create_directories(
+            std::filesystem::path(programFolder().file("src/" + name)).parent_path());
         testsupport::writeBytes(programFolder().file("src/" + name), bytes);
         return vplat::systemPath(programFolder().file("src/" + name));
     }
