@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -32,6 +33,8 @@ struct Link {
     int wakeRead = -1;
     int wakeWrite = -1;
     std::thread::id thread;
+    std::atomic<bool> stopping{false};
+    bool stopped = false;
 };
 
 Link& link() {
@@ -73,7 +76,7 @@ uint64_t runWork(uint64_t* seen) {
 bool workSoon(uint64_t seen) {
     const auto until = std::chrono::steady_clock::now() + kSpin;
     while (std::chrono::steady_clock::now() < until) {
-        if (link().queued.load(std::memory_order_acquire) != seen)
+        if (link().queued.load(std::memory_order_acquire) != seen || link().stopping)
             return true;
         std::this_thread::yield();
     }
@@ -85,6 +88,12 @@ void loop() {
     pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {link().wakeRead, POLLIN, 0}};
     uint64_t seen = 0;
     for (;;) {
+        if (link().stopping) {
+            std::lock_guard<std::mutex> g(link().mutex);
+            link().stopped = true;
+            link().done.notify_all();
+            return;
+        }
         fds[0].revents = fds[1].revents = 0;
         if (!XPending(dpy) && !workSoon(seen))
             ::poll(fds, 2, -1);
@@ -112,6 +121,16 @@ void loop() {
 
 }  // namespace
 
+// At exit, before Xlib's own clean-up frees its locks: the thread leaves
+// its loop first. Bounded, so that an exit never hangs on it.
+void stopLink() {
+    constexpr auto kBound = std::chrono::seconds(2);
+    link().stopping = true;
+    wake();
+    std::unique_lock<std::mutex> lk(link().mutex);
+    link().done.wait_for(lk, kBound, [] { return link().stopped; });
+}
+
 bool openLink() {
     XInitThreads();  // only this thread talks to the server; Xlib's own lock is cheap
     Display* dpy = XOpenDisplay(nullptr);
@@ -131,6 +150,7 @@ bool openLink() {
     std::thread t(loop);
     link().thread = t.get_id();
     t.detach();
+    std::atexit(stopLink);
     return true;
 }
 

@@ -236,6 +236,16 @@ int CXTPPopupControl::itemAt(CPoint point) const {
 }
 
 void CXTPPopupControl::OnMouseMove(UINT, CPoint point) {
+    if (m_dragging) {
+        CPoint screen = point;
+        ClientToScreen(&screen);
+        CRect rc;
+        GetWindowRect(&rc);
+        MoveWindow(rc.left + screen.x - m_dragAt.x, rc.top + screen.y - m_dragAt.y, rc.Width(),
+                   rc.Height());
+        m_dragAt = screen;
+        return;
+    }
     const int hot = itemAt(point);
     if (hot != m_hot) {
         m_hot = hot;
@@ -248,10 +258,24 @@ void CXTPPopupControl::OnMouseMove(UINT, CPoint point) {
 
 void CXTPPopupControl::OnLButtonDown(UINT, CPoint point) {
     m_pressed = itemAt(point);
+    if (m_pressed < 0 && m_allowMove) {
+        // Off the items the user takes the pop-up somewhere else.
+        m_dragging = true;
+        m_dragAt = point;
+        ClientToScreen(&m_dragAt);
+        SetCapture();
+        return;
+    }
     Invalidate(FALSE);
 }
 
-void CXTPPopupControl::OnLButtonUp(UINT, CPoint point) {
+void CXTPPopupControl::OnLButtonUp(UINT flags, CPoint point) {
+    if (m_dragging) {
+        OnMouseMove(flags, point);
+        m_dragging = false;
+        ::ReleaseCapture();
+        return;
+    }
     const int pressed = m_pressed;
     m_pressed = -1;
     Invalidate(FALSE);

@@ -114,6 +114,7 @@ class CXTPPopupControl : public CWnd {
     BYTE GetTransparency() const { return m_transparency; }
     void SetPopupSize(CSize size) { m_size = size; }
     CSize GetPopupSize() const { return m_size; }
+    // The user may drag the pop-up by a place without an item.
     void AllowMove(BOOL allow) { m_allowMove = allow; }
     BOOL IsMoveAllowed() const { return m_allowMove; }
 
@@ -143,6 +144,9 @@ class CXTPPopupControl : public CWnd {
     CFont m_font;
     int m_hot = -1;
     int m_pressed = -1;
+    // Moving by the user: the screen point the drag is at.
+    bool m_dragging = false;
+    CPoint m_dragAt;
 
     void setState(XTPPopupState state);
     int itemAt(CPoint point) const;

@@ -82,7 +82,9 @@ const char* CBrowserView::GetUrlParam(const char* address, const char* key) {
 void CBrowserView::ParseLoginUrl(const char* address) {
     const std::string work = cutTo(address ? address : "", kWorkBufferBytes);
     SysConfig* config = SysConfig::getInstance();
-    if (work.find(config->getWebLoginSuccessUri()) == std::string::npos ||
+    // An empty setting would be found in every address.
+    const std::string success = config->getWebLoginSuccessUri();
+    if (success.empty() || work.find(success) == std::string::npos ||
         strcasecmp(config->getLoginMode().c_str(), "web") != 0)
         return;
     const std::string userId = cutTo(GetUrlParam(work.c_str(), "UserId"), kValueBytes);

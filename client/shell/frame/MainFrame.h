@@ -107,7 +107,6 @@ class CMainFrame : public CXTPFrameWnd, public ClientEventListener, public Threa
     // Null until the window is created.
     XStatusBar* GetStatusBar() { return m_wndStatusBar.get(); }
     CAnimateTray& GetTray() { return m_tray; }
-    CTaskbarNotifier& GetNotifier() { return m_notifier; }
 
     // --- frame half: window threads (any thread) ---
     void AddUiThread(CWinThread* thread);
@@ -122,7 +121,6 @@ class CMainFrame : public CXTPFrameWnd, public ClientEventListener, public Threa
     LRESULT ShowNotice(LPCSTR text, int height);
     void SetTheme(int theme);
     int GetTheme() const { return m_theme; }
-    int GetCustomThemeKind() const { return m_customThemeKind; }
     void RefreshBoxViews();
     // What the frame does on a close with the layout saved or not (the tray's
     // exit).

@@ -155,6 +155,15 @@ TEST_F(ToolkitControlsTest, PopupGoesThroughItsStepsOnTheClockAndReportsClicks) 
     ASSERT_EQ(owner.notices.got.size(), 1u);
     EXPECT_EQ(owner.notices.got[0].first, static_cast<WPARAM>(XTP_PCN_ITEMCLICK));
     EXPECT_EQ(owner.notices.got[0].second, reinterpret_cast<LPARAM>(close));
+    // Movable: dragged by a place without an item.
+    popup.AllowMove(TRUE);
+    CRect before, after;
+    popup.GetWindowRect(&before);
+    ::SendMessageA(popup.m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(100, 130));
+    ::SendMessageA(popup.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(80, 110));
+    popup.GetWindowRect(&after);
+    EXPECT_EQ(after.left, before.left - 20);
+    EXPECT_EQ(after.top, before.top - 20);
     popup.Close();
     EXPECT_EQ(popup.GetPopupState(), xtpPopupStateClosed);
     owner.DestroyWindow();

@@ -36,7 +36,9 @@ struct Config {
     std::string bbsUrl;
     std::string webLoginCheckUrl;
     std::string webLoginSuccessUri;
-    std::string serverPort;  // empty: no fax server
+    // A closed port unless a test runs a fax server: a session that starts
+    // never leaves the machine.
+    std::string serverPort = "1";
 };
 
 // The program folder of the whole test program.

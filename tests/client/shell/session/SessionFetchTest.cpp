@@ -91,12 +91,15 @@ TEST_F(SessionFetch, AFailedSecondFileLeavesTheFaxOnTheServerAndGoesOn) {
 
 TEST_F(SessionFetch, ATakenNameGetsAFreeOneAndTheRecordNamesIt) {
     testsupport::writeBytes(dataFile("faxbox/fax.tif"), "older");
+    // A download cut off before left its part; it goes.
+    testsupport::writeBytes(dataFile("faxbox/fax.tif.download"), "part");
     account.addFax(fax("c1", 30, {"fax.tif"}));
     loginAndSettle();
     ASSERT_EQ(records().size(), 1u);
     EXPECT_EQ(records()[0].files, Strings{"fax(2).tif"});
     EXPECT_EQ(faxboxRead("fax.tif"), "older");
     EXPECT_EQ(faxboxRead("fax(2).tif"), "c1:fax.tif" + std::string(3000, 'x'));
+    EXPECT_FALSE(std::filesystem::exists(dataFile("faxbox/fax.tif.download")));
     EXPECT_TRUE(account.waitingIds().empty());
 }
 

@@ -119,6 +119,17 @@ TEST_F(SessionTimeline, LoginStopsTheLimitAndALostLinkIsTakenUpAgain) {
     EXPECT_EQ(server.connectionCount() >= 2, true);
 }
 
+TEST_F(SessionTimeline, ALinkTheServerEndedWithoutAWordIsTakenUpAgain) {
+    openFrame();
+    ASSERT_TRUE(runUntil([&] { return online(); }, 5000, kStep));
+    // A session close request: the link closes and tells no listener.
+    ASSERT_TRUE(server.requestClose());
+    ASSERT_TRUE(runUntil([&] { return !online(); }, 2000, 10));
+    EXPECT_FALSE(theApp.isOnline());
+    ASSERT_TRUE(runUntil([&] { return online(); }, 17000, kStep));
+    EXPECT_EQ(sent("login"), 2);
+}
+
 TEST_F(SessionTimeline, AfterShutdownOnlyTheReconnectCommandStartsAgain) {
     openFrame();
     ASSERT_TRUE(runUntil([&] { return online(); }, 5000, kStep));
