@@ -22,6 +22,7 @@ void registerSessionStrings();
 void registerSettingsResources();
 // The folder tree, the fax list and the fax search.
 void registerMailboxViewResources();
+void registerMailboxSearchDialog();
 // The compose window and its header bar.
 void registerComposeResources();
 
