@@ -30,6 +30,10 @@ class CSendFaxFrm : public CXTPFrameWnd {
     const std::string& recipientName() const { return m_name; }
     const std::string& recipientCompany() const { return m_company; }
 
+    // Starts the converter on the picture; 1 when it ended with exit code 1
+    // within 10 s, else 0 (a converter still running is ended).
+    int RunConverter(const std::string& source, const std::string& target);
+
   protected:
     int OnCreate(LPCREATESTRUCT cs);
     void OnClose();
@@ -39,6 +43,7 @@ class CSendFaxFrm : public CXTPFrameWnd {
     void OnCloseCommand();
     void OnUpdateModified(CCmdUI* cmdUI);
     void OnSelectAddr();
+    void OnAddAttachFile();
     void OnTimerButton();
     void OnChangeSendTo();
     void OnChangeCopyTo();
@@ -60,6 +65,9 @@ class CSendFaxFrm : public CXTPFrameWnd {
     void WakeSender();
     void SetTitleString(UINT id);
     void RestoreDefaultPrinter();
+    std::string ConverterTarget(const std::string& path);
+    void AttachPicture(const std::string& path);
+    void PrintDocument(const std::string& path);
 
     int m_notify = 1;
     std::string m_name;

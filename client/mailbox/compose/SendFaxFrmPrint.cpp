@@ -13,4 +13,6 @@ void CSendFaxFrm::RestoreDefaultPrinter() {
     const std::string virtualPrinter = SysConfig::getInstance()->getPrinterName();
     if (strcasecmp(m_savedPrinter.c_str(), virtualPrinter.c_str()) != 0)
         SetDefaultPrinterName(m_savedPrinter.c_str());
+    // The print is over: a later print saves the default it finds.
+    m_savedPrinter.clear();
 }
