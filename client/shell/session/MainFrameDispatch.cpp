@@ -59,8 +59,7 @@ int CMainFrame::onReceive(MCP::Event* event) {
     if (!copy)
         return 0;
     copy->copyFrom(event);
-    if (!::PostMessage(m_hWnd, WM_SERVEREVENT, 0, reinterpret_cast<LPARAM>(copy)))
-        MCP::Event::destroy(copy);  // the window is gone
+    PostOwnedEvent(copy);  // freed here when the window is gone
     return 1;
 }
 
@@ -83,6 +82,8 @@ LRESULT CMainFrame::OnReceive(WPARAM, LPARAM lParam) {
     MCP::Event* event = reinterpret_cast<MCP::Event*>(lParam);
     if (!event)
         return 0;
+    // From now on the handler owns it (a test may send one of its own).
+    TakePosted(event);
     cpLog(LOG_INFO, "OnReceive Event=<%s> Result=<%s>", event->getString("event"),
           event->getString("result"));
     bool handedOn = false;
@@ -267,8 +268,9 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // from another process, so the pointers are this process's.
     if (message == WM_SESSIONNOTICE) {
         char* text = reinterpret_cast<char*>(wParam);
-        if (text)
-            SendMessage(WM_SHOWNOTICE, wParam, lParam);
+        if (!text || !TakePosted(text))
+            return 0;  // not one of this window's own posts
+        SendMessage(WM_SHOWNOTICE, wParam, lParam);
         delete[] text;
         return 1;
     }
