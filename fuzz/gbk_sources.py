@@ -14,7 +14,8 @@ import os
 import shutil
 import sys
 
-FOLDERS = ["cmake", "platform", "foundation", "client", "imaging", "printer", "tools", "fuzz"]
+FOLDERS = ["cmake", "platform", "foundation", "client", "imaging", "printer", "tools", "fuzz",
+           "tests/support"]
 TOP_FILES = ["CMakeLists.txt"]
 SOURCE_SUFFIXES = (".cpp", ".h", ".cc", ".hpp", ".inc")
 

@@ -5,6 +5,8 @@
 
 #include <condition_variable>
 
+#include "platform/win32/Faults.h"
+
 namespace {
 
 struct StartInfo {
@@ -26,7 +28,10 @@ void* trampoline(void* p) {
         info->id = VThread::selfId();
         info->started.notify_one();
     }
+    // A stack overflow of the routine still reaches the fault filter.
+    vplat::prepareThreadForFaults();
     routine(arg);
+    vplat::releaseThreadFaultStack();
     return nullptr;
 }
 

@@ -32,6 +32,7 @@ struct WindowSpec {
     bool maximised = false;
     bool framed = false;  // has a caption: the window manager decorates it
     bool enabled = true;
+    bool modal = false;  // shown while its owner is disabled (a modal dialog)
     int iconWidth = 0;
     int iconHeight = 0;
     std::vector<uint32_t> icon;  // 0xAARRGGBB

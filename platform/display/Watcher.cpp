@@ -35,6 +35,7 @@ WindowSpec specOf(HWND hwnd, bool onOwnThread) {
     spec.maximised = (style & WS_MAXIMIZE) != 0;
     spec.framed = (style & WS_CAPTION) == WS_CAPTION;
     spec.enabled = !(style & WS_DISABLED);
+    spec.modal = spec.owner && !IsWindowEnabled(handleFromValue(spec.owner));
     char title[512] = {};
     GetWindowTextA(hwnd, title, sizeof title);
     spec.titleUtf8 = gbkToUtf8(title);

@@ -100,9 +100,15 @@ void setHints(const Shown& w) {
 void setMaximised(Shown& w, bool on) {
     XSideState& x = xs();
     if (!w.mapped) {
-        Atom states[2] = {x.atoms.stateMaximizedV, x.atoms.stateMaximizedH};
+        // Before mapping the window says its states itself.
+        std::vector<Atom> states;
+        if (on)
+            states = {x.atoms.stateMaximizedV, x.atoms.stateMaximizedH};
+        if (w.spec.modal)
+            states.push_back(x.atoms.stateModal);
         XChangeProperty(x.dpy, w.xid, x.atoms.netWmState, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(states), on ? 2 : 0);
+                        reinterpret_cast<const unsigned char*>(states.data()),
+                        static_cast<int>(states.size()));
         return;
     }
     XEvent ev{};
@@ -139,8 +145,8 @@ Shown& create(const WindowSpec& spec) {
     setHints(w);
     setTitle(w);
     setIcon(w);
-    if (spec.maximised)
-        setMaximised(w, true);
+    if (spec.maximised || spec.modal)
+        setMaximised(w, spec.maximised);
     if (x.cursor)
         XDefineCursor(x.dpy, w.xid, x.cursor);
     w.gc = XCreateGC(x.dpy, w.xid, 0, nullptr);

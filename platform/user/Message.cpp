@@ -193,7 +193,9 @@ bool readQueue(MSG* msg, HWND filter, UINT min, UINT max, bool remove, bool wait
     freePayloads(dropped);
     if (got && remove && msg) {
         q->lastMessageTime = msg->time;
-        if (msg->lParam & vplat::kKeyFromKeyboard)
+        const bool key = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN ||
+                         msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP;
+        if (key && (msg->lParam & vplat::kKeyFromKeyboard))
             vplat::setKeyDown(static_cast<int>(msg->wParam),
                               msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN);
     }

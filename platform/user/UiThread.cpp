@@ -18,6 +18,7 @@ bool UiThread::start() {
             // A stack overflow here still reaches the fault filter.
             vplat::prepareThreadForFaults();
             body();
+            vplat::releaseThreadFaultStack();
         });
     } catch (const std::system_error&) {
         return false;

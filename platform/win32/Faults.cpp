@@ -17,8 +17,8 @@ namespace {
 std::atomic<LPTOP_LEVEL_EXCEPTION_FILTER> g_filter{nullptr};
 std::atomic<bool> g_inFault{false};
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
-// Faults whose address lies this close below the stack pointer are taken
-// for a stack overflow.
+// Faults whose address lies this close to the stack pointer are taken for
+// a stack overflow.
 constexpr uintptr_t kStackReach = 64 * 1024;
 constexpr size_t kAltStackSize = 64 * 1024;
 // The filter logs and may wait; one that hangs (a lock the fault left held)
@@ -98,7 +98,9 @@ DWORD vplat::faultCodeOf(int signal, int signalCode, const void* address,
         case SIGSEGV: {
             const auto a = reinterpret_cast<uintptr_t>(address);
             const auto sp = reinterpret_cast<uintptr_t>(stackPointer);
-            if (sp && a < sp + 4096 && a + kStackReach > sp)
+            // The guard page is hit by pushes below the stack pointer and by
+            // writes into a new frame above it.
+            if (sp && a < sp + kStackReach && a + kStackReach > sp)
                 return EXCEPTION_STACK_OVERFLOW;
             return EXCEPTION_ACCESS_VIOLATION;
         }
@@ -126,12 +128,15 @@ DWORD vplat::faultCodeOf(int signal, int signalCode, const void* address,
     }
 }
 
+namespace {
+// The alternate stack this layer gave the thread, freed when it ends.
+thread_local void* t_altStack = nullptr;
+}  // namespace
+
 void vplat::prepareThreadForFaults() {
     stack_t current{};
     if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
         return;
-    // Kept for the life of the thread (and of the process: a thread's end
-    // cannot free it safely from here).
     void* memory =
         mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED)
@@ -139,8 +144,21 @@ void vplat::prepareThreadForFaults() {
     stack_t alt{};
     alt.ss_sp = memory;
     alt.ss_size = kAltStackSize;
-    if (sigaltstack(&alt, nullptr) != 0)
+    if (sigaltstack(&alt, nullptr) != 0) {
         munmap(memory, kAltStackSize);
+        return;
+    }
+    t_altStack = memory;
+}
+
+void vplat::releaseThreadFaultStack() {
+    if (!t_altStack)
+        return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    if (sigaltstack(&off, nullptr) == 0)
+        munmap(t_altStack, kAltStackSize);
+    t_altStack = nullptr;
 }
 
 LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter) {

@@ -57,8 +57,9 @@ using LPTOP_LEVEL_EXCEPTION_FILTER = LONG (*)(EXCEPTION_POINTERS* info);
 // Installs the filter (nullptr removes it: faults then end the process with
 // the signal's own default) and the signal handlers with an alternate stack
 // for the calling thread; returns the previous filter. User-interface
-// threads get an alternate stack of their own when they start; other
-// threads that overflow their stack end without reaching the filter.
+// threads and the foundation's threads get an alternate stack of their own
+// when they start; other threads that overflow their stack end without
+// reaching the filter.
 LPTOP_LEVEL_EXCEPTION_FILTER SetUnhandledExceptionFilter(LPTOP_LEVEL_EXCEPTION_FILTER filter);
 
 namespace vplat {
@@ -68,8 +69,10 @@ namespace vplat {
 DWORD faultCodeOf(int signal, int signalCode, const void* address, const void* stackPointer);
 
 // Gives the calling thread an alternate stack for the fault handlers (the
-// thread starters call it); harmless when it has one.
+// thread starters call it); harmless when it has one. The thread frees it
+// with releaseThreadFaultStack when its work is done.
 void prepareThreadForFaults();
+void releaseThreadFaultStack();
 
 // The exit status of a process that ended after a fault: 128 + the signal,
 // as a shell reports a death by the signal.

@@ -8,9 +8,10 @@
 #include "client/shell/Drelo1App.h"
 #include "client/shell/PrivateMessages.h"
 #include "client/shell/SysConfig.h"
+#include "client/shell/frame/FrameLog.h"
 #include "client/shell/frame/FrameParts.h"
 #include "client/shell/frame/StatusBar.h"
-#include "client/shell/frame/FrameLog.h"
+#include "foundation/core/Event.h"
 #include "foundation/link/AgentHelp.h"
 #include "platform/mfc/LoadImage.h"
 #include "platform/mfc/Resources.h"
@@ -188,6 +189,12 @@ void CMainFrame::OnUpdateFrameTitle(BOOL) {
 void CMainFrame::OnDestroy() {
     if (theApp.getMainWindow() == m_hWnd)
         theApp.setMainWindow(nullptr);
+    // Posts that carry a copy die with the window: their copies are freed.
+    MSG msg;
+    while (::PeekMessageA(&msg, m_hWnd, WM_SERVEREVENT, WM_SERVEREVENT, PM_REMOVE))
+        delete reinterpret_cast<MCP::Event*>(msg.lParam);
+    while (::PeekMessageA(&msg, m_hWnd, WM_SETPANETEXT, WM_SETPANETEXT, PM_REMOVE))
+        delete[] reinterpret_cast<char*>(msg.lParam);
     m_tray.RemoveIcon();
     CXTPFrameWnd::OnDestroy();
 }

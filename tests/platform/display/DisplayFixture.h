@@ -89,6 +89,14 @@ void placeAsWindowManager(unsigned long xid, const RECT& rect);
 // Covers the window's pixels and uncovers them again, so that the server
 // asks for them (Expose).
 void coverAndUncover(unsigned long xid);
+// Whether the window asked the window manager to minimise it
+// (WM_CHANGE_STATE to IconicState) within a few seconds; call
+// watchRoot() before the window may ask.
+void watchRoot();
+bool awaitIconifyRequest(unsigned long xid);
+// The pointer's cursor as the server shows it now: size, hot spot and
+// pixels; empty when the server cannot tell.
+std::vector<unsigned long> cursorNow();
 // The tray goes away.
 void endTray(unsigned long trayWindow);
 

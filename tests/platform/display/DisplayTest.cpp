@@ -76,6 +76,34 @@ TEST(DisplayTest, WindowManagersMoveAndSizeReachTheWindow) {
     DestroyWindow(w.hwnd);
 }
 
+TEST(DisplayTest, IconAndMinimisingReachTheWindowManager) {
+    TestWindow w = makeWindow("图标", 40, 30, 300, 200);
+    const unsigned long xid = shownAs(w.hwnd);
+    ASSERT_NE(xid, 0u);
+    std::vector<uint32_t> px(8 * 4);
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x030507);
+    SendMessageA(w.hwnd, WM_SETICON, ICON_BIG,
+                 reinterpret_cast<LPARAM>(vplat::createIcon(8, 4, px.data())));
+    std::vector<uint32_t> want{8, 4};
+    want.insert(want.end(), px.begin(), px.end());
+    // Items of 32 bits come as longs; only their 32 bits count.
+    const auto icon = [&] {
+        const std::string p = property(xid, "_NET_WM_ICON");
+        std::vector<uint32_t> items(p.size() / sizeof(long));
+        for (size_t i = 0; i < items.size(); ++i)
+            items[i] = static_cast<uint32_t>(reinterpret_cast<const unsigned long*>(p.data())[i]);
+        return items;
+    };
+    EXPECT_TRUE(settle([&] { return icon() == want; }));
+
+    watchRoot();
+    ShowWindow(w.hwnd, SW_MINIMIZE);
+    vplat::display::syncForTesting();
+    EXPECT_TRUE(awaitIconifyRequest(xid));
+    DestroyWindow(w.hwnd);
+}
+
 TEST(DisplayTest, WindowCarriesTitlePlaceOwnerAndShowState) {
     TestWindow w = makeWindow("传真 Velmora", 100, 80, 300, 200);
     HWND owned =

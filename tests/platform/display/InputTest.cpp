@@ -151,6 +151,20 @@ TEST_F(InputTest, DragKeepsTheCaptureOutsideTheWindow) {
     EXPECT_EQ(countOf(WM_CAPTURECHANGED, w.hwnd), 1u);
 }
 
+TEST_F(InputTest, CursorIsTheOneSetCursorSets) {
+    const auto p = at(w.hwnd, POINT{250, 150});
+    ASSERT_TRUE(xdo({"mousemove", "--sync", p[0], p[1]}));
+    ASSERT_TRUE(settle([&] { return countOf(WM_MOUSEMOVE, w.hwnd) > 0; }));
+    // The class's arrow, set on the way in, is on the screen now.
+    vplat::display::syncForTesting();
+    const auto arrow = cursorNow();
+    ASSERT_FALSE(arrow.empty());
+    SetCursor(LoadCursorA(nullptr, IDC_IBEAM));
+    EXPECT_TRUE(settle([&] { return cursorNow() != arrow; }));
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    EXPECT_TRUE(settle([&] { return cursorNow() == arrow; }));
+}
+
 TEST_F(InputTest, WindowManagerCloseIsWmClose) {
     askToClose(xid);
     ASSERT_TRUE(settle([&] { return !IsWindow(w.hwnd); }));

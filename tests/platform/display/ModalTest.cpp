@@ -44,6 +44,7 @@ TEST(ModalTest, ModalDialogTakesTheOwnersInputUntilItCloses) {
     ASSERT_NE(shownAs(owner.hwnd), 0u);
     AskDialog dlg(CWnd::FromHandle(owner.hwnd));
     std::atomic<bool> overlapped{false};
+    std::atomic<bool> markedModal{false};
     std::thread user([&] {
         HWND d = nullptr;
         for (int i = 0; i < 2000 && !(d = dlg.shown.load()); ++i)
@@ -59,6 +60,11 @@ TEST(ModalTest, ModalDialogTakesTheOwnersInputUntilItCloses) {
         GetWindowRect(d, &a);
         GetWindowRect(owner.button, &b);
         overlapped = IntersectRect(&both, &a, &b);
+        const unsigned long modal = atom("_NET_WM_STATE_MODAL");
+        markedModal = property(xid, "_NET_WM_STATE")
+                          .find(std::string(reinterpret_cast<const char*>(&modal), sizeof modal)) !=
+                      std::string::npos;
+        EXPECT_EQ(transientFor(xid), vplat::display::xWindowForTesting(owner.hwnd));
         // The owner's button first: the dialog's OK, clicked after, closes
         // the loop only once the owner's click has been dealt with.
         clickOn(owner.button);
@@ -67,6 +73,7 @@ TEST(ModalTest, ModalDialogTakesTheOwnersInputUntilItCloses) {
     EXPECT_EQ(dlg.DoModal(), IDOK);
     user.join();
     ASSERT_FALSE(overlapped) << "the dialog covers the owner's button";
+    EXPECT_TRUE(markedModal);
     EXPECT_EQ(countOf(WM_COMMAND, owner.hwnd), 0u);
     EXPECT_TRUE(IsWindowEnabled(owner.hwnd));
     ASSERT_TRUE(clickOn(owner.button));

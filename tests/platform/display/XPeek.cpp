@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 // clang-format on
 
 namespace displaytest {
@@ -141,6 +142,42 @@ void coverAndUncover(unsigned long xid) {
     XSync(d, False);
     XDestroyWindow(d, cover);
     XSync(d, False);
+}
+
+void watchRoot() {
+    XSelectInput(peek(), DefaultRootWindow(peek()), SubstructureNotifyMask);
+    XSync(peek(), False);
+}
+
+bool awaitIconifyRequest(unsigned long xid) {
+    ::Display* d = peek();
+    const Atom change = XInternAtom(d, "WM_CHANGE_STATE", False);
+    for (int i = 0; i < 1000; ++i) {
+        while (XPending(d)) {
+            XEvent ev;
+            XNextEvent(d, &ev);
+            if (ev.type == ClientMessage && ev.xclient.message_type == change &&
+                ev.xclient.window == xid && ev.xclient.data.l[0] == IconicState)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        XSync(d, False);
+    }
+    return false;
+}
+
+std::vector<unsigned long> cursorNow() {
+    int event = 0;
+    int error = 0;
+    if (!XFixesQueryExtension(peek(), &event, &error))
+        return {};
+    XFixesCursorImage* c = XFixesGetCursorImage(peek());
+    if (!c)
+        return {};
+    std::vector<unsigned long> v{c->width, c->height, c->xhot, c->yhot};
+    v.insert(v.end(), c->pixels, c->pixels + size_t(c->width) * c->height);
+    XFree(c);
+    return v;
 }
 
 void endTray(unsigned long trayWindow) {

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "platform/win32/Faults.h"
 #include "tests/support/TempFolder.h"
@@ -116,11 +118,47 @@ TEST(FaultsTest, SignalsMapToThePlatformsCodes) {
     const void* sp = stack;
     EXPECT_EQ(vplat::faultCodeOf(SIGSEGV, SEGV_MAPERR, nullptr, sp), EXCEPTION_ACCESS_VIOLATION);
     EXPECT_EQ(vplat::faultCodeOf(SIGSEGV, SEGV_MAPERR, stack - 100, sp), EXCEPTION_STACK_OVERFLOW);
+    EXPECT_EQ(vplat::faultCodeOf(SIGSEGV, SEGV_MAPERR, stack + 4096, sp), EXCEPTION_STACK_OVERFLOW);
     EXPECT_EQ(vplat::faultCodeOf(SIGBUS, BUS_ADRALN, nullptr, sp), EXCEPTION_DATATYPE_MISALIGNMENT);
     EXPECT_EQ(vplat::faultCodeOf(SIGFPE, FPE_INTDIV, nullptr, sp), EXCEPTION_INT_DIVIDE_BY_ZERO);
     EXPECT_EQ(vplat::faultCodeOf(SIGFPE, FPE_FLTDIV, nullptr, sp), EXCEPTION_FLT_DIVIDE_BY_ZERO);
     EXPECT_EQ(vplat::faultCodeOf(SIGILL, ILL_PRVOPC, nullptr, sp), EXCEPTION_PRIV_INSTRUCTION);
     EXPECT_EQ(vplat::faultCodeOf(SIGTERM, 0, nullptr, sp), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+void overflowOnAThreadPreparedForFaults() {
+    SetUnhandledExceptionFilter(reportingFilter);
+    pthread_t t;
+    pthread_create(
+        &t, nullptr,
+        [](void*) -> void* {
+            vplat::prepareThreadForFaults();
+            g_sink = deeper(0);
+            return nullptr;
+        },
+        nullptr);
+    pthread_join(t, nullptr);
+}
+
+TEST(FaultsDeathTest, AThreadWithItsOwnFaultStackReportsItsOverflow) {
+    EXPECT_EXIT(overflowOnAThreadPreparedForFaults(),
+                ::testing::ExitedWithCode(vplat::faultExitStatus(SIGSEGV)), "filter code=c00000fd");
+}
+
+TEST(FaultsTest, AThreadsFaultStackIsFreedWhenItsWorkIsDone) {
+    std::thread([] {
+        vplat::prepareThreadForFaults();
+        stack_t now{};
+        sigaltstack(nullptr, &now);
+        EXPECT_FALSE(now.ss_flags & SS_DISABLE);
+        vplat::releaseThreadFaultStack();
+        sigaltstack(nullptr, &now);
+        EXPECT_TRUE(now.ss_flags & SS_DISABLE);
+    }).join();
 }
 
 }  // namespace

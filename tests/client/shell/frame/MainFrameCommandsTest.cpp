@@ -222,9 +222,10 @@ TEST_F(CommandTest, ThemeIsKeptInTheProfileAndTheFancyOneComesBackAsBevel) {
 TEST_F(CommandTest, CloseStoresTheBarLayoutAndTheTraysExitDoesNot) {
     ASSERT_NE(openFrame(), nullptr);
     theApp.WriteProfileInt("CommandBars", "Count", -1);
+    const HWND first = frame->GetSafeHwnd();
     command(ID_EXIT_FROM_TRAY);
     driver->pump();
-    EXPECT_FALSE(::IsWindow(frame->GetSafeHwnd()));
+    EXPECT_FALSE(::IsWindow(first));
     frame = nullptr;
     EXPECT_EQ(static_cast<int>(theApp.GetProfileInt("CommandBars", "Count", 0)), -1);
     ASSERT_NE(openFrame(), nullptr);
