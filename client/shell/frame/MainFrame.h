@@ -221,15 +221,12 @@ class CMainFrame : public CXTPFrameWnd, public ClientEventListener, public Threa
     std::condition_variable m_pauseEnded;
     // False when the thread is asked to stop.
     bool SessionPause(int64_t ms);
-    // What was posted to this window and not yet handled: freed with the
-    // window when its messages can no longer come.
+    // The texts the session posted to this window and not yet handled:
+    // freed with the window when its messages can no longer come.
     std::mutex m_postedMutex;
-    std::set<MCP::Event*> m_postedEvents;
     std::set<char*> m_postedTexts;
-    bool PostOwnedEvent(MCP::Event* event);
     bool PostOwnedText(UINT message, const std::string& text, LPARAM lParam);
     // Takes the posted copy back; false when it is not (or no longer) one.
-    bool TakePosted(MCP::Event* event);
     bool TakePosted(char* text);
     void FreeSessionLeftovers();
 

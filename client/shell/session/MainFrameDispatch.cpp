@@ -59,7 +59,9 @@ int CMainFrame::onReceive(MCP::Event* event) {
     if (!copy)
         return 0;
     copy->copyFrom(event);
-    PostOwnedEvent(copy);  // freed here when the window is gone
+    // The window's end frees copies still queued (the frame's OnDestroy).
+    if (!::PostMessage(m_hWnd, WM_SERVEREVENT, 0, reinterpret_cast<LPARAM>(copy)))
+        MCP::Event::destroy(copy);
     return 1;
 }
 
@@ -82,8 +84,6 @@ LRESULT CMainFrame::OnReceive(WPARAM, LPARAM lParam) {
     MCP::Event* event = reinterpret_cast<MCP::Event*>(lParam);
     if (!event)
         return 0;
-    // From now on the handler owns it (a test may send one of its own).
-    TakePosted(event);
     cpLog(LOG_INFO, "OnReceive Event=<%s> Result=<%s>", event->getString("event"),
           event->getString("result"));
     bool handedOn = false;

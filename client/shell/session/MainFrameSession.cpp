@@ -75,9 +75,7 @@ void CMainFrame::kill() {
 void CMainFrame::FreeSessionLeftovers() {
     {
         std::lock_guard<std::mutex> lock(m_postedMutex);
-        for (MCP::Event* e : m_postedEvents) MCP::Event::destroy(e);
         for (char* t : m_postedTexts) delete[] t;
-        m_postedEvents.clear();
         m_postedTexts.clear();
     }
     VLock lock(m_pendingLock);
@@ -85,18 +83,6 @@ void CMainFrame::FreeSessionLeftovers() {
     m_pendingEvents.clear();
     MCP::Event::destroy(m_queryList);
     m_queryList = nullptr;
-}
-
-bool CMainFrame::PostOwnedEvent(MCP::Event* event) {
-    {
-        std::lock_guard<std::mutex> lock(m_postedMutex);
-        m_postedEvents.insert(event);
-    }
-    if (::PostMessage(m_hWnd, WM_SERVEREVENT, 0, reinterpret_cast<LPARAM>(event)))
-        return true;
-    if (TakePosted(event))
-        MCP::Event::destroy(event);
-    return false;
 }
 
 bool CMainFrame::PostOwnedText(UINT message, const std::string& text, LPARAM lParam) {
@@ -111,11 +97,6 @@ bool CMainFrame::PostOwnedText(UINT message, const std::string& text, LPARAM lPa
     if (TakePosted(copy))
         delete[] copy;
     return false;
-}
-
-bool CMainFrame::TakePosted(MCP::Event* event) {
-    std::lock_guard<std::mutex> lock(m_postedMutex);
-    return m_postedEvents.erase(event) != 0;
 }
 
 bool CMainFrame::TakePosted(char* text) {
