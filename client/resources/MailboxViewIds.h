@@ -35,13 +35,13 @@
 #define IDS_ACCOUNTS_CAPTION 61523
 #define IDS_CAPTION_NUMBER 61558
 
-// Commands of the fax list and the folder tree.
-#define ID_FAX_REPLY 32792
-#define ID_FAX_FORWARD 32793
+// Commands of the fax list and the folder tree (reply 32792, forward 32793
+// and delete 32795 are the main window's, in FrameIds.h; the main window's
+// name for 32794 is ID_FAX_RESEND, which the list runs as "move to").
+#include "client/resources/FrameIds.h"
 #define ID_FAX_MOVE 32794
-#define ID_FAX_DELETE 32795
 #define ID_FAX_DELETE_ALL 32884
-#define ID_FAX_RESEND 32881
+#define ID_FAX_SENDAGAIN 32881
 #define ID_FAX_RESEND_FAILED 32883
 #define ID_FAX_RESEND_ALL_FAILED 32882
 #define ID_LIST_ACCEPT_1 32771

@@ -35,7 +35,7 @@ const Item kPopups[] = {
     {0, MF_POPUP, 0, "传真(&X)"},
     {1, MF_STRING, ID_FAX_REPLY, "回复传真(&R)...\tCTRL+R"},
     {1, MF_STRING, ID_FAX_FORWARD, "转发传真(&T)..."},
-    {1, MF_STRING, ID_FAX_RESEND, "重新发送(&N)..."},
+    {1, MF_STRING, ID_FAX_SENDAGAIN, "重新发送(&N)..."},
     {1, MF_SEPARATOR, 0, nullptr},
     {1, MF_STRING, ID_FAX_DELETE, "删除传真(&D)..."},
     {1, MF_STRING, ID_FAX_DELETE_ALL, "删除所有(&A)..."},
@@ -93,6 +93,7 @@ std::vector<uint32_t> strip(int count, int w, int h, uint32_t mask, uint32_t bas
 }  // namespace
 
 void registerMailboxViewResources() {
+    registerMailboxSearchDialog();
     vplat::mfc::registerStrings(kStrings);
     vplat::registerMenuTemplate(IDR_MAILBOX_POPUPS, kPopups);
     vplat::mfc::registerIcon(IDI_ACCOUNT_ITEM, 16, 16, folderIcon(0x3060C0, true));

@@ -22,5 +22,6 @@ void registerSessionStrings();
 void registerSettingsResources();
 // The folder tree, the fax list and the fax search.
 void registerMailboxViewResources();
+void registerMailboxSearchDialog();
 
 }  // namespace resources

@@ -168,7 +168,11 @@ void CDrelo1View::OnRClick(NMHDR*, LRESULT* result) {
         popup->SetDefaultItem(0, TRUE);
         POINT pt{};
         ::GetCursorPos(&pt);
-        frame->GetCommandBars()->TrackPopupMenu(popup, TPM_RIGHTBUTTON, pt.x, pt.y, this);
+        // Tracked for the main window with this view active: the frame gives
+        // the items their states from the view's handlers and routes the
+        // choice to them.
+        frame->SetActiveView(this);
+        frame->GetCommandBars()->TrackPopupMenu(popup, TPM_RIGHTBUTTON, pt.x, pt.y, frame);
         PostMessage(WM_NULL, 0, 0);
     }
     menu.DestroyMenu();

@@ -9,3 +9,12 @@ BOOL CSendFaxThread::InitInstance() {
     ++starts;
     return FALSE;
 }
+
+IMPLEMENT_DYNCREATE(CSendFaxByEMailThread, CWinThread)
+
+std::atomic<int> CSendFaxByEMailThread::starts{0};
+
+BOOL CSendFaxByEMailThread::InitInstance() {
+    ++starts;
+    return FALSE;
+}

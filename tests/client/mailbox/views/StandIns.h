@@ -18,6 +18,15 @@ class CSendFaxThread : public CWinThread {
     static std::atomic<int> starts;
 };
 
+// The outbox sender's thread, which the main window starts when the fax
+// list asks for it.
+class CSendFaxByEMailThread : public CWinThread {
+    DECLARE_DYNCREATE(CSendFaxByEMailThread)
+  public:
+    BOOL InitInstance() override;
+    static std::atomic<int> starts;
+};
+
 class CAttachFileView : public CView, public AttachItemsPane {
     DECLARE_DYNCREATE(CAttachFileView)
   public:

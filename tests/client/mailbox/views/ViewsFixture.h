@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "client/mailbox/views/Drelo1View.h"
 #include "client/mailbox/views/LeftView.h"
@@ -133,6 +134,15 @@ inline Records defaultRecords() {
     return r;
 }
 
+// The second account: one record in its received folder.
+inline Records secondRecords() {
+    Records r;
+    r.faxbox =
+        "<Fax Topic=\"x\" Date=\"2023-01-01 00:00:00\" CreateTime=\"20230101000001\" "
+        "ReadFlag=\"1\"/>";
+    return r;
+}
+
 inline std::map<std::string, std::string> defaultFiles() {
     return {{"faxbox/in.tif.12011230450001", "in page"},
             {"faxbox/in2.tif.12011230450001", "in page 2"},
@@ -146,6 +156,28 @@ inline std::map<std::string, std::string> defaultFiles() {
             {"tempbox/draft.tif.20240102080000", "draft"}};
 }
 
+// Moves the test clock on whenever a thread sleeps on it (the store paces
+// the rows of a rebuilt body), for the life of the object.
+class ClockPusher {
+  public:
+    explicit ClockPusher(vplat::ManualClock& clock)
+        : m_thread([this, &clock] {
+              while (!m_done) {
+                  if (clock.waiters() > 0)
+                      clock.advance(1);
+                  std::this_thread::yield();
+              }
+          }) {}
+    ~ClockPusher() {
+        m_done = true;
+        m_thread.join();
+    }
+
+  private:
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
 class ViewsFixture : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -156,6 +188,7 @@ class ViewsFixture : public ::testing::Test {
         theApp.setNetFaxNo("");
         documents().opened.clear();
         CSendFaxThread::starts = 0;
+        CSendFaxByEMailThread::starts = 0;
         while (CTask* t = theApp.popTask()) delete t;
         driver = std::make_unique<vplat::TestDriver>();
     }
@@ -175,9 +208,7 @@ class ViewsFixture : public ::testing::Test {
                dataDirectory() + "\" " + moreAttributes + ">\r\n" + folders(r) +
                "</Account>\r\n<Account Name=\"第二\" Default=\"no\" FaxUser=\"0898000\" "
                "Directory=\"second\">\r\n" +
-               folders(Records{"<Fax Topic=\"x\" Date=\"2023-01-01 00:00:00\" "
-                               "CreateTime=\"20230101000001\" ReadFlag=\"1\"/>"}) +
-               "</Account>\r\n</Accounts>\r\n";
+               folders(secondRecords()) + "</Account>\r\n</Accounts>\r\n";
     }
     // Writes the mailbox and opens the main window on it.
     void openMailbox(const Records& r = defaultRecords(), const std::string& more = "") {

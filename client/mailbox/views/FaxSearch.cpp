@@ -1,0 +1,253 @@
+#include "client/mailbox/views/FaxSearch.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "client/mailbox/views/MessageRecord.h"
+#include "client/resources/MailboxViewIds.h"
+#include "client/shell/AccountHelp.h"
+#include "foundation/core/Log.h"
+#include "platform/mfc/DateTimeExchange.h"
+
+IMPLEMENT_DYNAMIC(CFaxSearch, CDialog)
+
+// clang-format off
+BEGIN_MESSAGE_MAP(CFaxSearch, CDialog)
+    ON_BN_CLICKED(IDC_SEARCH_AFTER_ON, OnCheckAfter)
+    ON_BN_CLICKED(IDC_SEARCH_BEFORE_ON, OnCheckBefore)
+END_MESSAGE_MAP()
+// clang-format on
+
+namespace {
+
+struct FolderEntry {
+    const char* entry;
+    const char* type;
+    const char* label;
+};
+
+// The combo box's entries after "全部", in the list's order.
+const FolderEntry kEntries[] = {
+    {"收件箱", "faxbox", "收件箱"},    {"回执箱", "inbox", "回执箱"},
+    {"发件箱", "outbox", "发件箱"},    {"已发件箱", "overbox", "已发件箱"},
+    {"垃圾箱", "trashbox", "垃圾箱"},  {"废件箱", "deposebox", "废件箱"},
+    {"失败箱", "failedbox", "失败箱"}, {"草搞箱", "tempbox", "草稿箱"},
+};
+// "全部": the eight folders in this order.
+const char* const kAllOrder[] = {"faxbox",   "inbox",     "outbox",  "overbox",
+                                 "trashbox", "deposebox", "tempbox", "failedbox"};
+constexpr const char* kAll = "全部";
+
+const FolderEntry* entryOfType(const char* type) {
+    for (const FolderEntry& e : kEntries)
+        if (std::strcmp(e.type, type) == 0)
+            return &e;
+    return nullptr;
+}
+
+// The record's attributes as the search reads them, each at most 1023 bytes.
+struct FaxFields {
+    std::string name, called, date, caller, company, topic, createTime, readFlag;
+};
+
+std::string readField(CAccountHelp& store, const std::string& path, const char* name) {
+    std::string v;
+    store.readAttrString(path.c_str(), name, v);
+    if (v.size() > 1023)
+        v.resize(1023);
+    return v;
+}
+
+bool contains(const std::string& field, const CString& criterion) {
+    const char* c = criterion;
+    return !*c || std::strstr(field.c_str(), c) != nullptr;
+}
+
+// Year, month and day as one number, for whole-date comparisons.
+int dayKey(const COleDateTime& d) {
+    return d.GetYear() * 10000 + d.GetMonth() * 100 + d.GetDay();
+}
+
+COleDateTime parseDate(const std::string& text) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    COleDateTime date;
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s) != 6 ||
+        date.SetDateTime(y, mo, d, h, mi, s) != 0)
+        date.SetDateTime(0, 0, 0, 0, 0, 0);
+    return date;
+}
+
+std::string resultText(const char* label, const std::string& faxid, int pages, int sendpages,
+                       int sessiontime) {
+    char text[1200];
+    if (std::strcmp(label, "收件箱") == 0)
+        std::snprintf(text, sizeof text, "ID[%s]时长[%d]", faxid.c_str(), sessiontime);
+    else if (std::strcmp(label, "回执箱") == 0 || std::strcmp(label, "失败箱") == 0)
+        std::snprintf(text, sizeof text, "ID[%s]页数[%d]发送页数[%d]时长[%d]", faxid.c_str(), pages,
+                      sendpages, sessiontime);
+    else
+        std::snprintf(text, sizeof text, "ID[%s]", faxid.c_str());
+    return text;
+}
+
+}  // namespace
+
+CFaxSearch::CFaxSearch(CWnd* parent) : CDialog(IDD_FAX_SEARCH, parent) {}
+CFaxSearch::~CFaxSearch() = default;
+
+void CFaxSearch::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    DDX_CBString(dx, IDC_SEARCH_FOLDER, m_strFolder);
+    DDX_Text(dx, IDC_SEARCH_NUMBER, m_strNumber);
+    DDX_Text(dx, IDC_SEARCH_NAME, m_strName);
+    DDX_Text(dx, IDC_SEARCH_COMPANY, m_strCompany);
+    DDX_Text(dx, IDC_SEARCH_TOPIC, m_strTopic);
+    DDX_DateTimeCtrl(dx, IDC_SEARCH_AFTER, m_dateAfter);
+    DDX_DateTimeCtrl(dx, IDC_SEARCH_BEFORE, m_dateBefore);
+    DDX_Check(dx, IDC_SEARCH_AFTER_ON, m_bAfter);
+    DDX_Check(dx, IDC_SEARCH_BEFORE_ON, m_bBefore);
+}
+
+BOOL CFaxSearch::OnInitDialog() {
+    CDialog::OnInitDialog();
+    m_images.Create(IDB_SEARCH_IMAGES, 16, 1, RGB(255, 0, 255));
+    // The report takes the place the template keeps for it.
+    CRect place(0, 0, 100, 100);
+    if (CWnd* holder = GetDlgItem(IDC_SEARCH_REPORT)) {
+        holder->GetWindowRect(&place);
+        ScreenToClient(&place);
+        holder->DestroyWindow();
+    }
+    m_wndReport.Create(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_TABSTOP,
+                       place, this, IDC_SEARCH_REPORT);
+    m_wndReport.SetImageList(&m_images);
+    m_wndReport.AllowRemoveColumns(false);
+    auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_SEARCH_FOLDER));
+    if (combo) {
+        combo->AddString(kAll);
+        for (const FolderEntry& e : kEntries) combo->AddString(e.entry);
+        combo->SetWindowText(kAll);
+    }
+    m_dateAfter = m_dateBefore = COleDateTime::GetCurrentTime();
+    m_bAfter = m_bBefore = 0;
+    m_strFolder = kAll;
+    UpdateData(FALSE);
+    OnCheckAfter();
+    OnCheckBefore();
+    BuildColumns();
+    m_wndReport.Populate();
+    return TRUE;
+}
+
+void CFaxSearch::BuildColumns() {
+    struct Col {
+        int item;
+        const char* caption;
+        int width;
+        bool autoSize;
+        int icon;
+    };
+    const Col cols[] = {
+        {1, "", 18, false, 0},       {2, "主题", 250, true, -1}, {3, "日期", 150, true, -1},
+        {4, "传真号", 80, true, -1}, {5, "名字", 50, true, -1},  {6, "公司", 100, true, -1},
+        {7, "结果", 100, true, -1},  {8, "", 18, false, 8},      {9, "信箱", 80, true, -1}};
+    for (const Col& c : cols) {
+        CXTPReportColumn* column = m_wndReport.AddColumn(
+            new CXTPReportColumn(c.item, c.caption, c.width, c.autoSize, c.icon, true, true));
+        column->SetTreeColumn(c.item == 2);
+    }
+}
+
+void CFaxSearch::OnCheckAfter() {
+    auto* check = static_cast<CButton*>(GetDlgItem(IDC_SEARCH_AFTER_ON));
+    if (CWnd* picker = GetDlgItem(IDC_SEARCH_AFTER))
+        picker->EnableWindow(check && check->GetCheck() == BST_CHECKED);
+}
+
+void CFaxSearch::OnCheckBefore() {
+    auto* check = static_cast<CButton*>(GetDlgItem(IDC_SEARCH_BEFORE_ON));
+    if (CWnd* picker = GetDlgItem(IDC_SEARCH_BEFORE))
+        picker->EnableWindow(check && check->GetCheck() == BST_CHECKED);
+}
+
+void CFaxSearch::OnOK() {
+    if (!UpdateData(TRUE))
+        return;
+    m_wndReport.ResetContent();
+    CAccountHelp* store = CAccountHelp::getInstance();
+    const std::string folder = static_cast<const char*>(m_strFolder);
+    std::vector<const char*> types;
+    if (folder == kAll) {
+        types.assign(std::begin(kAllOrder), std::end(kAllOrder));
+    } else {
+        for (const FolderEntry& e : kEntries)
+            if (folder == e.entry)
+                types.push_back(e.type);
+    }
+    for (const char* type : types) {
+        std::string path;
+        store->getBoxPath(type, path);
+        SearchBox(path, entryOfType(type)->label);
+    }
+    m_wndReport.Populate();
+}
+
+void CFaxSearch::SearchBox(const std::string& folderPath, const char* label) {
+    CAccountHelp* store = CAccountHelp::getInstance();
+    // One folder at a time under the store's lock, by element path: a fax
+    // filed meanwhile by another thread waits and cannot shift the walk.
+    VLock lock(store->lock());
+    if (!store->isLoaded() || folderPath.empty() || store->getNodeCount(folderPath.c_str()) == 0) {
+        m_wndReport.Populate();
+        return;
+    }
+    const int n = store->getNodeCount((folderPath + "/Fax").c_str());
+    for (int i = 0; i < n; ++i) {
+        const std::string fax = folderPath + "/Fax[" + std::to_string(i) + "]";
+        cpLog(LOG_DEBUG, "goChild=<%s> pos=<%d>", folderPath.c_str(), i);
+        cpLog(LOG_DEBUG, "goChild=<%s> pos=<%d> ok", folderPath.c_str(), i);
+        const int attachment = store->getNodeCount((fax + "/AttachFile").c_str()) > 0 ? 1 : 0;
+        FaxFields f{readField(*store, fax, "Name"),       readField(*store, fax, "Called"),
+                    readField(*store, fax, "Date"),       readField(*store, fax, "Caller"),
+                    readField(*store, fax, "Company"),    readField(*store, fax, "Topic"),
+                    readField(*store, fax, "CreateTime"), readField(*store, fax, "ReadFlag")};
+        const char* number = m_strNumber;
+        if (*number && !std::strstr(f.caller.c_str(), number) &&
+            !std::strstr(f.called.c_str(), number))
+            continue;
+        if (!contains(f.name, m_strName) || !contains(f.company, m_strCompany) ||
+            !contains(f.topic, m_strTopic))
+            continue;
+        const COleDateTime date = parseDate(f.date);
+        const bool dated = date.GetStatus() == COleDateTime::valid;
+        if (m_bAfter && (!dated || dayKey(date) < dayKey(m_dateAfter)))
+            continue;
+        if (m_bBefore && (!dated || dayKey(date) > dayKey(m_dateBefore)))
+            continue;
+        auto* row =
+            new CMessageRecord(0, attachment, f.caller.c_str(), f.name.c_str(), date, 1,
+                               f.company.c_str(), f.topic.c_str(), label, f.called.c_str(), "");
+        m_wndReport.AddRecord(row);
+        const int results = store->getNodeCount((fax + "/resultinfo").c_str());
+        for (int k = 0; k < results; ++k) {
+            const std::string r = fax + "/resultinfo[" + std::to_string(k) + "]";
+            const std::string cause = readField(*store, r, "cause");
+            const std::string text =
+                resultText(label, readField(*store, r, "faxid"),
+                           std::atoi(readField(*store, r, "pages").c_str()),
+                           std::atoi(readField(*store, r, "sendpages").c_str()),
+                           std::atoi(readField(*store, r, "sessiontime").c_str()));
+            row->GetChilds()->Add(
+                new CMessageRecord(0, attachment, readField(*store, r, "called").c_str(),
+                                   readField(*store, r, "name").c_str(), date, 1,
+                                   readField(*store, r, "company").c_str(), text.c_str(), label,
+                                   f.called.c_str(), cause.empty() ? "成功" : cause.c_str()));
+        }
+        const std::string tail = f.createTime.size() > 5 ? f.createTime.substr(5) : "";
+        cpLog(LOG_INFO, "Show: _Param=<%01d%09ld> ReadFlag=<%d>", std::atoi(f.readFlag.c_str()),
+              std::strtol(tail.c_str(), nullptr, 10), std::atoi(f.readFlag.c_str()));
+        cpLog(LOG_DEBUG, "goParent");
+        cpLog(LOG_DEBUG, "goParent ok");
+    }
+    m_wndReport.Populate();
+}

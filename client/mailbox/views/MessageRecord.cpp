@@ -1,0 +1,76 @@
+#include "client/mailbox/views/MessageRecord.h"
+
+CMessageRecordItemImportance::CMessageRecordItemImportance(int importance)
+    : m_importance(importance) {
+    const int icon = importance == 1 ? 6 : (importance == 2 ? 9 : -1);
+    const int priority = importance == 1 ? 2006 : (importance == 2 ? 2008 : 2007);
+    SetIconIndex(icon);
+    SetGroupPriority(priority);
+    SetSortPriority(priority);
+}
+
+CMessageRecordItemIcon::CMessageRecordItemIcon(int read) : m_read(read) {
+    SetIconIndex(read ? 4 : 3);
+}
+
+int CMessageRecordItemIcon::Compare(const CXTPReportRecordItem* other) const {
+    const auto* o = dynamic_cast<const CMessageRecordItemIcon*>(other);
+    const int v = o ? o->m_read : 0;
+    return m_read == v ? 0 : (m_read < v ? -1 : 1);
+}
+
+const char* CMessageRecordItemIcon::GetGroupCaption() const {
+    return m_read ? "Message status: Read" : "Message status: Unread";
+}
+
+CMessageRecordItemCheck::CMessageRecordItemCheck(int checked) {
+    HasCheckbox(true);
+    SetChecked(checked != 0);
+}
+
+int CMessageRecordItemCheck::Compare(const CXTPReportRecordItem* other) const {
+    const int a = IsChecked() ? 1 : 0;
+    const int b = other && other->IsChecked() ? 1 : 0;
+    return a == b ? 0 : (a < b ? -1 : 1);
+}
+
+int CMessageRecordItemDate::GetGroupCaptionID() const {
+    const COleDateTime now = COleDateTime::GetCurrentTime();
+    if (m_value.GetStatus() != COleDateTime::valid)
+        return 0;
+    if (m_value.GetYear() < now.GetYear())
+        return 2000;
+    if (m_value.GetYear() == now.GetYear() && m_value.GetMonth() < now.GetMonth())
+        return 2001;
+    if (m_value.GetYear() == now.GetYear() && m_value.GetMonth() == now.GetMonth()) {
+        if (m_value.GetDay() < now.GetDay())
+            return 2002;
+        if (m_value.GetDay() == now.GetDay() && m_value < now)
+            return 2003;
+    }
+    return 0;
+}
+
+CMessageRecord::CMessageRecord(int importance, int attachment, const char* number, const char* name,
+                               const COleDateTime& date, int read, const char* company,
+                               const char* subject, const char* label, const char* called,
+                               const char* result)
+    : m_read(read) {
+    AddItem(new CMessageRecordItemImportance(importance));
+    AddItem(new CMessageRecordItemIcon(read));
+    AddItem(new CXTPReportRecordItemText(subject));
+    AddItem(new CMessageRecordItemDate(date));
+    AddItem(new CXTPReportRecordItemText(number));
+    AddItem(new CXTPReportRecordItemText(name));
+    AddItem(new CXTPReportRecordItemText(company));
+    AddItem(new CXTPReportRecordItemText(result));
+    AddItem(new CMessageRecordItemCheck(attachment));
+    AddItem(new CXTPReportRecordItemText(label));
+    AddItem(new CXTPReportRecordItemText(called));
+}
+
+void CMessageRecord::GetItemMetrics(XTP_REPORTRECORDITEM_DRAWARGS*,
+                                    XTP_REPORTRECORDITEM_METRICS* metrics) {
+    if (metrics && m_read == 0)
+        metrics->bold = true;
+}

@@ -1,0 +1,156 @@
+#include <fstream>
+#include <sstream>
+
+#include "client/resources/MailboxViewIds.h"
+#include "client/shell/frame/BrowserView.h"
+#include "platform/user/Observer.h"
+#include "tests/client/mailbox/views/ViewsFixture.h"
+
+namespace viewstest {
+namespace {
+
+class FaxList : public ViewsFixture {
+  protected:
+    // The list's pixel at a client point, composed as its PNG is.
+    uint32_t pixel(int x, int y) {
+        HWND h = rows().GetSafeHwnd();
+        ::UpdateWindow(h);
+        uint32_t px = 0;
+        EXPECT_TRUE(vplat::composeWindow(h, RECT{x, y, x + 1, y + 1}, &px, 1));
+        return px & 0xFFFFFF;
+    }
+    // Whether a pixel of the colour lies in the cell's text area.
+    bool cellHas(int row, int column, uint32_t colour) {
+        int left = 0;
+        for (int c = 0; c < column; ++c) left += rows().GetColumnWidth(c);
+        const int top = 20 + 17 * row;
+        for (int y = top + 2; y < top + 15; ++y)
+            for (int x = left + 2; x < left + rows().GetColumnWidth(column) - 2; ++x)
+                if (pixel(x, y) == colour)
+                    return true;
+        return false;
+    }
+    std::string read(const std::string& relative) {
+        std::ifstream in(dataFile(relative));
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(FaxList, ListsTheFolderNewestFirstInNineColumns) {
+    openMailbox();
+    selectFolder(0);
+    ASSERT_EQ(rows().GetItemCount(), 3);
+    EXPECT_EQ(rows().GetColumnCount(), 9);
+    const std::vector<std::string> first = vplat::TestDriver::listRow(rows().GetSafeHwnd(), 0);
+    ASSERT_GE(first.size(), 8u);
+    EXPECT_EQ(first[3], "2023-12-02 10:00:00");
+    EXPECT_EQ(vplat::TestDriver::listRow(rows().GetSafeHwnd(), 1)[2], "张三");
+    const std::vector<std::string> second = vplat::TestDriver::listRow(rows().GetSafeHwnd(), 1);
+    EXPECT_EQ(second[3], "2023-12-01 12:30:45");
+    EXPECT_EQ(second[4], "2");
+    EXPECT_EQ(second[5], "0898111");
+    EXPECT_EQ(second[6], "公司");
+    EXPECT_EQ(second[7], "报价");
+    EXPECT_EQ(vplat::TestDriver::listRow(rows().GetSafeHwnd(), 2)[3], "2023-11-30 08:00:00");
+    // The read digit and the CreateTime from its sixth character on.
+    EXPECT_EQ(rows().GetItemData(1), 230450001u);
+    EXPECT_EQ(rows().GetItemData(2), 1800000002u);
+}
+
+TEST_F(FaxList, UnreadRowsAreBlueUntilClickedAndColumnsAlternate) {
+    openMailbox();
+    selectFolder(0);
+    ASSERT_TRUE(
+        vplat::TestDriver::savePng(rows().GetSafeHwnd(), programFolder().file("faxlist.png")));
+    // Row 1 unread (blue text), row 2 read (black text).
+    EXPECT_TRUE(cellHas(1, 2, 0x0000FF));
+    EXPECT_FALSE(cellHas(1, 2, 0x000000));
+    EXPECT_TRUE(cellHas(2, 2, 0x000000));
+    EXPECT_FALSE(cellHas(2, 2, 0x0000FF));
+    // Column backgrounds: even grey, odd white (a corner of each cell).
+    int left = 0;
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ(pixel(left + 1, 20 + 17 * 2 + 1), c % 2 == 0 ? 0xF7F7F7u : 0xFFFFFFu)
+            << "column " << c;
+        left += rows().GetColumnWidth(c);
+    }
+
+    clickRow(1);
+    EXPECT_EQ(attr("Account[0]/Folder[0]/Fax[0]", "ReadFlag"), "1");
+    selectRows({});
+    EXPECT_TRUE(cellHas(1, 2, 0x000000));
+    EXPECT_FALSE(cellHas(1, 2, 0x0000FF));
+}
+
+TEST_F(FaxList, AClickShowsTheCaptionAttachmentsAndOpensALowerCaseTif) {
+    openMailbox();
+    selectFolder(0);
+    clickRow(1);
+    EXPECT_EQ(std::string(frame->GetCaptionBar()->GetCaptionText()),
+              "主题：  报价    传真号码:0898111");
+    auto* attach = dynamic_cast<CAttachFileView*>(frame->GetAttachFileView());
+    ASSERT_NE(attach, nullptr);
+    ASSERT_EQ(attach->items.size(), 2u);
+    EXPECT_EQ(attach->items[0],
+              std::make_pair(std::string("in.tif"), std::string("12011230450001")));
+    EXPECT_EQ(attach->items[1].first, "in2.tif");
+    ASSERT_EQ(documents().opened.size(), 1u);
+    EXPECT_EQ(documents().opened[0], dataDirectory() + "\\faxbox\\in.tif.12011230450001");
+
+    // ".TIF" in capitals is not opened.
+    clickRow(2);
+    EXPECT_EQ(documents().opened.size(), 1u);
+    attach = dynamic_cast<CAttachFileView*>(frame->GetAttachFileView());
+    ASSERT_NE(attach, nullptr);
+    ASSERT_EQ(attach->items.size(), 1u);
+    EXPECT_EQ(attach->items[0].first, "scan.TIF");
+}
+
+TEST_F(FaxList, ADirtyBodyIsRebuiltAndShownInTheWebPane) {
+    openMailbox();
+    selectFolder(0);
+    {
+        ClockPusher pusher(driver->clock());
+        clickRow(0);
+    }
+    const std::string fax = "Account[0]/Folder[0]/Fax[2]";
+    EXPECT_EQ(attr(fax, "dirty"), "0");
+    EXPECT_EQ(attr(fax, "ReadFlag"), "1");
+    const std::string body = read("faxbox/body-v.html");
+    EXPECT_EQ(body.find("old"), std::string::npos);
+    EXPECT_NE(body.find("0898334"), std::string::npos);
+    CBrowserView* web = frame->GetBrowserView();
+    ASSERT_NE(web, nullptr);
+    ASSERT_TRUE(driver->completeNavigation(web));
+    EXPECT_EQ(std::string(web->GetLocationURL()), dataDirectory() + "\\faxbox\\body-v.html");
+    // The attachment column goes when the record has none.
+    EXPECT_EQ(frame->GetAttachFileView(), nullptr);
+}
+
+TEST_F(FaxList, HeaderClicksSortByTheColumnAndToggle) {
+    openMailbox();
+    selectFolder(0);
+    ASSERT_TRUE(driver->clickColumn(rows().GetSafeHwnd(), 2));
+    driver->pump();
+    EXPECT_EQ(vplat::TestDriver::listRow(rows().GetSafeHwnd(), 0)[2], "");
+    EXPECT_EQ(vplat::TestDriver::listRow(rows().GetSafeHwnd(), 1)[2], "Li");
+    ASSERT_TRUE(driver->clickColumn(rows().GetSafeHwnd(), 2));
+    driver->pump();
+    EXPECT_EQ(vplat::TestDriver::listRow(rows().GetSafeHwnd(), 0)[2], "张三");
+    // Rows still find their records after the sort.
+    clickRow(0);
+    EXPECT_EQ(attr("Account[0]/Folder[0]/Fax[0]", "ReadFlag"), "1");
+}
+
+TEST_F(FaxList, ARightClickWithoutARowShowsTheNotice) {
+    openMailbox();
+    selectFolder(0);
+    ASSERT_TRUE(driver->rightClickAt(rows().GetSafeHwnd(), POINT{300, 20 + 17 * 3 + 8}));
+    driver->pump();
+    EXPECT_EQ(noticeText(), "请选择传真");
+}
+
+}  // namespace
+}  // namespace viewstest
