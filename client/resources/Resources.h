@@ -23,6 +23,8 @@ void registerSettingsResources();
 // The folder tree, the fax list and the fax search.
 void registerMailboxViewResources();
 void registerMailboxSearchDialog();
+// The compose window and its header bar.
+void registerComposeResources();
 // The page view's crop cursor (154) and hand cursor (155).
 void registerEditorResources();
 
