@@ -195,7 +195,13 @@ void Client::sendQueued() {
 std::vector<std::string> Client::queuedTextsForTesting() {
     VLock lock(m_queueMutex);
     std::vector<std::string> out;
-    for (MCP::Event* e : m_queue) out.emplace_back(e->toString());
+    // From copies: the worker may be sending the first one, reading its text
+    // buffer outside this lock, and toString rewrites that buffer.
+    for (MCP::Event* e : m_queue) {
+        MCP::Event copy;
+        e->copyTo(&copy);
+        out.emplace_back(copy.toString());
+    }
     return out;
 }
 

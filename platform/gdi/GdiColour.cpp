@@ -307,6 +307,10 @@ int GetDeviceCaps(HDC hdc, int index) {
             return bits == 8 ? 256 : 0;
         case NUMRESERVED:
             return bits == 8 ? 20 : 0;
+        case LOGPIXELSX:
+            return dc->logPixelsX;
+        case LOGPIXELSY:
+            return dc->logPixelsY;
         default:
             return 0;
     }

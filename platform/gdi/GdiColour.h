@@ -20,6 +20,8 @@
 #define SIZEPALETTE 104
 #define NUMRESERVED 106
 #define RC_PALETTE 0x0100
+#define LOGPIXELSX 88
+#define LOGPIXELSY 90
 
 // Brush styles beside BS_SOLID and BS_NULL.
 #define BS_HATCHED 2

@@ -112,6 +112,12 @@ struct Dc : Object {
     // The logical palette selected (a Palette, or null for the default).
     Object* palette = nullptr;
     POINT penPos{0, 0};
+    // Logical (x, y) lands on device (x - windowOrg.x + viewportOrg.x, ...).
+    POINT windowOrg{0, 0};
+    POINT viewportOrg{0, 0};
+    // Device resolution (LOGPIXELSX/Y): the screen's 96, a printer's own.
+    int logPixelsX = 96;
+    int logPixelsY = 96;
     // The clip region the program selected, in device coordinates (disjoint
     // banded rectangles); without one the whole device.
     bool hasClip = false;
@@ -130,6 +136,10 @@ template <class T>
 T* lookupAs(const void* handle, Kind kind) {
     Object* o = lookup(handle);
     return o && o->kind == kind ? static_cast<T*>(o) : nullptr;
+}
+// What a logical point adds to become a device point.
+inline POINT originShift(const Dc& dc) {
+    return {dc.viewportOrg.x - dc.windowOrg.x, dc.viewportOrg.y - dc.windowOrg.y};
 }
 inline Dc* dcFrom(HDC h) {
     return lookupAs<Dc>(h, Kind::Dc);

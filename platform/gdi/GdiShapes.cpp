@@ -148,6 +148,11 @@ BOOL drawBox(HDC hdc, int left, int top, int right, int bottom, MakeShape make) 
     Dc* dc = dcFrom(hdc);
     if (!dc || !dc->bitmap || !dc->pen || !dc->brush)
         return FALSE;
+    const POINT shift = originShift(*dc);
+    left += shift.x;
+    right += shift.x;
+    top += shift.y;
+    bottom += shift.y;
     if (left > right)
         std::swap(left, right);
     if (top > bottom)

@@ -74,6 +74,8 @@ class CView : public CWnd {
     ~CView() override;
     CDocument* GetDocument() const { return m_pDocument; }
     virtual void OnDraw(CDC*) {}
+    // Called before every OnDraw of a paint; the scroll view sets its origin.
+    virtual void OnPrepareDC(CDC*) {}
     virtual void OnInitialUpdate();
     virtual void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject);
     virtual void OnActivateView(BOOL activate, CView* activeView, CView* deactiveView);

@@ -287,6 +287,28 @@ bool TestDriver::moveMouse(HWND window, POINT client) {
     return true;
 }
 
+bool TestDriver::dragMouse(HWND window, POINT from, const std::vector<POINT>& through) {
+    if (!reachable(window, "drag") || !moveMouse(window, from))
+        return false;
+    const auto post = [&](UINT message, WPARAM keys, POINT client) {
+        POINT screen = client;
+        ::ClientToScreen(window, &screen);
+        HWND t = ::GetCapture();
+        if (!t) {
+            HWND top = ::GetAncestor(window, GA_ROOT);
+            t = windowAt(top ? top : window, screen);
+        }
+        ::ScreenToClient(t, &screen);
+        ::PostMessageA(t, message, keys, packPoint(screen));
+        pump();
+    };
+    post(WM_LBUTTONDOWN, MK_LBUTTON, from);
+    for (const POINT& p : through)
+        moveMouse(window, p);
+    post(WM_LBUTTONUP, 0, through.empty() ? from : through.back());
+    return true;
+}
+
 bool TestDriver::mouse(HWND window, POINT client, UINT down, UINT up, bool twice) {
     if (!reachable(window, "click"))
         return false;

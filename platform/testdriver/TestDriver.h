@@ -78,6 +78,9 @@ class TestDriver {
     // under it (or the one holding the capture) gets the cursor question
     // and the move.
     bool moveMouse(HWND window, POINT client);
+    // A left-button drag: down at from, a move to each point of through (to
+    // the window holding the capture, if any), up at the last point.
+    bool dragMouse(HWND window, POINT from, const std::vector<POINT>& through);
     // The entry of a list box, combo box, list view or tab control, as a
     // click on it; by index or by its text (first match).
     bool pick(HWND list, int index);

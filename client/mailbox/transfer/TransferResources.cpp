@@ -1,0 +1,47 @@
+#include "client/mailbox/transfer/TransferResources.h"
+
+#include <mutex>
+
+#include "client/mailbox/transfer/TransferIds.h"
+#include "platform/mfc/CommonControls.h"
+#include "platform/mfc/Resources.h"
+
+namespace transfer {
+
+namespace {
+
+constexpr DWORD kModal = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+
+vplat::mfc::DialogTemplate sendFaxDialog() {
+    vplat::mfc::DialogTemplate t;
+    t.id = IDD_SENDFAX;
+    t.caption = "发送传真";
+    t.style = kModal;
+    t.cx = 240;
+    t.cy = 96;
+    t.items = {
+        {"Static", IDC_SEND_ICON, "", SS_ICON, 7, 7, 32, 32},
+        {"Static", IDC_SEND_LINE, "", SS_LEFT | SS_NOPREFIX, 46, 8, 187, 10},
+        {"Static", IDC_SEND_STATUS, "", SS_LEFT | SS_NOPREFIX, 46, 22, 187, 10},
+        {"Static", IDC_SEND_FILE, "", SS_LEFT | SS_NOPREFIX, 46, 36, 187, 10},
+        {"msctls_progress32", IDC_SEND_PROGRESS, "", WS_BORDER, 7, 52, 226, 10},
+        {"Button", IDC_SEND_CANCEL, "取消", BS_PUSHBUTTON | WS_TABSTOP, 183, 72, 50, 14},
+    };
+    return t;
+}
+
+const vplat::mfc::StringEntry kStrings[] = {
+    {IDS_SENDFAX_TITLE, "发送传真"},
+};
+
+}  // namespace
+
+void registerTransferResources() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        vplat::mfc::registerDialog(sendFaxDialog());
+        vplat::mfc::registerStrings(kStrings);
+    });
+}
+
+}  // namespace transfer

@@ -1,0 +1,106 @@
+#include "client/mailbox/editor/EditorIds.h"
+#include "client/mailbox/editor/FaxContentView.h"
+#include "tests/client/mailbox/editor/EditorTestSupport.h"
+
+namespace {
+
+using editortest::Host;
+using editortest::PagesDocument;
+
+// Pages of the fax picture, page number i on page i.
+DibHandle faxPicture(int page, int width, int height) {
+    DibHandle h = zentu::dibAllocate(width, height, 1);
+    zentu::DibLock lock(h);
+    lock.palette()[1] = RGBQUAD{255, 255, 255, 0};
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = lock.bits() + lock.stride() * size_t(height - 1 - y);
+        for (int x = 0; x < width; ++x)
+            if (!filetest::faxBlackAt(uint32_t(x), uint32_t(y), page))
+                row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+    }
+    return h;
+}
+
+class FaxContentViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (int i = 0; i < 3; ++i) doc->pages.push_back(faxPicture(i, 200, 300));
+        host = std::make_unique<Host<CFaxContentView>>(400, 300, doc);
+        host->view->OnInitialUpdate();
+    }
+    void TearDown() override {
+        host.reset();
+        delete doc;
+    }
+    CFaxContentView& view() { return *host->view; }
+    vplat::TestDriver driver;
+    PagesDocument* doc = new PagesDocument;
+    std::unique_ptr<Host<CFaxContentView>> host;
+};
+
+TEST_F(FaxContentViewTest, IsTheClassTheMainWindowCreatesByName) {
+    const CRuntimeClass* cls = CRuntimeClass::FromName("CFaxContentView");
+    ASSERT_NE(cls, nullptr);
+    CObject* object = cls->CreateObject();
+    EXPECT_NE(dynamic_cast<CFaxContentView*>(object), nullptr);
+    delete object;
+}
+
+TEST_F(FaxContentViewTest, RotationStaysOnThePageLeftAndMarksTheDocument) {
+    view().GotoPage(1);
+    ASSERT_TRUE(host->enabled(ID_PREVIEW_ROTATE_RIGHT));
+    host->command(ID_PREVIEW_ROTATE_RIGHT);
+    EXPECT_TRUE(doc->IsModifiedFlag());
+    EXPECT_EQ(filetest::widthOf(view().GetWorkingImage()), 300);
+    host->command(ID_PREVIEW_NEXT_PAGE);
+    EXPECT_EQ(doc->CurrentPage(), 2);
+    host->command(ID_PREVIEW_PREV_PAGE);
+    EXPECT_EQ(doc->CurrentPage(), 1);
+    DibHandle shown = view().GetWorkingImage();
+    ASSERT_EQ(filetest::widthOf(shown), 300);
+    ASSERT_EQ(filetest::heightOf(shown), 200);
+    // A quarter turn to the right puts the page's left column on top.
+    DibHandle original = faxPicture(1, 200, 300);
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            wrong += !(filetest::pixel(shown, x, y) == filetest::pixel(original, y, 299 - x)) &&
+                     !(filetest::pixel(shown, x, y) == filetest::pixel(original, 199 - y, x));
+    GlobalFree(original);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(doc->IsModifiedFlag());
+}
+
+TEST_F(FaxContentViewTest, ZoomsByAQuarterUpToThirtyTwo) {
+    host->command(ID_PREVIEW_ZOOM_ACTUAL);
+    for (int i = 0; i < 13; ++i) host->command(ID_PREVIEW_ZOOM_IN);
+    EXPECT_NEAR(view().Zoom(), 18.19, 0.01);
+    host->command(ID_PREVIEW_ZOOM_IN);
+    EXPECT_NEAR(view().Zoom(), 22.74, 0.01);
+    host->command(ID_PREVIEW_ZOOM_IN);
+    EXPECT_TRUE(host->enabled(ID_PREVIEW_ZOOM_IN));
+    host->command(ID_PREVIEW_ZOOM_IN);
+    EXPECT_NEAR(view().Zoom(), 35.53, 0.01);
+    EXPECT_FALSE(host->enabled(ID_PREVIEW_ZOOM_IN));
+}
+
+TEST_F(FaxContentViewTest, DraggingRightAfterAnUpdateScrollsThePane) {
+    doc->UpdateAllViews(nullptr);
+    ASSERT_TRUE(view().HandTool());
+    host->command(ID_PREVIEW_ZOOM_IN);
+    host->command(ID_PREVIEW_ZOOM_IN);
+    view().UpdateWindow();
+    const CPoint before = view().GetScrollPosition();
+    ASSERT_TRUE(
+        driver.dragMouse(view().m_hWnd, POINT{300, 250}, {POINT{250, 200}, POINT{200, 150}}));
+    EXPECT_EQ(view().GetScrollPosition(), CPoint(before.x + 100, before.y + 100));
+}
+
+TEST_F(FaxContentViewTest, ClearMarksTurnsTheHandToolOffUntilTheNextReset) {
+    view().ClearMarks();
+    EXPECT_FALSE(view().HandTool());
+    view().GotoPage(2);
+    EXPECT_TRUE(view().HandTool());
+}
+
+}  // namespace
