@@ -13,6 +13,7 @@ IMPLEMENT_DYNAMIC(CFaxPageView, CScrollView)
 BEGIN_MESSAGE_MAP(CFaxPageView, CScrollView)
 ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONUP()
+ON_WM_RBUTTONDOWN()
 ON_WM_MOUSEMOVE()
 ON_WM_KEYDOWN()
 ON_WM_SETCURSOR()
@@ -58,11 +59,17 @@ bool isTooLarge(DibHandle dib) {
 CFaxPageView::~CFaxPageView() {
     freeHandle(&m_working);
     freeHandle(&m_undo);
+    freeHandle(&m_base);
+    freeHandle(&m_mark);
 }
 
 void CFaxPageView::ResetEditState() {
     freeHandle(&m_working);
     freeHandle(&m_undo);
+    EndMarkPlacement();
+    m_cropMode = false;
+    m_cropDragging = false;
+    m_cropRect.SetRectEmpty();
     m_zoom = 1.0;
     m_dragging = false;
     m_handTool = m_policy.handAfterReset;
@@ -71,6 +78,12 @@ void CFaxPageView::ResetEditState() {
 }
 
 void CFaxPageView::ClearMarks() {
+    m_markPlacement = false;
+    m_markFrameVisible = false;
+    m_markRect.SetRectEmpty();
+    m_cropMode = false;
+    m_cropDragging = false;
+    m_cropRect.SetRectEmpty();
     m_dragging = false;
     m_handTool = false;
     m_cursor = ::LoadCursor(nullptr, IDC_ARROW);
@@ -85,6 +98,7 @@ void CFaxPageView::MakeWorkingCopy() {
         return;
     m_undo = ZTUCopyHandle(page);
     m_working = ZTUCopyHandle(m_undo);
+    m_modifiedBeforeUndoPoint = src->IsModified();
     CRect client;
     if (GetSafeHwnd())
         GetClientRect(&client);
@@ -151,19 +165,29 @@ bool CFaxPageView::Rotate(float angle) {
     freeHandle(&m_undo);
     m_undo = m_working;
     m_working = r;
-    if (FaxPageSource* src = Source())
+    if (FaxPageSource* src = Source()) {
+        m_modifiedBeforeUndoPoint = src->IsModified();
         src->SetModified(true);
+    }
     Invalidate(TRUE);
     return true;
 }
 
 void CFaxPageView::Undo() {
+    if (m_markPlacement) {
+        EndMarkPlacement();
+        m_cursor = ::LoadCursor(nullptr, IDC_ARROW);
+    }
+    if (m_cropMode) {
+        m_cropRect.SetRectEmpty();
+        m_cursor = ::LoadCursor(nullptr, IDC_ARROW);
+    }
     if (!m_undo)
         return;
     freeHandle(&m_working);
     m_working = ZTUCopyHandle(m_undo);
     if (FaxPageSource* src = Source())
-        src->SetModified(false);
+        src->SetModified(m_modifiedBeforeUndoPoint);
     Invalidate(TRUE);
 }
 
@@ -241,6 +265,12 @@ void CFaxPageView::OnUpdate(CView*, LPARAM, CObject*) {
 }
 
 void CFaxPageView::OnLButtonDown(UINT, CPoint point) {
+    if (m_cropMode) {
+        m_cropDragging = true;
+        m_cropStart = CPoint(point.x + GetScrollPosition().x, point.y + GetScrollPosition().y);
+        SetCapture();
+        return;
+    }
     if (m_handTool) {
         m_dragging = true;
         m_dragPoint = point;
@@ -248,10 +278,30 @@ void CFaxPageView::OnLButtonDown(UINT, CPoint point) {
     }
 }
 
-void CFaxPageView::OnLButtonUp(UINT, CPoint) {
-    if (m_dragging)
+void CFaxPageView::OnLButtonUp(UINT, CPoint point) {
+    if (m_cropDragging) {
+        // The frame in logical coordinates, divided back into the image.
+        const CPoint end(point.x + GetScrollPosition().x, point.y + GetScrollPosition().y);
+        CRect frame(m_cropStart.x, m_cropStart.y, end.x, end.y);
+        frame.NormalizeRect();
+        m_cropRect = CRect(int(frame.left / m_zoom), int(frame.top / m_zoom),
+                           int(frame.right / m_zoom), int(frame.bottom / m_zoom));
+        Invalidate(TRUE);
+    }
+    if (m_dragging || m_cropDragging)
         ::ReleaseCapture();
     m_dragging = false;
+    m_cropDragging = false;
+}
+
+void CFaxPageView::OnRButtonDown(UINT, CPoint point) {
+    if (!m_cropMode || m_cropRect.IsRectEmpty())
+        return;
+    const CPoint at = CPoint(point.x + GetScrollPosition().x, point.y + GetScrollPosition().y);
+    const CRect frame(int(m_cropRect.left * m_zoom), int(m_cropRect.top * m_zoom),
+                      int(m_cropRect.right * m_zoom), int(m_cropRect.bottom * m_zoom));
+    if (frame.PtInRect(at))
+        CropToRect();
 }
 
 void CFaxPageView::OnMouseMove(UINT, CPoint point) {

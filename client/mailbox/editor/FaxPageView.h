@@ -37,6 +37,20 @@ class CFaxPageView : public CScrollView {
     bool Rotate(float angle);
     void Undo();
 
+    // Crop mode and its rectangle (image coordinates, doubled vertically on
+    // pages wider than tall); CropToRect is the right click on the frame.
+    void ToggleCropMode();
+    bool CropMode() const { return m_cropMode; }
+    void SetCropRect(const CRect& rect);
+    const CRect& CropRect() const { return m_cropRect; }
+    bool CropToRect();
+    // Starts a movable mark (the view takes the handle) at image point
+    // (x, y); MarkSeal pastes it again onto the base image.
+    bool StartMark(DibHandle mark, int x, int y);
+    bool MarkSeal(int x, int y);
+    bool MarkPlacement() const { return m_markPlacement; }
+    const CRect& MarkRect() const { return m_markRect; }
+
     void OnDraw(CDC* dc) override;
     void OnInitialUpdate() override;
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
@@ -52,10 +66,12 @@ class CFaxPageView : public CScrollView {
     void ResetEditState();
     // The clear after saving: modes off, images and zoom kept.
     void ClearMarks();
+    void EndMarkPlacement();
     void MakeWorkingCopy();
     void CommitWorkingImage();
 
     void OnLButtonDown(UINT flags, CPoint point);
+    void OnRButtonDown(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
     void OnMouseMove(UINT flags, CPoint point);
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
@@ -71,6 +87,18 @@ class CFaxPageView : public CScrollView {
     bool m_dragging = false;
     CPoint m_dragPoint{0, 0};
     HCURSOR m_cursor = nullptr;
+    DibHandle m_base = nullptr;
+    DibHandle m_mark = nullptr;
+    CRect m_markRect{0, 0, 0, 0};
+    bool m_markPlacement = false;
+    bool m_markFrameVisible = false;
+    bool m_cropMode = false;
+    bool m_cropDragging = false;
+    CPoint m_cropStart{0, 0};
+    CRect m_cropRect{0, 0, 0, 0};
+    // Whether the pages were modified before the edit that undo returns
+    // over, so that undo clears the flag only when nothing else changed.
+    bool m_modifiedBeforeUndoPoint = false;
 
   private:
     void drawBackground(CDC* dc, const CRect& client);

@@ -18,6 +18,8 @@ ON_COMMAND(ID_FAXVIEW_ZOOM_IN, OnZoomIn)
 ON_COMMAND(ID_FAXVIEW_ZOOM_OUT, OnZoomOut)
 ON_COMMAND(ID_FAXVIEW_SAVE, OnSave)
 ON_COMMAND(ID_FAXVIEW_UNDO, OnUndo)
+ON_COMMAND(ID_FAXVIEW_CROP, OnCrop)
+ON_UPDATE_COMMAND_UI(ID_FAXVIEW_CROP, OnUpdateCrop)
 ON_UPDATE_COMMAND_UI(ID_FAXVIEW_PREV_PAGE, OnUpdatePrevPage)
 ON_UPDATE_COMMAND_UI(ID_PAGE_FIRST, OnUpdatePrevPage)
 ON_UPDATE_COMMAND_UI(ID_FAXVIEW_NEXT_PAGE, OnUpdateNextPage)
@@ -98,4 +100,9 @@ void CFaxView::OnUpdatePrevPage(CCmdUI* ui) {
 
 void CFaxView::OnUpdateNextPage(CCmdUI* ui) {
     ui->Enable(m_pages.CurrentPage() < m_pages.PageCount() - 1);
+}
+
+void CFaxView::OnUpdateCrop(CCmdUI* ui) {
+    ui->Enable(!MarkPlacement() && WorkingImage() != nullptr);
+    ui->SetCheck(CropMode() ? 1 : 0);
 }

@@ -33,6 +33,8 @@ class CFaxView : public CFaxPageView {
     void OnTop() { ScrollHome(); }
     void OnEnd() { ScrollEnd(); }
     void OnUndo() { Undo(); }
+    void OnCrop() { ToggleCropMode(); }
+    void OnUpdateCrop(CCmdUI* ui);
     void OnSave() { SaveCommand(); }
     void OnUpdatePrevPage(CCmdUI* ui);
     void OnUpdateNextPage(CCmdUI* ui);
