@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,14 @@ class CMainFrame : public CXTPFrameWnd, public ClientEventListener, public Threa
     std::condition_variable m_pauseEnded;
     // False when the thread is asked to stop.
     bool SessionPause(int64_t ms);
+    // The texts the session posted to this window and not yet handled:
+    // freed with the window when its messages can no longer come.
+    std::mutex m_postedMutex;
+    std::set<char*> m_postedTexts;
+    bool PostOwnedText(UINT message, const std::string& text, LPARAM lParam);
+    // Takes the posted copy back; false when it is not (or no longer) one.
+    bool TakePosted(char* text);
+    void FreeSessionLeftovers();
 
     void body() override;
     // Ends the session thread: its pauses end at once.

@@ -59,8 +59,9 @@ int CMainFrame::onReceive(MCP::Event* event) {
     if (!copy)
         return 0;
     copy->copyFrom(event);
+    // The window's end frees copies still queued (the frame's OnDestroy).
     if (!::PostMessage(m_hWnd, WM_SERVEREVENT, 0, reinterpret_cast<LPARAM>(copy)))
-        MCP::Event::destroy(copy);  // the window is gone
+        MCP::Event::destroy(copy);
     return 1;
 }
 
@@ -267,8 +268,9 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // from another process, so the pointers are this process's.
     if (message == WM_SESSIONNOTICE) {
         char* text = reinterpret_cast<char*>(wParam);
-        if (text)
-            SendMessage(WM_SHOWNOTICE, wParam, lParam);
+        if (!text || !TakePosted(text))
+            return 0;  // not one of this window's own posts
+        SendMessage(WM_SHOWNOTICE, wParam, lParam);
         delete[] text;
         return 1;
     }

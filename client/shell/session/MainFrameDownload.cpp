@@ -219,11 +219,7 @@ void CMainFrame::StartFile(MCP::Event* entry, bool update) {
 
 void CMainFrame::ReleaseFront(MCP::Event* entry, bool confirmSent) {
     if (!confirmSent && named(entry, "queryfax")) {
-        const std::string faxId = entry->getString("faxid");
-        char* copy = new char[faxId.size() + 1];
-        std::memcpy(copy, faxId.c_str(), faxId.size() + 1);
-        if (!::PostMessage(m_hWnd, WM_SESSIONDROPPED, reinterpret_cast<WPARAM>(copy), 0))
-            delete[] copy;
+        PostOwnedText(WM_SESSIONDROPPED, entry->getString("faxid"), 0);
     }
     popPendingEvent();
     MCP::Event::destroy(entry);

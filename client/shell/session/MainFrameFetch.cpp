@@ -299,7 +299,9 @@ void CMainFrame::OnDownloadResult(MCP::Event* event, bool succeeded) {
 
 LRESULT CMainFrame::OnDroppedFax(WPARAM wParam) {
     char* faxId = reinterpret_cast<char*>(wParam);
-    if (faxId && !m_queryAwaited.empty() && m_queryAwaited == faxId)
+    if (!faxId || !TakePosted(faxId))
+        return 0;  // not one of this window's own posts
+    if (!m_queryAwaited.empty() && m_queryAwaited == faxId)
         ContinueQueryChain();
     delete[] faxId;
     return 1;

@@ -63,9 +63,45 @@ void CMainFrame::body() {
 
 void CMainFrame::kill() {
     shutdown();
+    // Under the pause's lock, so that a pause about to begin sees the stop.
     { std::lock_guard<std::mutex> lock(m_pauseMutex); }
     m_pauseEnded.notify_all();
     ThreadIf::kill();
+    // Only once the window is gone can none of its messages come any more.
+    if (!m_hWnd || !::IsWindow(m_hWnd))
+        FreeSessionLeftovers();
+}
+
+void CMainFrame::FreeSessionLeftovers() {
+    {
+        std::lock_guard<std::mutex> lock(m_postedMutex);
+        for (char* t : m_postedTexts) delete[] t;
+        m_postedTexts.clear();
+    }
+    VLock lock(m_pendingLock);
+    for (MCP::Event* e : m_pendingEvents) MCP::Event::destroy(e);
+    m_pendingEvents.clear();
+    MCP::Event::destroy(m_queryList);
+    m_queryList = nullptr;
+}
+
+bool CMainFrame::PostOwnedText(UINT message, const std::string& text, LPARAM lParam) {
+    char* copy = new char[text.size() + 1];
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    {
+        std::lock_guard<std::mutex> lock(m_postedMutex);
+        m_postedTexts.insert(copy);
+    }
+    if (::PostMessage(m_hWnd, message, reinterpret_cast<WPARAM>(copy), lParam))
+        return true;
+    if (TakePosted(copy))
+        delete[] copy;
+    return false;
+}
+
+bool CMainFrame::TakePosted(char* text) {
+    std::lock_guard<std::mutex> lock(m_postedMutex);
+    return m_postedTexts.erase(text) != 0;
 }
 
 bool CMainFrame::SessionPause(int64_t ms) {
@@ -399,12 +435,9 @@ LRESULT CMainFrame::OnStartLogin(WPARAM, LPARAM) {
 
 void CMainFrame::PostNotice(const char* text, int height) {
     const std::string_view whole = text ? text : "";
-    const size_t n = vplat::gbkSafeCut(whole, session::kMaxNoticeBytes);
-    char* copy = new char[n + 1];
-    std::memcpy(copy, whole.data(), n);
-    copy[n] = '\0';
-    if (!::PostMessage(m_hWnd, WM_SESSIONNOTICE, reinterpret_cast<WPARAM>(copy), height))
-        delete[] copy;
+    PostOwnedText(WM_SESSIONNOTICE,
+                  std::string(whole.substr(0, vplat::gbkSafeCut(whole, session::kMaxNoticeBytes))),
+                  height);
 }
 
 void CMainFrame::SendNotice(const char* text) {
