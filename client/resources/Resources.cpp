@@ -17,6 +17,7 @@ void registerClientResources() {
         registerSessionStrings();
         registerSettingsResources();
         registerMailboxViewResources();
+        registerComposeResources();
     });
 }
 

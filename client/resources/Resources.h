@@ -23,5 +23,7 @@ void registerSettingsResources();
 // The folder tree, the fax list and the fax search.
 void registerMailboxViewResources();
 void registerMailboxSearchDialog();
+// The compose window and its header bar.
+void registerComposeResources();
 
 }  // namespace resources

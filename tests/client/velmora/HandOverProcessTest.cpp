@@ -3,6 +3,7 @@
 // which this test process receives too, as every window of the user does.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "client/shell/FileHeadScramble.h"
@@ -92,7 +93,11 @@ TEST_F(HandOverProcessTest, ScrambledQuotedPathWithABlankIsTakenOverAndAnnounced
                         "dir/scan.page.bmp"},
                        "third.log"),
               0);
-    const std::vector<std::string> copies = handedOver();
+    // The compose window the first instance opened for the announcement may
+    // have taken the list already; the copies stay in the temp folder.
+    std::vector<std::string> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(prog.file("temp")))
+        copies.push_back(prog.systemFolder() + "\\temp\\" + entry.path().filename().string());
     ASSERT_EQ(copies.size(), 2u) << prog.log("third.log");
     for (const std::string& copy : copies) {
         EXPECT_EQ(copy.rfind(prog.systemFolder() + "\\temp\\scan", 0), 0u) << copy;

@@ -102,6 +102,7 @@ TEST_F(SoundOutTest, DestroyingWhilePlayingWaitsForTheBuffers) {
         ASSERT_TRUE(out.Start());
         play(m_clock.get(), 50);
     }
+    EXPECT_TRUE(vsound::fake::settle());
     EXPECT_EQ(vsound::fake::openDevices(), 0);
 }
 

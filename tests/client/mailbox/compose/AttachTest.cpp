@@ -1,0 +1,117 @@
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "imaging/zentu/Zentu.h"
+#include "platform/win32/Process.h"
+#include "tests/client/mailbox/compose/ComposeFixture.h"
+#include "tests/client/mailbox/compose/FakePrintSystem.h"
+
+namespace composetest {
+namespace {
+
+class AttachTest : public ComposeFixture {
+  protected:
+    void SetUp() override {
+        ComposeFixture::SetUp();
+        std::filesystem::remove(programFolder().file("brasko"));
+        std::filesystem::remove_all(programFolder().file("temp"));
+    }
+    void TearDown() override {
+        std::filesystem::remove(programFolder().file("brasko"));
+        ComposeFixture::TearDown();
+    }
+    // A converter in the program folder that runs the shell commands.
+    void converter(const std::string& commands) {
+        programFolder().write("brasko", "#!/bin/sh\n" + commands + "\n");
+        ::chmod(programFolder().file("brasko").c_str(), 0755);
+    }
+    void attach(const std::string& path) {
+        driver->answerFileDialog({path});
+        command(ID_SENDFAX_ADD_ATTACH);
+    }
+    std::string temp(const std::string& name) {
+        return vplat::systemPath(programFolder().path()) + "\\temp\\" + name;
+    }
+};
+
+TEST_F(AttachTest, PicturesAreConvertedAndOtherFilesPrinted) {
+    FakePrintSystem printers({"A", "Lorvane"}, "A");
+    converter("exit 1");
+    openWindow();
+    const std::string tif = sourceFile("x.TIF", "t");
+    attach(tif);
+    ASSERT_EQ(bar().getFileCount(), 1);
+    EXPECT_EQ(bar().GetAttachFiles()[0].path, temp("x.TIF.tif"));
+    EXPECT_EQ(frame->isModified(), 1);
+    // The same picture again goes to a target of its own.
+    attach(tif);
+    ASSERT_EQ(bar().getFileCount(), 2);
+    EXPECT_EQ(bar().GetAttachFiles()[1].path, temp("x.TIF(2).tif"));
+    // No print verb knows these: the print fails and the default stays.
+    for (const char* name : {"x.tiff", "x.pcx"}) {
+        SCOPED_TRACE(name);
+        const std::string document = sourceFile(name, "d");
+        driver->answerMessageBox(IDOK, "打印失败，可能文件" + document + "不能打印!");
+        attach(document);
+        EXPECT_EQ(printers.defaultPrinter(), "A");
+        EXPECT_EQ(bar().getFileCount(), 2);
+    }
+}
+
+TEST_F(AttachTest, ConverterFailuresShowTheirMessages) {
+    const std::string png = sourceFile("a.png", "p");
+    openWindow();
+    driver->answerMessageBox(IDOK, "没有发现转换程序");
+    driver->answerMessageBox(IDOK, "该版本不支持该格式文件的发送");
+    attach(png);
+    converter("exit 0");
+    driver->answerMessageBox(IDOK, "该版本不支持该格式文件的发送");
+    attach(png);
+    EXPECT_EQ(bar().getFileCount(), 0);
+    EXPECT_EQ(frame->isModified(), 0);
+}
+
+TEST_F(AttachTest, AConverterStillRunningAfterTenSecondsIsEnded) {
+    converter("exec sleep 60");
+    const std::string png = sourceFile("a.png", "p");
+    openWindow();
+    std::thread user([&] {
+        ASSERT_TRUE(driver->clock().awaitWaiters(1));
+        driver->clock().advance(9999);
+        driver->clock().advance(1);
+    });
+    driver->answerMessageBox(IDOK, "该版本不支持该格式文件的发送");
+    attach(png);
+    user.join();
+    // Ended, not waited for: the converter would sleep a minute.
+    EXPECT_EQ(bar().getFileCount(), 0);
+}
+
+TEST_F(AttachTest, TheRealConverterMakesAPageTheWindowAttaches) {
+    const std::string real = vplat::findProgram("brasko");
+    ASSERT_FALSE(real.empty());
+    std::filesystem::copy_file(real, programFolder().file("brasko"));
+    DibHandle image = ZTUCreateHandle(400, 300, Rgb24);
+    ImageFileInfo info{};
+    info.format = ImageFormatPng;
+    const std::string png = sourceFile("照片 一.png", "");
+    ASSERT_EQ(ZTUSaveImageToFile(image, png.c_str(), &info), 1);
+    GlobalFree(image);
+    openWindow();
+    attach(png);
+    ASSERT_EQ(bar().getFileCount(), 1);
+    DibHandle pages[4] = {};
+    ImageFileInfo read{};
+    ASSERT_EQ(ZTUOpenImageFile(bar().GetAttachFiles()[0].path.c_str(), &read, pages, 4), 1);
+    ImageInfo page{};
+    ASSERT_EQ(ZTUGetImgInfo(pages[0], &page), 1);
+    EXPECT_EQ(page.width, 1728);
+    EXPECT_EQ(page.bitsPerPixel, 1);
+    EXPECT_EQ(page.xDpi, 204);
+    EXPECT_EQ(page.yDpi, 196);
+    GlobalFree(pages[0]);
+}
+
+}  // namespace
+}  // namespace composetest
