@@ -262,6 +262,14 @@ int CAccountHelp::getNodeCount(const char* path) {
     return isLoaded() ? m_doc->getCount(orEmpty(path)) : 0;
 }
 
+bool CAccountHelp::copyElement(const char* path, XmlElementCopy* out) {
+    if (!isLoaded()) {
+        *out = XmlElementCopy{};
+        return false;
+    }
+    return m_doc->copyElement(orEmpty(path), out) != 0;
+}
+
 int CAccountHelp::removeNode(const char* path) {
     return isLoaded() ? m_doc->removeNode(orEmpty(path)) : 0;
 }

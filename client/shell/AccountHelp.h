@@ -32,6 +32,7 @@
 #include "foundation/core/VMutex.h"
 
 class XmlDocument;
+struct XmlElementCopy;
 namespace MCP {
 class Event;
 }
@@ -86,6 +87,9 @@ class CAccountHelp {
     int addAttr(const char* path, const char* name);
     bool exists(const char* path);
     int getNodeCount(const char* path);
+    // The element at the path and everything below it, copied in one walk
+    // (a folder's records for a list or a search); false when none.
+    bool copyElement(const char* path, XmlElementCopy* out);
     int removeNode(const char* path);
     // Appends an element under the node at path; it becomes the current
     // element. appendSubChild appends under the current element; the new one

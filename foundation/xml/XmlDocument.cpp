@@ -1,5 +1,7 @@
 #include "foundation/xml/XmlDocument.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -158,6 +160,55 @@ DomNode XmlDocument::select(const char* path) const {
 int XmlDocument::getCount(const char* path) {
     VLock lock(m_lock);
     return static_cast<int>(m_root.selectNodes(orEmpty(path)).length());
+}
+
+namespace {
+
+void copyInto(const DomNode& node, XmlElementCopy* out) {
+    out->name = node.nodeName();
+    const long n = node.hasAttributeMap() ? node.attributeCount() : 0;
+    out->attributes.reserve(static_cast<size_t>(n));
+    for (long i = 0; i < n; ++i)
+        out->attributes.emplace_back(node.attributeName(i), node.attributeValue(i));
+    const vplat::xml::DomNodeList children = node.childNodes();
+    const long count = children.length();
+    for (long i = 0; i < count; ++i) {
+        const DomNode child = children.item(i);
+        if (child.type() != vplat::xml::NodeType::Element)
+            continue;
+        out->children.emplace_back();
+        copyInto(child, &out->children.back());
+    }
+}
+
+}  // namespace
+
+const std::string& XmlElementCopy::attribute(std::string_view attributeName) const {
+    static const std::string empty;
+    for (const auto& [n, v] : attributes)
+        if (n.size() == attributeName.size() &&
+            std::equal(n.begin(), n.end(), attributeName.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            }))
+            return v;
+    return empty;
+}
+
+int XmlElementCopy::childCount(std::string_view childName) const {
+    int n = 0;
+    for (const XmlElementCopy& c : children) n += c.name == childName ? 1 : 0;
+    return n;
+}
+
+int XmlDocument::copyElement(const char* path, XmlElementCopy* out) {
+    VLock lock(m_lock);
+    *out = XmlElementCopy{};
+    const DomNode node = select(path);
+    if (!node)
+        return 0;
+    copyInto(node, out);
+    return 1;
 }
 
 int XmlDocument::exists(const char* path) {

@@ -19,11 +19,26 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "foundation/core/VMutex.h"
 #include "platform/xml/Dom.h"
 
 using XmlError = vplat::xml::DomError;
+
+// An element copied out of the document with its attributes (in document
+// order) and its child elements; text and comments are left out.
+struct XmlElementCopy {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> attributes;
+    std::vector<XmlElementCopy> children;
+    // The attribute's value ("" when missing), the name compared without
+    // regard to ASCII case.
+    const std::string& attribute(std::string_view attributeName) const;
+    // The number of child elements of that name (letter case counts).
+    int childCount(std::string_view childName) const;
+};
 
 // A value from outside (a server answer, a restored pack, user input) as a
 // quoted text of the path language, so that no quote in it can change the
@@ -49,6 +64,9 @@ class XmlDocument {
     int isLoaded() const { return m_loaded.load(); }
 
     int getCount(const char* path);
+    // The element at the path with everything below it, copied in one walk
+    // under the document's lock; 0 (out emptied) when the path selects none.
+    int copyElement(const char* path, XmlElementCopy* out);
     int exists(const char* path);
 
     // Caller buffers get at most size - 1 bytes (a longer text is cut before

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "client/mailbox/transfer/SendFaxText.h"
+#include "client/mailbox/transfer/TransferNotice.h"
 #include "client/mailbox/transfer/TransferResources.h"
 #include "client/shell/AccountHelp.h"
 #include "client/shell/Drelo1App.h"
@@ -26,7 +27,6 @@ constexpr UINT WM_SENDFAXLINK = WM_APP + 0x121;
 enum LinkEventKind : WPARAM { kReceive = 1, kProcess = 2, kDisconnect = 3 };
 
 constexpr size_t kPasswordBytes = 256;
-constexpr size_t kMaxNoticeBytes = 1024;
 
 std::mutex g_runningLock;
 bool g_claimed = false;
@@ -169,16 +169,7 @@ void CSendFaxDlg::OnTimer(UINT_PTR id) {
         return;
     if (m_iconIndex > 32)
         m_iconIndex = 1;
-    char name[64];
-    std::snprintf(name, sizeof name, "resource\\sendicon\\%d.ico", m_iconIndex++);
-    auto icon =
-        static_cast<HICON>(::LoadImageA(nullptr, name, IMAGE_ICON, 64, 64, LR_LOADFROMFILE));
-    if (!icon)
-        return;
-    SendDlgItemMessage(IDC_SEND_ICON, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
-    if (m_icon)
-        ::DestroyIcon(m_icon);
-    m_icon = icon;
+    transfer::showIconFrame(m_hWnd, IDC_SEND_ICON, "sendicon", m_iconIndex++, &m_icon);
 }
 
 LRESULT CSendFaxDlg::OnReloadOutbox(WPARAM, LPARAM) {
@@ -291,18 +282,7 @@ void CSendFaxDlg::SetStatus(const char* text) {
 }
 
 void CSendFaxDlg::Notice(const char* text) {
-    CWnd* frame = theApp.m_pMainWnd;
-    if (!frame || !::IsWindow(frame->GetSafeHwnd()))
-        return;
-    // Posted with a copy of its own: the main window may be busy with this
-    // thread's end.
-    const std::string_view whole = text;
-    const size_t n = vplat::gbkSafeCut(whole, kMaxNoticeBytes);
-    char* copy = new char[n + 1];
-    std::memcpy(copy, whole.data(), n);
-    copy[n] = '\0';
-    if (!::PostMessageA(frame->GetSafeHwnd(), WM_SESSIONNOTICE, reinterpret_cast<WPARAM>(copy), 0))
-        delete[] copy;
+    transfer::postNotice(text);
 }
 
 void CSendFaxDlg::Fail() {

@@ -30,6 +30,24 @@ vplat::mfc::DialogTemplate sendFaxDialog() {
     return t;
 }
 
+vplat::mfc::DialogTemplate rcvFaxDialog() {
+    vplat::mfc::DialogTemplate t;
+    t.id = IDD_RCVFAX;
+    t.caption = "接收传真";
+    t.style = kModal;
+    t.cx = 240;
+    t.cy = 96;
+    t.items = {
+        {"Static", IDC_RCV_ICON, "", SS_ICON, 7, 7, 32, 32},
+        {"Static", IDC_RCV_LINE, "", SS_LEFT | SS_NOPREFIX, 46, 8, 187, 10},
+        {"Static", IDC_RCV_STATUS, "", SS_LEFT | SS_NOPREFIX, 46, 22, 187, 10},
+        {"Static", IDC_RCV_SPARE, "", SS_LEFT | SS_NOPREFIX, 46, 36, 187, 10},
+        {"msctls_progress32", IDC_RCV_PROGRESS, "", WS_BORDER, 7, 52, 226, 10},
+        {"Button", IDCANCEL, "取消", BS_PUSHBUTTON | WS_TABSTOP, 183, 72, 50, 14},
+    };
+    return t;
+}
+
 const vplat::mfc::StringEntry kStrings[] = {
     {IDS_SENDFAX_TITLE, "发送传真"},
 };
@@ -40,6 +58,7 @@ void registerTransferResources() {
     static std::once_flag once;
     std::call_once(once, [] {
         vplat::mfc::registerDialog(sendFaxDialog());
+        vplat::mfc::registerDialog(rcvFaxDialog());
         vplat::mfc::registerStrings(kStrings);
     });
 }

@@ -12,6 +12,7 @@
 #include "client/shell/frame/MainFrame.h"
 #include "client/shell/settings/SettingsText.h"
 #include "foundation/core/Log.h"
+#include "foundation/xml/XmlDocument.h"
 #include "platform/mfc/CustomDraw.h"
 
 IMPLEMENT_DYNCREATE(CDrelo1View, CXTListView)
@@ -118,30 +119,33 @@ void CDrelo1View::Fill(const std::string& folderPath) {
     m_list.DeleteAllItems();
     cpLog(LOG_DEBUG, "Show 2..");
     CAccountHelp* store = CAccountHelp::getInstance();
-    // The folder is read under the store's lock by element path, so a fax
-    // filed meanwhile by another thread cannot shift the rows.
-    VLock lock(store->lock());
-    if (folderPath.empty() || !store->isLoaded() || store->getNodeCount(folderPath.c_str()) == 0)
-        return;
-    const int n = std::min(store->getNodeCount((folderPath + "/Fax").c_str()), kMaxRows);
-    for (int i = 0; i < n; ++i) {
-        const std::string fax = folderPath + "/Fax[" + std::to_string(i) + "]";
-        cpLog(LOG_DEBUG, "goChild=<%s> pos=<%d>", folderPath.c_str(), i);
-        std::string v[6], createTime, readFlag;
-        const char* names[6] = {"Name", "Date", "Pages", "Caller", "Company", "Topic"};
-        for (int k = 0; k < 6; ++k) store->readAttrString(fax.c_str(), names[k], v[k]);
-        store->readAttrString(fax.c_str(), "CreateTime", createTime);
-        store->readAttrString(fax.c_str(), "ReadFlag", readFlag);
-        const int clip = store->getNodeCount((fax + "/AttachFile").c_str()) > 0 ? 1 : 0;
+    // The folder is copied in one walk under the store's lock: a fax filed
+    // meanwhile by another thread is there whole or not at all.
+    XmlElementCopy folder;
+    {
+        VLock lock(store->lock());
+        if (folderPath.empty() || !store->copyElement(folderPath.c_str(), &folder))
+            return;
+    }
+    int i = 0;
+    for (const XmlElementCopy& fax : folder.children) {
+        if (fax.name != "Fax")
+            continue;
+        if (i >= kMaxRows)
+            break;
+        cpLog(LOG_DEBUG, "goChild=<%s> pos=<%d> ok", folderPath.c_str(), i);
+        const int clip = fax.childCount("AttachFile") > 0 ? 1 : 0;
         const int row =
             m_list.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_STATE, i, "",
                               INDEXTOSTATEIMAGEMASK(clip), LVIS_STATEIMAGEMASK, clip, 0);
-        for (int k = 0; k < 6; ++k) m_list.SetItemText(row, k + 2, v[k].c_str());
-        const int read = std::atoi(readFlag.c_str());
-        const long number = FaxRecords::rowNumber(read, createTime);
+        const char* names[6] = {"Name", "Date", "Pages", "Caller", "Company", "Topic"};
+        for (int k = 0; k < 6; ++k) m_list.SetItemText(row, k + 2, fax.attribute(names[k]).c_str());
+        const int read = std::atoi(fax.attribute("ReadFlag").c_str());
+        const long number = FaxRecords::rowNumber(read, fax.attribute("CreateTime"));
         m_list.SetItemData(row, static_cast<DWORD_PTR>(number));
         cpLog(LOG_DEBUG, "Show: _Param=<%01d%09ld> ReadFlag=<%d>", read, number % 1000000000L,
               read);
+        ++i;
     }
     cpLog(LOG_DEBUG, "Show 3..");
     CXTSortClass(&m_list, kDateColumn).Sort(false, xtSortString);

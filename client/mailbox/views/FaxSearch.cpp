@@ -7,7 +7,9 @@
 #include "client/resources/MailboxViewIds.h"
 #include "client/shell/AccountHelp.h"
 #include "foundation/core/Log.h"
+#include "foundation/xml/XmlDocument.h"
 #include "platform/mfc/DateTimeExchange.h"
+#include "platform/win32/Gbk.h"
 
 IMPLEMENT_DYNAMIC(CFaxSearch, CDialog)
 
@@ -50,11 +52,10 @@ struct FaxFields {
     std::string name, called, date, caller, company, topic, createTime, readFlag;
 };
 
-std::string readField(CAccountHelp& store, const std::string& path, const char* name) {
-    std::string v;
-    store.readAttrString(path.c_str(), name, v);
+std::string field(const XmlElementCopy& element, const char* name) {
+    std::string v = element.attribute(name);
     if (v.size() > 1023)
-        v.resize(1023);
+        v.resize(vplat::gbkSafeCut(v, 1023));
     return v;
 }
 
@@ -194,60 +195,59 @@ void CFaxSearch::OnOK() {
 
 void CFaxSearch::SearchBox(const std::string& folderPath, const char* label) {
     CAccountHelp* store = CAccountHelp::getInstance();
-    // One folder at a time under the store's lock, by element path: a fax
-    // filed meanwhile by another thread waits and cannot shift the walk.
-    VLock lock(store->lock());
-    if (!store->isLoaded() || folderPath.empty() || store->getNodeCount(folderPath.c_str()) == 0) {
-        m_wndReport.Populate();
-        return;
-    }
-    const int n = store->getNodeCount((folderPath + "/Fax").c_str());
-    for (int i = 0; i < n; ++i) {
-        const std::string fax = folderPath + "/Fax[" + std::to_string(i) + "]";
-        cpLog(LOG_DEBUG, "goChild=<%s> pos=<%d>", folderPath.c_str(), i);
-        cpLog(LOG_DEBUG, "goChild=<%s> pos=<%d> ok", folderPath.c_str(), i);
-        const int attachment = store->getNodeCount((fax + "/AttachFile").c_str()) > 0 ? 1 : 0;
-        FaxFields f{readField(*store, fax, "Name"),       readField(*store, fax, "Called"),
-                    readField(*store, fax, "Date"),       readField(*store, fax, "Caller"),
-                    readField(*store, fax, "Company"),    readField(*store, fax, "Topic"),
-                    readField(*store, fax, "CreateTime"), readField(*store, fax, "ReadFlag")};
-        const char* number = m_strNumber;
-        if (*number && !std::strstr(f.caller.c_str(), number) &&
-            !std::strstr(f.called.c_str(), number))
-            continue;
-        if (!contains(f.name, m_strName) || !contains(f.company, m_strCompany) ||
-            !contains(f.topic, m_strTopic))
-            continue;
-        const COleDateTime date = parseDate(f.date);
-        const bool dated = date.GetStatus() == COleDateTime::valid;
-        if (m_bAfter && (!dated || dayKey(date) < dayKey(m_dateAfter)))
-            continue;
-        if (m_bBefore && (!dated || dayKey(date) > dayKey(m_dateBefore)))
-            continue;
-        auto* row =
-            new CMessageRecord(0, attachment, f.caller.c_str(), f.name.c_str(), date, 1,
-                               f.company.c_str(), f.topic.c_str(), label, f.called.c_str(), "");
-        m_wndReport.AddRecord(row);
-        const int results = store->getNodeCount((fax + "/resultinfo").c_str());
-        for (int k = 0; k < results; ++k) {
-            const std::string r = fax + "/resultinfo[" + std::to_string(k) + "]";
-            const std::string cause = readField(*store, r, "cause");
-            const std::string text =
-                resultText(label, readField(*store, r, "faxid"),
-                           std::atoi(readField(*store, r, "pages").c_str()),
-                           std::atoi(readField(*store, r, "sendpages").c_str()),
-                           std::atoi(readField(*store, r, "sessiontime").c_str()));
-            row->GetChilds()->Add(
-                new CMessageRecord(0, attachment, readField(*store, r, "called").c_str(),
-                                   readField(*store, r, "name").c_str(), date, 1,
-                                   readField(*store, r, "company").c_str(), text.c_str(), label,
-                                   f.called.c_str(), cause.empty() ? "成功" : cause.c_str()));
+    // The folder is copied in one walk under the store's lock: a fax filed
+    // meanwhile by another thread is there whole or not at all.
+    XmlElementCopy folder;
+    {
+        VLock lock(store->lock());
+        if (folderPath.empty() || !store->copyElement(folderPath.c_str(), &folder)) {
+            m_wndReport.Populate();
+            return;
         }
-        const std::string tail = f.createTime.size() > 5 ? f.createTime.substr(5) : "";
-        cpLog(LOG_INFO, "Show: _Param=<%01d%09ld> ReadFlag=<%d>", std::atoi(f.readFlag.c_str()),
-              std::strtol(tail.c_str(), nullptr, 10), std::atoi(f.readFlag.c_str()));
-        cpLog(LOG_DEBUG, "goParent");
-        cpLog(LOG_DEBUG, "goParent ok");
+    }
+    int i = 0;
+    for (const XmlElementCopy& fax : folder.children) {
+        if (fax.name != "Fax")
+            continue;
+        cpLog(LOG_DEBUG, "goChild=<%s> pos=<%d> ok", folderPath.c_str(), i++);
+        AddFax(fax, label);
     }
     m_wndReport.Populate();
+}
+
+void CFaxSearch::AddFax(const XmlElementCopy& fax, const char* label) {
+    const FaxFields f{field(fax, "Name"),       field(fax, "Called"),  field(fax, "Date"),
+                      field(fax, "Caller"),     field(fax, "Company"), field(fax, "Topic"),
+                      field(fax, "CreateTime"), field(fax, "ReadFlag")};
+    const char* number = m_strNumber;
+    if (*number && !std::strstr(f.caller.c_str(), number) && !std::strstr(f.called.c_str(), number))
+        return;
+    if (!contains(f.name, m_strName) || !contains(f.company, m_strCompany) ||
+        !contains(f.topic, m_strTopic))
+        return;
+    const COleDateTime date = parseDate(f.date);
+    const bool dated = date.GetStatus() == COleDateTime::valid;
+    if (m_bAfter && (!dated || dayKey(date) < dayKey(m_dateAfter)))
+        return;
+    if (m_bBefore && (!dated || dayKey(date) > dayKey(m_dateBefore)))
+        return;
+    const int attachment = fax.childCount("AttachFile") > 0 ? 1 : 0;
+    auto* row = new CMessageRecord(0, attachment, f.caller.c_str(), f.name.c_str(), date, 1,
+                                   f.company.c_str(), f.topic.c_str(), label, f.called.c_str(), "");
+    m_wndReport.AddRecord(row);
+    for (const XmlElementCopy& r : fax.children) {
+        if (r.name != "resultinfo")
+            continue;
+        const std::string cause = field(r, "cause");
+        const std::string text = resultText(
+            label, field(r, "faxid"), std::atoi(field(r, "pages").c_str()),
+            std::atoi(field(r, "sendpages").c_str()), std::atoi(field(r, "sessiontime").c_str()));
+        row->GetChilds()->Add(
+            new CMessageRecord(0, attachment, field(r, "called").c_str(), field(r, "name").c_str(),
+                               date, 1, field(r, "company").c_str(), text.c_str(), label,
+                               f.called.c_str(), cause.empty() ? "成功" : cause.c_str()));
+    }
+    const std::string tail = f.createTime.size() > 5 ? f.createTime.substr(5) : "";
+    cpLog(LOG_INFO, "Show: _Param=<%01d%09ld> ReadFlag=<%d>", std::atoi(f.readFlag.c_str()),
+          std::strtol(tail.c_str(), nullptr, 10), std::atoi(f.readFlag.c_str()));
 }

@@ -7,7 +7,8 @@
 
 namespace {
 
-void faultOnPurpose() {
+// The fault is the point: the undefined-behaviour checks must let the signal happen.
+__attribute__((no_sanitize("undefined"))) void faultOnPurpose() {
     cpLogSetPriority(LAST_PRIORITY);
     installFaultHandlers();
     volatile int* nowhere = nullptr;

@@ -343,3 +343,19 @@ TEST(XmlAttributeNames, CaseIsIgnoredByCharacterNeverInsideOne) {
 }
 
 }  // namespace
+
+TEST_F(XmlDocumentTest, CopyElementTakesTheSubtreeInDocumentOrder) {
+    XmlElementCopy folder;
+    ASSERT_EQ(doc.copyElement("Account[0]/Folder[1]", &folder), 1);
+    EXPECT_EQ(folder.name, "Folder");
+    EXPECT_EQ(folder.attribute("type"), "outbox");
+    ASSERT_EQ(folder.children.size(), 2u);
+    EXPECT_EQ(folder.children[0].attribute("FaxNum"), "010-旻");
+    EXPECT_EQ(folder.children[0].childCount("AttachFile"), 1);
+    EXPECT_EQ(folder.children[0].children[0].attribute("Name"), "a.tif");
+    EXPECT_EQ(folder.children[1].attribute("FaxNum"), "O'Neil\"s");
+    EXPECT_EQ(folder.children[1].attribute("missing"), "");
+    EXPECT_EQ(folder.childCount("fax"), 0);
+    EXPECT_EQ(doc.copyElement("Account[9]", &folder), 0);
+    EXPECT_TRUE(folder.name.empty() && folder.children.empty());
+}

@@ -13,6 +13,9 @@
 #include "platform/win32/Faults.h"
 #include "tests/support/TempFolder.h"
 
+// The fault is the point: the undefined-behaviour checks must let the signal happen.
+#define FAULTS_ON_PURPOSE __attribute__((no_sanitize("undefined")))
+
 namespace {
 
 // Writes the record's code and the access parameters, as a filter of the
@@ -28,7 +31,7 @@ LONG reportingFilter(EXCEPTION_POINTERS* info) {
     return EXCEPTION_CONTINUE_EXECUTION;  // asks to resume: the process ends anyway
 }
 
-LONG faultingFilter(EXCEPTION_POINTERS*) {
+FAULTS_ON_PURPOSE LONG faultingFilter(EXCEPTION_POINTERS*) {
     (void)!::write(2, "filter entered\n", 15);
     volatile int* nowhere = nullptr;
     *nowhere = 2;
@@ -38,13 +41,13 @@ LONG faultingFilter(EXCEPTION_POINTERS*) {
 // Volatile: a result nobody reads would let the fault be optimised away.
 volatile int g_sink = 0;
 
-void writeNull() {
+FAULTS_ON_PURPOSE void writeNull() {
     SetUnhandledExceptionFilter(reportingFilter);
     volatile int* p = nullptr;
     *p = 1;
 }
 
-void divideByZero() {
+FAULTS_ON_PURPOSE void divideByZero() {
     SetUnhandledExceptionFilter(reportingFilter);
     volatile int ten = 10;
     volatile int zero = 0;

@@ -1,0 +1,180 @@
+// The attachment pane inside a main window made as start-up makes it.
+#include "client/mailbox/transfer/AttachFileView.h"
+#include "client/mailbox/transfer/TransferIds.h"
+#include "client/mailbox/views/LeftView.h"
+#include "client/resources/FrameIds.h"
+#include "client/shell/frame/BrowserView.h"
+#include "client/shell/frame/MainFrame.h"
+#include "platform/mfc/CommonControls.h"
+#include "platform/mfc/Hooks.h"
+#include "platform/shell/Shell.h"
+#include "tests/client/mailbox/transfer/TransferFixture.h"
+
+namespace transfertest {
+namespace {
+
+// Records the files the application opens as its document.
+class RecordingTemplate : public CDocTemplate {
+  public:
+    RecordingTemplate() : CDocTemplate(128, nullptr, nullptr, nullptr) {}
+    CDocument* OpenDocumentFile(LPCSTR path, BOOL) override {
+        opened.push_back(path ? path : "");
+        return nullptr;
+    }
+    std::vector<std::string> opened;
+};
+
+RecordingTemplate& documents() {
+    static RecordingTemplate* t = [] {
+        auto* r = new RecordingTemplate;
+        theApp.AddDocTemplate(r);
+        return r;
+    }();
+    return *t;
+}
+
+class AttachPaneTest : public TransferTest {
+  protected:
+    void SetUp() override {
+        TransferTest::SetUp();
+        documents().opened.clear();
+        std::filesystem::remove_all(programFile("data"));
+        std::filesystem::create_directories(dataFile("faxbox"));
+        testsupport::writeBytes(dataFile("faxbox/scan.tif.20080101120000"), "scan page");
+        testsupport::writeBytes(dataFile("faxbox/msg.wav.20080101120000"), "RIFF voice");
+        testsupport::writeBytes(
+            programFile("account.xml"),
+            "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<Accounts>\r\n<Account Name=\"测试\" "
+            "Default=\"yes\" FaxUser=\"" +
+                std::string(kUser) + "\" Directory=\"" + vplat::systemPath(programFile("data")) +
+                "\">\r\n<Folder Name=\"收件箱\" Type=\"faxbox\" Directory=\"faxbox\"/>\r\n"
+                "</Account>\r\n</Accounts>\r\n");
+        ASSERT_EQ(CAccountHelp::getInstance()->reload(), 1);
+        testsupport::writeBytes(
+            programFile("config.xml"),
+            "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Config><System>"
+            "<Name>dantry</Name><LoginMode>soap</LoginMode></System></Config>\n");
+        ASSERT_EQ(SysConfig::getInstance()->reloadFileForTesting(
+                      vplat::systemPath(programFile("config.xml")).c_str()),
+                  1);
+        auto* f = new CMainFrame;
+        CCreateContext context;
+        context.m_pCurrentFrame = f;
+        ASSERT_TRUE(f->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context));
+        f->MoveWindow(0, 0, 1200, 800, TRUE);
+        f->ShowWindow(SW_SHOWNORMAL);
+        mainFrame = f;
+        theApp.m_pMainWnd = f;
+        driver->pump();
+        auto* tree = dynamic_cast<CLeftView*>(f->GetLeftView());
+        ASSERT_NE(tree, nullptr);
+        CTreeCtrl& items = tree->GetTree();
+        ASSERT_TRUE(
+            driver->pickTreeItem(items.GetSafeHwnd(), items.GetChildItem(items.GetRootItem())));
+        driver->pump();
+        f->ShowAttachPane();
+        driver->pump();
+        pane = dynamic_cast<CAttachFileView*>(f->GetAttachFileView());
+        ASSERT_NE(pane, nullptr);
+        pane->DeleteAllAttachItems();
+        pane->AddAttachItem("scan.tif", "20080101120000");
+        pane->AddAttachItem("msg.wav", "20080101120000");
+        pane->AddAttachItem(nullptr, "20080101120000");
+    }
+    void TearDown() override {
+        theApp.m_pMainWnd = nullptr;
+        if (mainFrame && ::IsWindow(mainFrame->GetSafeHwnd()))
+            mainFrame->DestroyWindow();
+        driver->pump();
+        TransferTest::TearDown();
+    }
+    void select(int item) {
+        CListCtrl& list = pane->GetListCtrl();
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            list.SetItemState(i, i == item ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    }
+    void notify(UINT code) {
+        NMHDR nm{pane->GetListCtrl().GetSafeHwnd(), AFX_IDW_LISTCTRL, code};
+        pane->SendMessage(WM_NOTIFY, AFX_IDW_LISTCTRL, reinterpret_cast<LPARAM>(&nm));
+        driver->pump();
+    }
+
+    CMainFrame* mainFrame = nullptr;
+    CAttachFileView* pane = nullptr;
+};
+
+TEST_F(AttachPaneTest, ClickOnAPageOpensItsStoredFileAsTheDocument) {
+    EXPECT_EQ(pane->ItemCount(), 2);
+    EXPECT_EQ(pane->GetListCtrl().GetItemText(1, 1).str(), std::string("20080101120000"));
+    select(0);
+    notify(NM_CLICK);
+    EXPECT_EQ(
+        documents().opened,
+        std::vector<std::string>{vplat::systemPath(dataFile("faxbox/scan.tif.20080101120000"))});
+}
+
+TEST_F(AttachPaneTest, ClickOnAVoiceFilePlaysItsCopyInTheWebPane) {
+    select(1);
+    notify(NM_CLICK);
+    EXPECT_TRUE(documents().opened.empty());
+    EXPECT_EQ(testsupport::readBytes(dataFile("faxbox/msg.wav.20080101120000.wav")), "RIFF voice");
+    CBrowserView* web = mainFrame->GetBrowserView();
+    ASSERT_NE(web, nullptr);
+    driver->completeNavigation(web);
+    EXPECT_EQ(web->GetLocationURL().str(),
+              vplat::systemPath(dataFile("faxbox/msg.wav.20080101120000.wav")));
+}
+
+TEST_F(AttachPaneTest, PrintLeavesThePlainNamedCopyBesideTheStoredFile) {
+    select(0);
+    std::vector<std::vector<std::string>> jobs;
+    auto previous = vplat::setShellSpawnerForTesting([&](const std::vector<std::string>& argv) {
+        jobs.push_back(argv);
+        return true;
+    });
+    driver->answerMessageBox(IDOK);  // when the system has no print verb
+    pane->SendMessage(WM_COMMAND, ID_ATTACH_PRINT, 0);
+    vplat::setShellSpawnerForTesting(previous);
+    EXPECT_EQ(testsupport::readBytes(dataFile("faxbox/scan.tif")), "scan page");
+    EXPECT_TRUE(std::filesystem::exists(dataFile("faxbox/scan.tif.20080101120000")));
+    EXPECT_LE(jobs.size(), 1u);
+}
+
+TEST_F(AttachPaneTest, PrintOfAMissingFileSaysSo) {
+    std::filesystem::remove(dataFile("faxbox/scan.tif.20080101120000"));
+    select(0);
+    const std::string stored = vplat::systemPath(dataFile("faxbox/scan.tif.20080101120000"));
+    driver->answerMessageBox(IDOK, "打印失败，可能文件" + stored + "不存在!");
+    pane->SendMessage(WM_COMMAND, ID_ATTACH_PRINT, 0);
+}
+
+TEST_F(AttachPaneTest, SaveCopiesTheStoredFileUnderTheChosenName) {
+    select(0);
+    driver->answerFileDialog({vplat::systemPath(programFile("copy.tif"))});
+    pane->SendMessage(WM_COMMAND, ID_ATTACH_SAVE_AS, 0);
+    ASSERT_EQ(driver->fileDialogs().size(), 1u);
+    EXPECT_EQ(driver->fileDialogs()[0].filter, "TIFF(*.TIF)|*.TIF||");
+    EXPECT_EQ(driver->fileDialogs()[0].fileName, "scan.tif");
+    EXPECT_EQ(testsupport::readBytes(programFile("copy.tif")), "scan page");
+}
+
+TEST_F(AttachPaneTest, ARightClickOnNothingShowsTheNotice) {
+    select(-1);
+    notify(NM_RCLICK);
+    EXPECT_EQ(driver->popupMenusShown(), 0);
+    CXTPPopupControl* popup = mainFrame->GetNoticePopup();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_GT(popup->GetItemCount(), 1);
+    EXPECT_EQ(std::string(popup->GetItem(1)->GetCaption()), "请选择附件");
+}
+
+TEST_F(AttachPaneTest, ARightClickOnAnItemOffersTheThreeCommands) {
+    select(0);
+    driver->choosePopupMenuItem(ID_ATTACH_OPEN);
+    notify(NM_RCLICK);
+    EXPECT_EQ(driver->popupMenusShown(), 1);
+    EXPECT_EQ(documents().opened.size(), 1u);
+}
+
+}  // namespace
+}  // namespace transfertest
