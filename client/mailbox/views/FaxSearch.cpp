@@ -123,11 +123,13 @@ BOOL CFaxSearch::OnInitDialog() {
                        place, this, IDC_SEARCH_REPORT);
     m_wndReport.SetImageList(&m_images);
     m_wndReport.AllowRemoveColumns(false);
-    auto* combo = static_cast<CComboBox*>(GetDlgItem(IDC_SEARCH_FOLDER));
-    if (combo) {
-        combo->AddString(kAll);
-        for (const FolderEntry& e : kEntries) combo->AddString(e.entry);
-        combo->SetWindowText(kAll);
+    // By messages: the control's object is the layer's plain window, not a combo box object.
+    if (GetDlgItem(IDC_SEARCH_FOLDER)) {
+        SendDlgItemMessage(IDC_SEARCH_FOLDER, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kAll));
+        for (const FolderEntry& e : kEntries)
+            SendDlgItemMessage(IDC_SEARCH_FOLDER, CB_ADDSTRING, 0,
+                               reinterpret_cast<LPARAM>(e.entry));
+        SetDlgItemText(IDC_SEARCH_FOLDER, kAll);
     }
     m_dateAfter = m_dateBefore = COleDateTime::GetCurrentTime();
     m_bAfter = m_bBefore = 0;
@@ -160,15 +162,13 @@ void CFaxSearch::BuildColumns() {
 }
 
 void CFaxSearch::OnCheckAfter() {
-    auto* check = static_cast<CButton*>(GetDlgItem(IDC_SEARCH_AFTER_ON));
     if (CWnd* picker = GetDlgItem(IDC_SEARCH_AFTER))
-        picker->EnableWindow(check && check->GetCheck() == BST_CHECKED);
+        picker->EnableWindow(IsDlgButtonChecked(IDC_SEARCH_AFTER_ON) == BST_CHECKED);
 }
 
 void CFaxSearch::OnCheckBefore() {
-    auto* check = static_cast<CButton*>(GetDlgItem(IDC_SEARCH_BEFORE_ON));
     if (CWnd* picker = GetDlgItem(IDC_SEARCH_BEFORE))
-        picker->EnableWindow(check && check->GetCheck() == BST_CHECKED);
+        picker->EnableWindow(IsDlgButtonChecked(IDC_SEARCH_BEFORE_ON) == BST_CHECKED);
 }
 
 void CFaxSearch::OnOK() {

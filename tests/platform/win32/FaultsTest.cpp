@@ -79,7 +79,7 @@ void overflowStack() {
     g_sink = deeper(0);
 }
 
-void faultInTheFilter() {
+FAULTS_ON_PURPOSE void faultInTheFilter() {
     SetUnhandledExceptionFilter(faultingFilter);
     volatile int* p = nullptr;
     *p = 1;
@@ -154,13 +154,16 @@ TEST(FaultsDeathTest, AThreadWithItsOwnFaultStackReportsItsOverflow) {
 
 TEST(FaultsTest, AThreadsFaultStackIsFreedWhenItsWorkIsDone) {
     std::thread([] {
+        // A sanitizer may have given the thread a stack already; that one stays.
+        stack_t before{};
+        sigaltstack(nullptr, &before);
         vplat::prepareThreadForFaults();
         stack_t now{};
         sigaltstack(nullptr, &now);
         EXPECT_FALSE(now.ss_flags & SS_DISABLE);
         vplat::releaseThreadFaultStack();
         sigaltstack(nullptr, &now);
-        EXPECT_TRUE(now.ss_flags & SS_DISABLE);
+        EXPECT_EQ(now.ss_flags & SS_DISABLE, before.ss_flags & SS_DISABLE);
     }).join();
 }
 

@@ -67,9 +67,8 @@ class FaxSearchTest : public ViewsFixture {
         return rows;
     }
     void bound(CFaxSearch* dlg, int checkId, int pickerId, const char* day) {
-        auto* check = static_cast<CButton*>(dlg->GetDlgItem(checkId));
-        if ((check->GetCheck() == BST_CHECKED) != (*day != 0))
-            driver->click(check->GetSafeHwnd());
+        if ((dlg->IsDlgButtonChecked(checkId) == BST_CHECKED) != (*day != 0))
+            driver->click(dlg->GetDlgItem(checkId)->GetSafeHwnd());
         EXPECT_EQ(dlg->GetDlgItem(pickerId)->IsWindowEnabled() != 0, *day != 0);
         if (*day)
             driver->setDate(dlg->GetDlgItem(pickerId)->GetSafeHwnd(), dayOf(day));
@@ -94,13 +93,13 @@ std::vector<std::string> subjects(const std::vector<Row>& rows) {
 TEST_F(FaxSearchTest, OpensWithAllFoldersAndTheBoundsOff) {
     openMailbox();
     withWindow([&](CFaxSearch* dlg) {
-        auto* combo = static_cast<CComboBox*>(dlg->GetDlgItem(IDC_SEARCH_FOLDER));
-        ASSERT_EQ(combo->GetCount(), 9);
-        CString last;
-        combo->GetLBText(8, last);
+        // By messages: the dialog's controls are plain window objects.
+        ASSERT_EQ(dlg->SendDlgItemMessage(IDC_SEARCH_FOLDER, CB_GETCOUNT), 9);
+        char last[64] = {};
+        dlg->SendDlgItemMessage(IDC_SEARCH_FOLDER, CB_GETLBTEXT, 8, reinterpret_cast<LPARAM>(last));
         EXPECT_STREQ(last, "草搞箱");
         CString text;
-        combo->GetWindowText(text);
+        dlg->GetDlgItem(IDC_SEARCH_FOLDER)->GetWindowText(text);
         EXPECT_STREQ(text, "全部");
         EXPECT_FALSE(dlg->GetDlgItem(IDC_SEARCH_AFTER)->IsWindowEnabled());
         EXPECT_FALSE(dlg->GetDlgItem(IDC_SEARCH_BEFORE)->IsWindowEnabled());
