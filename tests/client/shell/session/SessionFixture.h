@@ -282,7 +282,8 @@ class SessionTest : public ::testing::Test {
         const bool session = frame && frame->SessionRunningForTesting();
         const long passes = session ? frame->SessionPassesForTesting() : 0;
         clock.advance(ms);
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+        // A loaded machine may take long over a turn; the cap only guards a turn that never ends.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(5000);
         const auto busy = [&] {
             if (clock.dueWaiters() > 0)
                 return true;
