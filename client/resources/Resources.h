@@ -27,5 +27,7 @@ void registerMailboxSearchDialog();
 void registerComposeResources();
 // The page view's crop cursor (154) and hand cursor (155).
 void registerEditorResources();
+// The text annotation dialog (153).
+void registerEditorDialogs();
 
 }  // namespace resources
