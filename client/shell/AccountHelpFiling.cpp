@@ -12,6 +12,7 @@
 #include "client/shell/AccountHelpText.h"
 #include "client/shell/Drelo1App.h"
 #include "client/shell/ImagePageCount.h"
+#include "client/shell/session/DownloadFiles.h"
 #include "foundation/core/Event.h"
 #include "foundation/core/Log.h"
 #include "foundation/xml/XmlDocument.h"
@@ -92,21 +93,6 @@ int attachmentsPresent(MCP::Event* event) {
             present = i + 1;
     }
     return present;
-}
-
-// A file name from the server reduced to a bare name of the folder: what
-// follows the last '/', '\' or ':'; false for "", "." and "..".
-bool bareFileName(std::string_view name, std::string* out) {
-    size_t start = 0;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (vplat::isGbkLeadByte(c) && i + 1 < name.size())
-            ++i;
-        else if (c == '\\' || c == '/' || c == ':')
-            start = i + 1;
-    }
-    *out = std::string(name.substr(start));
-    return !out->empty() && *out != "." && *out != "..";
 }
 
 // The local time as "%Y-%m-%d %H:%M:%S", or with '-' throughout for a file name.
@@ -385,7 +371,7 @@ CAccountHelp::Filing CAccountHelp::fileRecord(MCP::Event* event, const Folders& 
         if (remote.empty())
             continue;
         std::string name;
-        if (!bareFileName(remote, &name)) {
+        if (!session::bareFileName(remote, &name)) {
             cpLog(LOG_WARNING, "attachment %d: no usable file name", i);
             continue;
         }
