@@ -10,6 +10,7 @@
 #include "foundation/core/Event.h"
 #include "platform/mfc/CommonControls.h"
 #include "tests/client/mailbox/transfer/TransferFixture.h"
+#include "tools/iconframes/IconFrames.h"
 
 namespace transfertest {
 namespace {
@@ -308,6 +309,25 @@ TEST_F(SendFaxTest, ASecondSenderOnlyRaisesTheTotalOfTheFirst) {
     EXPECT_EQ(sent[0].get("createtime"), "20240101120000");
     EXPECT_EQ(sent[1].get("createtime"), "20240101120005");
     EXPECT_EQ(count("Account[0]/Folder[1]/Fax"), 2);
+}
+
+TEST_F(SendFaxTest, TheIconRunsThroughTheFramesBesideTheProgram) {
+    writeOutbox({twoPages("20240101120000")});
+    holdSendFax();
+    runSender([&](CSendFaxDlg& dialog) {
+        HWND icon = ::GetDlgItem(dialog.m_hWnd, IDC_SEND_ICON);
+        ASSERT_TRUE(stepUntil([&] { return heldCount() == 1; }));
+        // Without the files the static keeps no icon.
+        EXPECT_EQ(::SendMessageA(icon, STM_GETICON, 0, 0), 0);
+        ASSERT_TRUE(iconframes::writeAll(programFile("resource")));
+        stepUntil([] { return false; }, 12);  // a tick of the icon timer
+        const LRESULT first = ::SendMessageA(icon, STM_GETICON, 0, 0);
+        EXPECT_NE(first, 0);
+        const std::string shot = programFile("sender.png");
+        EXPECT_TRUE(vplat::TestDriver::savePng(dialog.m_hWnd, shot));
+        answerHeld(0, "success");
+    });
+    std::filesystem::remove_all(programFile("resource"));
 }
 
 TEST_F(SendFaxTest, ARefusedSendKeepsTheFaxInTheOutbox) {
