@@ -318,6 +318,52 @@ TEST_F(SendFaxTest, AFaxWithoutItsAnswerIsNotSentAgainByTheNextSender) {
     EXPECT_EQ(count("Account[0]/Folder[0]/Fax"), 1);
 }
 
+// The server's send result for a fax (its "createtime" is the fax's).
+void fileSendResult(const std::string& createTime) {
+    MCP::Event result;
+    result.setString("event", "queryfax");
+    result.setString("result", "success");
+    result.setString("faxtype", "20");
+    result.setString("uid", ("R" + createTime).c_str());
+    result.setString("createtime", createTime.c_str());
+    result.setString("sendfaxflag", "1");
+    CAccountHelp::getInstance()->addInBox(&result);
+}
+
+TEST_F(SendFaxTest, ASendResultMovesAWaitingFaxEvenWhileTheNextIsBeingSent) {
+    OutboxFax waiting = twoPages("20240101115900");
+    waiting.waiting = true;
+    writeOutbox({waiting, twoPages("20240101120000"), twoPages("20240101120001")});
+    holdSendFax();
+    runSender([&](CSendFaxDlg&) {
+        ASSERT_TRUE(stepUntil([&] { return heldCount() == 1; }));
+        EXPECT_EQ(commands("sendfax")[0].get("createtime"), "20240101120000");
+        // A result for a fax that is not waiting changes nothing.
+        fileSendResult("20240101120001");
+        EXPECT_EQ(count("Account[0]/Folder[0]/Fax"), 3);
+        // The session files the waiting fax's result: it leaves the outbox
+        // in front of the fax being sent.
+        fileSendResult("20240101115900");
+        EXPECT_EQ(count("Account[0]/Folder[0]/Fax"), 2);
+        ASSERT_EQ(count("Account[0]/Folder[1]/Fax"), 1);
+        EXPECT_EQ(attr(sentFax(0), "CreateTime"), "20240101115900");
+        answerHeld(0, "success");
+        ASSERT_TRUE(stepUntil([&] { return heldCount() == 2; }));
+        answerHeld(1, "success");
+    });
+    EXPECT_EQ(commands("sendfax").size(), 2u);
+    EXPECT_EQ(count("Account[0]/Folder[0]/Fax"), 0);
+    ASSERT_EQ(count("Account[0]/Folder[1]/Fax"), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(attr(sentFax(i), "ReadFlag"), "1");
+    EXPECT_EQ(attr(sentFax(1), "CreateTime"), "20240101120000");
+    EXPECT_EQ(attr(sentFax(2), "CreateTime"), "20240101120001");
+    for (const char* t : {"20240101115900", "20240101120000", "20240101120001"}) {
+        EXPECT_TRUE(dataExists(std::string("overbox/page2.tif.") + t)) << t;
+        EXPECT_FALSE(dataExists(std::string("outbox/page1.tif.") + t)) << t;
+    }
+    EXPECT_EQ(frame.notices(), std::vector<std::string>{kDone});
+}
+
 TEST_F(SendFaxTest, AFullDiskDuringTheMoveLeavesTheFaxOnceInOneFolder) {
     for (int step = 1;; ++step) {
         SCOPED_TRACE("file step " + std::to_string(step));
