@@ -29,5 +29,7 @@ void registerComposeResources();
 void registerEditorResources();
 // The text annotation dialog (153).
 void registerEditorDialogs();
+// The address book window, its dialogs, the card sheet and the picker.
+void registerAddressBookResources();
 
 }  // namespace resources

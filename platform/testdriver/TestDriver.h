@@ -101,6 +101,12 @@ class TestDriver {
     // The next file dialog chooses the paths (one unless multi-selection)
     // or, with none, is cancelled.
     void answerFileDialog(std::vector<std::string> paths);
+    // The next file dialog chooses the path with the file type (1 the
+    // filter's first); step, when given, runs first with the dialog's frame
+    // (a dialog with a template of the program's), as the user working in
+    // it before choosing.
+    void answerFileDialog(std::string path, int filterIndex,
+                          std::function<void(HWND frame)> step = {});
     // The next font dialog chooses the font or, with none, is cancelled.
     void answerFontDialog(std::optional<LOGFONTA> font);
     // The next pop-up menu chooses the command (it must be there and
@@ -159,7 +165,12 @@ class TestDriver {
         std::string expected;
     };
     std::deque<BoxAnswer> m_boxAnswers;
-    std::deque<std::vector<std::string>> m_fileAnswers;
+    struct FileAnswer {
+        std::vector<std::string> paths;
+        int filterIndex = 0;  // 0: as the dialog proposed
+        std::function<void(HWND)> step;
+    };
+    std::deque<FileAnswer> m_fileAnswers;
     std::deque<std::optional<LOGFONTA>> m_fontAnswers;
     std::vector<mfc::FontDialogRequest> m_fontDialogs;
     std::deque<UINT> m_menuAnswers;
