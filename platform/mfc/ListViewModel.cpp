@@ -282,6 +282,9 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!in || in->iSubItem != 0)
                 return -1;
             Item it;
+            // Room for every column's text at once: filling a row sets them
+            // one after the other.
+            it.texts.reserve(std::max<size_t>(st->columns.size(), 1));
             if ((in->mask & LVIF_TEXT) && in->pszText && in->pszText != LPSTR_TEXTCALLBACKA)
                 textSlot(it, 0) = in->pszText;
             if (in->mask & LVIF_PARAM)
