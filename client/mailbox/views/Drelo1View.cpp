@@ -92,7 +92,9 @@ int CDrelo1View::OnCreate(LPCREATESTRUCT cs) {
                                           std::string(39, ' ')};
     const char* titleTexts[kColumns];
     for (int i = 0; i < kColumns; ++i) titleTexts[i] = titles[i].c_str();
-    const int widths[kColumns] = {25, 24, 150, 80, 20, 60, 140, 300, 500};
+    // The number column is wider than the 60 pixels first planned, which cut
+    // its title "传真号码" in this layer's font.
+    const int widths[kColumns] = {25, 24, 150, 80, 20, 72, 140, 300, 500};
     BuildColumns(m_list, kColumns, widths, titleTexts);
     SetHeaderBitmap(0, IDB_HEADER_CLIP);
     SetHeaderBitmap(1, IDB_HEADER_FLAG);
