@@ -123,3 +123,41 @@ bool AddressIndex::updateItem(const char* name, const char* faxNum, const char* 
     item->CompanyName = company ? company : "";
     return true;
 }
+
+std::vector<std::unique_ptr<AddressItem>>::iterator AddressIndex::findCardLocked(const char* faxNum,
+                                                                                 const char* name) {
+    const char* number = faxNum ? faxNum : "";
+    auto first = m_items.end();
+    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+        if (!sameNumber((*it)->FaxNum, number))
+            continue;
+        if ((*it)->Name == (name ? name : ""))
+            return it;
+        if (first == m_items.end())
+            first = it;
+    }
+    return first;
+}
+
+bool AddressIndex::rekeyItem(const char* oldFaxNum, const char* oldName, const char* name,
+                             const char* faxNum, const char* company) {
+    VLock lock(m_mutex);
+    const auto it = findCardLocked(oldFaxNum, oldName);
+    if (it == m_items.end()) {
+        m_items.push_back(std::make_unique<AddressItem>(faxNum, name, company));
+        return true;
+    }
+    (*it)->FaxNum = faxNum ? faxNum : "";
+    (*it)->Name = name ? name : "";
+    (*it)->CompanyName = company ? company : "";
+    return true;
+}
+
+bool AddressIndex::removeItem(const char* name, const char* faxNum) {
+    VLock lock(m_mutex);
+    const auto it = findCardLocked(faxNum, name);
+    if (it == m_items.end())
+        return false;
+    m_items.erase(it);
+    return true;
+}

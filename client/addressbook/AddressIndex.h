@@ -1,6 +1,7 @@
 // The process-wide index that gives the name and company of a local address
 // card to a fax number. Read from address.xml once at start-up; the card list
-// adds and updates entries as the user edits cards; it never writes the file.
+// adds, updates, re-keys and drops entries as the user edits cards; it
+// never writes the file.
 #pragma once
 
 #include <memory>
@@ -52,9 +53,21 @@ class AddressIndex {
     // Replaces name and company of the first matching entry; false when none
     // matches.
     bool updateItem(const char* name, const char* faxNum, const char* company);
+    // A card changed: the entry of its old number and name (else the first
+    // of the old number) takes the new number, name and company; without
+    // such an entry one is added. True.
+    bool rekeyItem(const char* oldFaxNum, const char* oldName, const char* name, const char* faxNum,
+                   const char* company);
+    // A card deleted: drops the entry of its number and name (else the first
+    // of the number); false when no entry has the number.
+    bool removeItem(const char* name, const char* faxNum);
 
   private:
     AddressItem* findLocked(const char* faxNum);
+    // The first entry of the number with that name, else the first of the
+    // number; end() when none.
+    std::vector<std::unique_ptr<AddressItem>>::iterator findCardLocked(const char* faxNum,
+                                                                       const char* name);
 
     std::vector<std::unique_ptr<AddressItem>> m_items;
     VMutex m_mutex;

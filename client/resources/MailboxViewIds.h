@@ -35,11 +35,9 @@
 #define IDS_ACCOUNTS_CAPTION 61523
 #define IDS_CAPTION_NUMBER 61558
 
-// Commands of the fax list and the folder tree (reply 32792, forward 32793
-// and delete 32795 are the main window's, in FrameIds.h; the main window's
-// name for 32794 is ID_FAX_RESEND, which the list runs as "move to").
+// Commands of the fax list and the folder tree (reply 32792, forward 32793,
+// move 32794 and delete 32795 are the main window's, in FrameIds.h).
 #include "client/resources/FrameIds.h"
-#define ID_FAX_MOVE 32794
 #define ID_FAX_DELETE_ALL 32884
 #define ID_FAX_SENDAGAIN 32881
 #define ID_FAX_RESEND_FAILED 32883

@@ -19,6 +19,7 @@ void registerClientResources() {
         registerMailboxViewResources();
         registerComposeResources();
         registerEditorResources();
+        registerAddressBookResources();
     });
 }
 

@@ -27,5 +27,7 @@ void registerMailboxSearchDialog();
 void registerComposeResources();
 // The page view's crop cursor (154) and hand cursor (155).
 void registerEditorResources();
+// The address book window, its dialogs, the card sheet and the picker.
+void registerAddressBookResources();
 
 }  // namespace resources

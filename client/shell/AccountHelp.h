@@ -238,6 +238,12 @@ class CAccountHelp {
     // while an earlier save had failed is saved again first. Any thread.
     int addInBox(MCP::Event* event, Filing* outcome = nullptr);
 
+    // Told of every send result given to addInBox, filed or not, after the
+    // filing and outside the store's lock: the outbox sender settles the fax
+    // whose "sendfax" answer it never got. Set at start-up; any thread.
+    using SendResultFn = std::function<void(MCP::Event* event)>;
+    static void setSendResultListener(SendResultFn listener);
+
     // The store's lock (recursive).
     VMutex& lock() { return m_lock; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "client/shell/AccountHelpText.h"
 #include "client/shell/Drelo1App.h"
 #include "client/shell/ImagePageCount.h"
+#include "client/shell/session/DownloadFiles.h"
 #include "foundation/core/Event.h"
 #include "foundation/core/Log.h"
 #include "foundation/xml/XmlDocument.h"
@@ -38,6 +40,22 @@ std::string value(MCP::Event* event, const char* key) {
 
 bool is(MCP::Event* event, const char* key, const char* text) {
     return accounthelp::sameNoCase(value(event, key), text);
+}
+
+bool isReceivedItem(MCP::Event* event) {
+    return is(event, "event", "faxreceived") || is(event, "event", "voxreceived") ||
+           is(event, "faxtype", "30") || is(event, "faxtype", "40") || is(event, "faxtype", "50") ||
+           is(event, "event", "filetransfered");
+}
+
+// Function-local: the listener is set from other files' static initialisers.
+struct SendResultSlot {
+    std::mutex lock;
+    CAccountHelp::SendResultFn listener;
+};
+SendResultSlot& sendResultSlot() {
+    static SendResultSlot slot;
+    return slot;
 }
 
 // The server's identity of the item, as the record's faxid keeps it: "uid",
@@ -75,21 +93,6 @@ int attachmentsPresent(MCP::Event* event) {
             present = i + 1;
     }
     return present;
-}
-
-// A file name from the server reduced to a bare name of the folder: what
-// follows the last '/', '\' or ':'; false for "", "." and "..".
-bool bareFileName(std::string_view name, std::string* out) {
-    size_t start = 0;
-    for (size_t i = 0; i < name.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (vplat::isGbkLeadByte(c) && i + 1 < name.size())
-            ++i;
-        else if (c == '\\' || c == '/' || c == ':')
-            start = i + 1;
-    }
-    *out = std::string(name.substr(start));
-    return !out->empty() && *out != "." && *out != "..";
 }
 
 // The local time as "%Y-%m-%d %H:%M:%S", or with '-' throughout for a file name.
@@ -192,7 +195,21 @@ int CAccountHelp::addInBox(MCP::Event* event, Filing* outcome) {
     }
     if (outcome)
         *outcome = filing;
+    if (event && !isReceivedItem(event)) {
+        SendResultFn listener;
+        {
+            std::lock_guard<std::mutex> guard(sendResultSlot().lock);
+            listener = sendResultSlot().listener;
+        }
+        if (listener)
+            listener(event);
+    }
     return filing == Filing::Filed ? 1 : 0;
+}
+
+void CAccountHelp::setSendResultListener(SendResultFn listener) {
+    std::lock_guard<std::mutex> guard(sendResultSlot().lock);
+    sendResultSlot().listener = std::move(listener);
 }
 
 // An item found in the document is on disk unless a save failed since the
@@ -237,9 +254,7 @@ CAccountHelp::Filing CAccountHelp::fileEvent(MCP::Event* event) {
 }
 
 CAccountHelp::Filing CAccountHelp::fileRecord(MCP::Event* event, const Folders& folders) {
-    const bool received = is(event, "event", "faxreceived") || is(event, "event", "voxreceived") ||
-                          is(event, "faxtype", "30") || is(event, "faxtype", "40") ||
-                          is(event, "faxtype", "50") || is(event, "event", "filetransfered");
+    const bool received = isReceivedItem(event);
     const std::string id = serverFaxId(event);
     int flag = 1;
     Party party;
@@ -356,7 +371,7 @@ CAccountHelp::Filing CAccountHelp::fileRecord(MCP::Event* event, const Folders& 
         if (remote.empty())
             continue;
         std::string name;
-        if (!bareFileName(remote, &name)) {
+        if (!session::bareFileName(remote, &name)) {
             cpLog(LOG_WARNING, "attachment %d: no usable file name", i);
             continue;
         }

@@ -39,6 +39,10 @@ struct FileDialogRequest {
     // OFN_ALLOWMULTISELECT.
     std::vector<std::string> chosen;
     int filterIndex = 1;
+    // The dialog's frame while the user answers, when the program added a
+    // template to it (its child dialog holds the template's controls);
+    // nullptr otherwise.
+    HWND dialog = nullptr;
 };
 // True when the user chose (request.chosen filled), false for Cancel.
 using FileDialogHook = std::function<bool(FileDialogRequest&)>;

@@ -478,7 +478,12 @@ void TestDriver::answerMessageBox(int button, std::string expectedText) {
 }
 
 void TestDriver::answerFileDialog(std::vector<std::string> paths) {
-    m_fileAnswers.push_back(std::move(paths));
+    m_fileAnswers.push_back({std::move(paths), 0, {}});
+}
+
+void TestDriver::answerFileDialog(std::string path, int filterIndex,
+                                  std::function<void(HWND frame)> step) {
+    m_fileAnswers.push_back({{std::move(path)}, filterIndex, std::move(step)});
 }
 
 void TestDriver::choosePopupMenuItem(UINT command) {
@@ -513,8 +518,17 @@ bool TestDriver::onFileDialog(mfc::FileDialogRequest& req) {
         ADD_FAILURE() << "a file dialog nobody expected";
         return false;
     }
-    req.chosen = std::move(m_fileAnswers.front());
+    FileAnswer answer = std::move(m_fileAnswers.front());
     m_fileAnswers.pop_front();
+    if (answer.step) {
+        if (req.dialog)
+            answer.step(req.dialog);
+        else
+            ADD_FAILURE() << "the file dialog has no window to work in";
+    }
+    req.chosen = std::move(answer.paths);
+    if (answer.filterIndex > 0)
+        req.filterIndex = answer.filterIndex;
     if (req.chosen.size() > 1 && !(req.flags & OFN_ALLOWMULTISELECT)) {
         ADD_FAILURE() << "the file dialog takes one file";
         req.chosen.resize(1);

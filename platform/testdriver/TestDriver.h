@@ -98,6 +98,12 @@ class TestDriver {
     // The next file dialog chooses the paths (one unless multi-selection)
     // or, with none, is cancelled.
     void answerFileDialog(std::vector<std::string> paths);
+    // The next file dialog chooses the path with the file type (1 the
+    // filter's first); step, when given, runs first with the dialog's frame
+    // (a dialog with a template of the program's), as the user working in
+    // it before choosing.
+    void answerFileDialog(std::string path, int filterIndex,
+                          std::function<void(HWND frame)> step = {});
     // The next pop-up menu chooses the command (it must be there and
     // enabled).
     void choosePopupMenuItem(UINT command);
@@ -152,7 +158,12 @@ class TestDriver {
         std::string expected;
     };
     std::deque<BoxAnswer> m_boxAnswers;
-    std::deque<std::vector<std::string>> m_fileAnswers;
+    struct FileAnswer {
+        std::vector<std::string> paths;
+        int filterIndex = 0;  // 0: as the dialog proposed
+        std::function<void(HWND)> step;
+    };
+    std::deque<FileAnswer> m_fileAnswers;
     std::deque<UINT> m_menuAnswers;
     std::deque<std::function<void(CWnd*)>> m_dialogSteps;
     std::vector<mfc::MessageBoxRequest> m_boxes;

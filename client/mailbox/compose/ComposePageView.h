@@ -7,7 +7,8 @@
 class ComposePageView {
   public:
     virtual ~ComposePageView() = default;
-    virtual void OpenFile(const char* path) = 0;
+    // 1 when the file is open and its first page shown, 0 otherwise.
+    virtual int OpenFile(const char* path) = 0;
     virtual void CloseFile() = 0;
     // 0 when the user cancelled saving the page being edited.
     virtual int SaveIfModified() = 0;

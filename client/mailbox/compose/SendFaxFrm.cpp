@@ -3,6 +3,7 @@
 #include "client/mailbox/compose/ComposePageView.h"
 #include "client/resources/ComposeIds.h"
 #include "client/resources/FrameIds.h"
+#include "client/shell/Drelo1App.h"
 #include "client/shell/PrivateMessages.h"
 #include "foundation/core/Log.h"
 #include "platform/mfc/Resources.h"
@@ -48,7 +49,13 @@ ON_COMMAND(ID_ATTACH_OPEN, OnOpenAttach)
 ON_COMMAND(ID_ATTACH_DELETE, OnDeleteAttach)
 END_MESSAGE_MAP()
 
-CSendFaxFrm::CSendFaxFrm() = default;
+CSendFaxFrm::CSendFaxFrm() {
+    // Without the script the window works; a document print then goes to
+    // the shell's print verb alone.
+    const std::string script = std::string(theApp.getAppDirectory()) + "\\printfile.tcl";
+    if (!m_ScriptObj.LoadScript(script.c_str()))
+        cpLog(LOG_WARNING, "no script %s", script.c_str());
+}
 CSendFaxFrm::~CSendFaxFrm() = default;
 
 int CSendFaxFrm::OnCreate(LPCREATESTRUCT cs) {

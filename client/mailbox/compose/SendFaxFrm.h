@@ -11,6 +11,7 @@
 
 #include "client/mailbox/compose/ComposeRecord.h"
 #include "client/mailbox/compose/FaxSubjectBar.h"
+#include "client/mailbox/compose/ScriptHost.h"
 #include "platform/mfc/CommandBars.h"
 #include "platform/mfc/StatusBar.h"
 
@@ -68,10 +69,12 @@ class CSendFaxFrm : public CXTPFrameWnd {
     std::string ConverterTarget(const std::string& path);
     void AttachPicture(const std::string& path);
     void PrintDocument(const std::string& path);
+    bool PrintByScript(const std::string& path);
 
     int m_notify = 1;
     std::string m_name;
     std::string m_company;
+    CScriptHost m_ScriptObj;
     CStatusBar m_statusBar;
     CFaxSubjectBar m_subjectBar;
     int m_modified = 0;

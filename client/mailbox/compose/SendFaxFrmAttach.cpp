@@ -8,6 +8,7 @@
 
 #include "client/mailbox/compose/ComposePageView.h"
 #include "client/mailbox/compose/PrinterRoutines.h"
+#include "client/mailbox/compose/SafeArrayWrapper.h"
 #include "client/mailbox/compose/SendFaxFrm.h"
 #include "client/mailbox/store/FaxRecords.h"
 #include "client/shell/Drelo1App.h"
@@ -133,6 +134,8 @@ void CSendFaxFrm::PrintDocument(const std::string& path) {
             if (AfxMessageBox("set default printer[Lorvane] failed , try....", MB_YESNO) != IDYES)
                 return;
     }
+    if (PrintByScript(path))
+        return;
     const auto shown = reinterpret_cast<intptr_t>(
         ShellExecuteA(m_hWnd, "print", path.c_str(), nullptr, nullptr, SW_HIDE));
     if (shown > 32)
@@ -141,4 +144,23 @@ void CSendFaxFrm::PrintDocument(const std::string& path) {
     if (!sameName(m_savedPrinter, virtualPrinter))
         SetDefaultPrinterName(m_savedPrinter.c_str());
     m_savedPrinter.clear();
+}
+
+// The script's print_main with the document's path as its one argument.
+bool CSendFaxFrm::PrintByScript(const std::string& path) {
+    CSafeArrayWrapper args;
+    VARIANT document;
+    document.vt = VT_BSTR;
+    document.bstrVal = path;
+    VARIANT result;
+    if (!args.Create(VT_VARIANT, 0, 1) || !args.PutElement(0, &document))
+        return false;
+    SAFEARRAY* array = args.GetArray();
+    if (!m_ScriptObj.RunProcedure("print_main", &array, &result)) {
+        cpLog(LOG_WARNING, "print_main of %s failed: %s", path.c_str(),
+              m_ScriptObj.GetErrorString());
+        return false;
+    }
+    cpLog(LOG_INFO, " m_ScriptObj.RunProcedure , return<%s>", result.bstrVal.c_str());
+    return true;
 }

@@ -1,20 +1,21 @@
 // The compose window's page view and editor over its own page list.
 #pragma once
 
+#include "client/mailbox/compose/ComposePageView.h"
 #include "client/mailbox/editor/FaxPageList.h"
 #include "client/mailbox/editor/FaxPageView.h"
 
-class CFaxView : public CFaxPageView {
+class CFaxView : public CFaxPageView, public ComposePageView {
     DECLARE_DYNCREATE(CFaxView)
   public:
     CFaxView();
     ~CFaxView() override;
 
-    int OpenFile(const char* path);
-    void CloseFile();
+    int OpenFile(const char* path) override;
+    void CloseFile() override;
     // 1 when the caller may go on, 0 when the user cancelled or the save
     // failed (the edits stay and the view stays modified).
-    int SaveIfModified();
+    int SaveIfModified() override;
     // The save command: ends the modes, then saves when modified.
     void SaveCommand();
     const FaxPageList& Pages() const { return m_pages; }

@@ -1,5 +1,6 @@
 #include "client/mailbox/transfer/SendFaxText.h"
 
+#include "client/shell/session/DownloadFiles.h"
 #include "platform/win32/Gbk.h"
 #include "platform/win32/Version.h"
 
@@ -35,8 +36,9 @@ std::string addAreaPrefix(std::string_view recipients) {
 }
 
 std::string bareFileName(std::string_view path) {
-    const size_t cut = path.find_last_of(":\\/");
-    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+    std::string name;
+    session::bareFileName(path, &name);
+    return name;
 }
 
 int uploadPercent(long offset, long length) {

@@ -15,7 +15,8 @@ std::vector<std::string> splitRecipients(std::string_view text, size_t maxItems 
 // Every item, "0898" in front of an item that does not begin with "0", each
 // followed by ",". Every recipient is kept.
 std::string addAreaPrefix(std::string_view recipients);
-// The text after the last ':' or '\\' (or '/').
+// The text after the last ':', '\\' or '/' (never inside a double-byte
+// character).
 std::string bareFileName(std::string_view path);
 // offset / length * 100 in single precision, cut toward zero; -1 when the
 // length is 0 (the bar stays).

@@ -83,7 +83,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CXTPFrameWnd)
     ON_UPDATE_COMMAND_UI(ID_SEND_FAX, OnUpdateWhileOnline)
     ON_UPDATE_COMMAND_UI(ID_SEND_OUTBOX, OnUpdateWhileOnline)
     ON_UPDATE_COMMAND_UI(ID_FAX_SEARCH, OnUpdateWhileOnline)
-    ON_UPDATE_COMMAND_UI_RANGE(ID_FAX_REPLY, ID_FAX_RESEND, OnUpdateWhileOnline)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_FAX_REPLY, ID_FAX_MOVE, OnUpdateWhileOnline)
     ON_UPDATE_COMMAND_UI(ID_COMPOSE_FAX, OnUpdateAlwaysEnabled)
     ON_UPDATE_COMMAND_UI(ID_ADDRESS_BOOK, OnUpdateAlwaysEnabled)
     ON_UPDATE_COMMAND_UI(ID_SEAL_MANAGER, OnUpdateAlwaysEnabled)
@@ -128,6 +128,8 @@ CMainFrame::CMainFrame() : m_parts(std::make_unique<Parts>()) {
 CMainFrame::~CMainFrame() {
     // The body uses this object; it must be gone before the members are.
     kill();
+    // A window destroyed without its close still ends and frees its threads.
+    CloseUiThreads();
     if (CWinApp* app = AfxGetApp())
         app->WriteProfileInt("Settings", "Theme", m_theme);
     if (m_windowIcon)

@@ -140,14 +140,6 @@ void CAccountRcvMailPage::EnableButtons(BOOL enable) {
         m_btnSet.EnableWindow(enable);
 }
 
-bool CAccountRcvMailPage::SendUpdateFaxUser(const std::string& list) {
-    return settings::sendUpdateFaxUser(m_hWnd, kEmailType, list, kLogSource);
-}
-
-bool CAccountRcvMailPage::SendSmsNumber(const std::string& number) {
-    return settings::sendUpdateFaxUser(m_hWnd, kSmsType, number, kLogSource);
-}
-
 void CAccountRcvMailPage::OnAddEmail() {
     if (!UpdateData(TRUE) || m_wait.isWaiting())
         return;
@@ -165,10 +157,7 @@ void CAccountRcvMailPage::OnAddEmail() {
     std::vector<std::string> entries = Entries();
     entries.push_back(address);
     const std::string list = settings::joinList(entries);
-    // Waiting before the command goes out: its answer may come at once.
-    m_wait.begin(m_hWnd, kEmailType, list, kAdd);
-    if (!SendUpdateFaxUser(list)) {
-        m_wait.cancel(m_hWnd);
+    if (!m_wait.send(m_hWnd, kEmailType, list, kAdd, kLogSource)) {
         AfxMessageBox("添加失败！");
         return;
     }
@@ -184,10 +173,7 @@ void CAccountRcvMailPage::OnDeleteEmail() {
     std::vector<std::string> entries = Entries();
     entries.erase(entries.begin() + selection);
     const std::string list = settings::joinList(entries);
-    // Waiting before the command goes out: its answer may come at once.
-    m_wait.begin(m_hWnd, kEmailType, list, kDelete);
-    if (!SendUpdateFaxUser(list)) {
-        m_wait.cancel(m_hWnd);
+    if (!m_wait.send(m_hWnd, kEmailType, list, kDelete, kLogSource)) {
         AfxMessageBox("删除失败！");
         return;
     }
@@ -201,10 +187,7 @@ void CAccountRcvMailPage::OnSetSms() {
         AfxMessageBox(settings::kPairBarRefusal, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    // Waiting before the command goes out: its answer may come at once.
-    m_wait.begin(m_hWnd, kSmsType, m_strSms.str(), kSms);
-    if (!SendSmsNumber(m_strSms.str())) {
-        m_wait.cancel(m_hWnd);
+    if (!m_wait.send(m_hWnd, kSmsType, m_strSms.str(), kSms, kLogSource)) {
         AfxMessageBox("设置失败！");
         return;
     }
@@ -217,14 +200,8 @@ int CAccountRcvMailPage::onReceive(MCP::Event* event) {
 }
 
 void CAccountRcvMailPage::OnTimer(UINT_PTR id) {
-    if (id == settings::kAnswerTimeoutTimer)
-        m_wait.takeTimeout(m_hWnd);
-    else if (id == settings::kAnswerReportTimer)
-        KillTimer(settings::kAnswerReportTimer);
-    if (id == settings::kAnswerTimeoutTimer || id == settings::kAnswerReportTimer) {
-        if (std::optional<settings::ServerWait::Result> result = m_wait.takeResult())
-            Report(*result);
-    }
+    if (std::optional<settings::ServerWait::Result> result = m_wait.onTimer(m_hWnd, id))
+        Report(*result);
     Default();
 }
 

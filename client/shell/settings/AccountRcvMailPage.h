@@ -24,10 +24,6 @@ class CAccountRcvMailPage : public CXTResizePropertyPage, public ClientEventList
     enum { IDD = IDD_ACCOUNT_REPLY_PAGE };
     static constexpr int kMaxAddresses = 6;
 
-    // True when the command was queued.
-    bool SendUpdateFaxUser(const std::string& list);
-    bool SendSmsNumber(const std::string& number);
-
     int onDisconnect() override { return 1; }
     // Link thread.
     int onReceive(MCP::Event* event) override;

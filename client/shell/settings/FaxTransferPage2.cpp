@@ -103,10 +103,6 @@ void CFaxTransferPage2::EnableButtons(BOOL enable) {
     m_btnDelete.EnableWindow(enable);
 }
 
-bool CFaxTransferPage2::SendFaxTransfer(const std::string& list) {
-    return settings::sendUpdateFaxUser(m_hWnd, kType, list, "FaxTransferPage2");
-}
-
 void CFaxTransferPage2::OnAdd() {
     if (!UpdateData(TRUE) || m_wait.isWaiting())
         return;
@@ -125,10 +121,7 @@ void CFaxTransferPage2::OnAdd() {
     std::vector<std::string> entries = Entries();
     entries.push_back(m_strNumber.str());
     const std::string list = settings::joinList(entries);
-    // Waiting before the command goes out: its answer may come at once.
-    m_wait.begin(m_hWnd, kType, list, kAdd);
-    if (!SendFaxTransfer(list)) {
-        m_wait.cancel(m_hWnd);
+    if (!m_wait.send(m_hWnd, kType, list, kAdd, "FaxTransferPage2")) {
         AfxMessageBox("添加失败！");
         return;
     }
@@ -143,10 +136,7 @@ void CFaxTransferPage2::OnDelete() {
     std::vector<std::string> entries = Entries();
     entries.erase(entries.begin() + m_nSelection);
     const std::string list = settings::joinList(entries);
-    // Waiting before the command goes out: its answer may come at once.
-    m_wait.begin(m_hWnd, kType, list, kDelete);
-    if (!SendFaxTransfer(list)) {
-        m_wait.cancel(m_hWnd);
+    if (!m_wait.send(m_hWnd, kType, list, kDelete, "FaxTransferPage2")) {
         AfxMessageBox("删除失败！");
         return;
     }
@@ -159,14 +149,8 @@ int CFaxTransferPage2::onReceive(MCP::Event* event) {
 }
 
 void CFaxTransferPage2::OnTimer(UINT_PTR id) {
-    if (id == settings::kAnswerTimeoutTimer)
-        m_wait.takeTimeout(m_hWnd);
-    else if (id == settings::kAnswerReportTimer)
-        KillTimer(settings::kAnswerReportTimer);
-    if (id == settings::kAnswerTimeoutTimer || id == settings::kAnswerReportTimer) {
-        if (std::optional<settings::ServerWait::Result> result = m_wait.takeResult())
-            Report(*result);
-    }
+    if (std::optional<settings::ServerWait::Result> result = m_wait.onTimer(m_hWnd, id))
+        Report(*result);
     Default();
 }
 

@@ -24,8 +24,6 @@ class CFaxTransferPage2 : public CXTResizePropertyPage, public ClientEventListen
     // An Add is refused once the list holds more than this many numbers.
     static constexpr int kMaxNumbers = 50;
 
-    // True when the command was queued.
-    bool SendFaxTransfer(const std::string& list);
     // Digits, or digits, one hyphen and digits (the second part may be
     // empty).
     static bool IsValidNumber(const char* text);

@@ -49,6 +49,15 @@ void ServerWait::cancel(HWND window) {
     m_result.reset();
 }
 
+bool ServerWait::send(HWND window, const char* type, const std::string& value, int operation,
+                      const char* logSource) {
+    begin(window, type, value, operation);
+    if (sendUpdateFaxUser(window, type, value, logSource))
+        return true;
+    cancel(window);
+    return false;
+}
+
 bool ServerWait::isWaiting() {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_waiting;
@@ -89,6 +98,16 @@ std::optional<ServerWait::Result> ServerWait::takeResult() {
     std::optional<Result> result = std::move(m_result);
     m_result.reset();
     return result;
+}
+
+std::optional<ServerWait::Result> ServerWait::onTimer(HWND window, UINT_PTR id) {
+    if (id == kAnswerTimeoutTimer)
+        takeTimeout(window);
+    else if (id == kAnswerReportTimer)
+        ::KillTimer(window, kAnswerReportTimer);
+    else
+        return std::nullopt;
+    return takeResult();
 }
 
 }  // namespace settings

@@ -43,6 +43,10 @@ class ServerWait {
     // Window thread: the command could not be queued; the wait ends with no
     // result.
     void cancel(HWND window);
+    // Window thread: begins the wait, then queues "updatefaxuser" (its answer
+    // may come at once); false, with no wait left, when it was not queued.
+    bool send(HWND window, const char* type, const std::string& value, int operation,
+              const char* logSource);
     bool isWaiting();
     // Link thread: takes an "updatefaxuser" answer for the window. An answer
     // of another type than the one waited for counts as a failure. True
@@ -53,6 +57,9 @@ class ServerWait {
     void takeTimeout(HWND window);
     // Window thread: the result of the ended wait, once.
     std::optional<Result> takeResult();
+    // Window thread, on a timer of the window: the time-out ends the wait,
+    // the report timer is stopped; then the ended wait's result, once.
+    std::optional<Result> onTimer(HWND window, UINT_PTR id);
 
   private:
     std::mutex m_lock;

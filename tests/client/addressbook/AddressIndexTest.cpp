@@ -174,3 +174,29 @@ TEST_F(AddressIndexTest, LookupsRunBesideAdditions) {
 }
 
 }  // namespace
+
+TEST_F(AddressIndexTest, RekeyMovesTheEntryOfTheEditedCardToItsNewNumber) {
+    writeBook(kAddressXml);
+    AddressIndex index;
+    ASSERT_TRUE(index.load());
+    // The second card of 88001 ("Second") changes its number: the first
+    // card keeps its entry, the old number still finds it.
+    EXPECT_TRUE(index.rekeyItem("88001", "Second", "Second", "88002", "Later"));
+    EXPECT_EQ(find(index, "88001").name, "\xd5\xc5\xc8\xfd");
+    EXPECT_EQ(find(index, "88002").name, "Second");
+    // A card the index never held is added under its new number.
+    EXPECT_TRUE(index.rekeyItem("55555", "Gone", "Back", "66666", "Co"));
+    EXPECT_EQ(find(index, "66666").company, "Co");
+}
+
+TEST_F(AddressIndexTest, RemoveDropsTheEntryOfTheDeletedCard) {
+    writeBook(kAddressXml);
+    AddressIndex index;
+    ASSERT_TRUE(index.load());
+    EXPECT_TRUE(index.removeItem("\xd5\xc5\xc8\xfd", "88001"));
+    // The other card of the number now names it.
+    EXPECT_EQ(find(index, "88001").name, "Second");
+    EXPECT_TRUE(index.removeItem("not its name", "88001"));
+    EXPECT_FALSE(find(index, "88001").found);
+    EXPECT_FALSE(index.removeItem("Second", "88001"));
+}

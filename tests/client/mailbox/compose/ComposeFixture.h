@@ -20,6 +20,7 @@
 #include "platform/testdriver/TestDriver.h"
 #include "platform/win32/Files.h"
 #include "platform/win32/Folders.h"
+#include "platform/win32/Gbk.h"
 #include "platform/win32/Paths.h"
 #include "platform/win32/Registry.h"
 #include "tests/client/mailbox/compose/StandIns.h"
@@ -86,12 +87,13 @@ class ComposeFixture : public ::testing::Test {
     std::string dataFile(const std::string& relative) const {
         return programFolder().file("data/" + relative);
     }
-    // A file of the test beside the program folder; its system path.
+    // A file of the test beside the program folder (name in GBK, '/'
+    // between folders); its system path.
     std::string sourceFile(const std::string& name, const std::string& bytes) {
-        std::filesystem::create_directories(
-            std::filesystem::path(programFolder().file("src/" + name)).parent_path());
-        testsupport::writeBytes(programFolder().file("src/" + name), bytes);
-        return vplat::systemPath(programFolder().file("src/" + name));
+        const std::string os = programFolder().file("src/" + vplat::gbkToUtf8(name));
+        std::filesystem::create_directories(std::filesystem::path(os).parent_path());
+        testsupport::writeBytes(os, bytes);
+        return vplat::systemPath(os);
     }
     void writeAccount(const std::string& faxbox, const std::string& outbox,
                       const std::string& more = "") {

@@ -46,6 +46,8 @@ TEST(BareFileName, TakesTheTextAfterTheLastColonOrBackslash) {
               "page1.tif.20240101120000");
     EXPECT_EQ(transfer::bareFileName("x:y.tif"), "y.tif");
     EXPECT_EQ(transfer::bareFileName("plain"), "plain");
+    // A double-byte character whose second byte is '\\' is not a separator.
+    EXPECT_EQ(transfer::bareFileName("C:\\in\\\xB1\x5C.tif"), "\xB1\x5C.tif");
 }
 
 TEST(UploadPercent, IsCutTowardZeroAndLeavesTheBarForAnEmptyFile) {

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StateCase{"Voice", ID_VOICE_NOTICE, false, false},
                       StateCase{"Reply", ID_FAX_REPLY, false, true},
                       StateCase{"Forward", ID_FAX_FORWARD, false, true},
-                      StateCase{"Resend", ID_FAX_RESEND, false, true},
+                      StateCase{"Move", ID_FAX_MOVE, false, true},
                       StateCase{"AccountNew", ID_ACCOUNT_NEW, false, false},
                       StateCase{"AccountDelete", ID_ACCOUNT_DELETE, false, false},
                       StateCase{"Seals", ID_SEAL_MANAGER, true, true},

@@ -1,0 +1,245 @@
+#include "client/addressbook/book/AddressBookFile.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "client/shell/Drelo1App.h"
+#include "foundation/core/Log.h"
+#include "platform/mfc/Mfc.h"
+#include "platform/win32/Files.h"
+
+namespace {
+
+using addressbook::bookPath;
+using addressbook::cardPath;
+using addressbook::folderPath;
+using addressbook::kCardAttributeCount;
+using addressbook::kCardAttributes;
+
+constexpr const char* kSaveFailed = "地址薄保存失败，address.xml 保持原来的内容！";
+
+std::string buildTemplate() {
+    static const char* const kColumns[][2] = {
+        {"名字", "Name"},
+        {"昵称", "NickName"},
+        {"传真号码", "FaxNum"},
+        {"家庭传真", "HomeFaxNum"},
+        {"公司传真", "CompnayFaxNum"},
+        {"EMail地址", "EMail"},
+        {"公司所在城市", "CompanyCity"},
+        {"公司名称", "CompanyName"},
+        {"公司地址", "CompanyAddress"},
+    };
+    std::string t = "<?xml version=\"1.0\" encoding=\"GB2312\"?><Config>\t<Headers>";
+    for (const auto& c : kColumns)
+        t += std::string("\t\t<Header Name=\"") + c[0] + "\" Key=\"" + c[1] + "\"/>";
+    t += "\t</Headers>";
+    for (const auto& [book, folder] :
+         {std::pair{"公共地址薄", "公共默认"}, std::pair{"个人地址薄", "个人默认"}})
+        t += std::string("\t<AddressBook Name=\"") + book + "\">\t\t<Folder Name=\"" + folder +
+             "\"></Folder></AddressBook>";
+    return t + "</Config>";
+}
+
+bool fileExists(const std::string& path) {
+    FILE* f = vplat::openFile(path, "rb");
+    if (!f)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
+bool writeTemplate(const std::string& path) {
+    FILE* f = vplat::openFile(path, "wb+");
+    if (!f)
+        return false;
+    const std::string& t = AddressBookFile::templateText();
+    const bool ok = std::fprintf(f, "%s", t.c_str()) == static_cast<int>(t.size());
+    return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+AddressBookFile* AddressBookFile::getInstance() {
+    static AddressBookFile* const instance = new AddressBookFile();
+    return instance;
+}
+
+const std::string& AddressBookFile::templateText() {
+    static const std::string text = buildTemplate();
+    return text;
+}
+
+std::string AddressBookFile::filePath() {
+    return std::string(theApp.getAppDirectory()) + "\\address.xml";
+}
+
+std::string AddressBookFile::backupPath() {
+    return std::string(theApp.getAppDirectory()) + "\\address-bak.xml";
+}
+
+bool AddressBookFile::loadLocked() {
+    const std::string path = filePath();
+    if (m_doc->load(path.c_str()))
+        return true;
+    if (fileExists(path)) {
+        cpLog(LOG_WARNING, "address.xml <%s> does not load", path.c_str());
+        return false;
+    }
+    if (!writeTemplate(path)) {
+        cpLog(LOG_WARNING, "address.xml <%s> cannot be made", path.c_str());
+        return false;
+    }
+    return m_doc->load(path.c_str()) != 0;
+}
+
+bool AddressBookFile::attach(HWND window) {
+    VLock lock(m_lock);
+    if (window && std::find(m_windows.begin(), m_windows.end(), window) == m_windows.end())
+        m_windows.push_back(window);
+    // The first window reads the file; later ones share what is held.
+    if (!isLoaded() && !loadLocked())
+        return false;
+    try {
+        m_doc->saveAs(backupPath().c_str());
+    } catch (const XmlError& e) {
+        cpLog(LOG_WARNING, "address-bak.xml not written: %s", e.what());
+    }
+    return true;
+}
+
+void AddressBookFile::detach(HWND window) {
+    VLock lock(m_lock);
+    m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), window), m_windows.end());
+    // The next window reads the file afresh, also what was changed outside.
+    if (m_windows.empty())
+        m_doc = std::make_unique<XmlDocument>();
+}
+
+std::vector<AddressBookFile::Book> AddressBookFile::books() {
+    VLock lock(m_lock);
+    std::vector<Book> out;
+    if (!isLoaded())
+        return out;
+    const int count = m_doc->getCount("AddressBook");
+    for (int i = 0; i < count; ++i) {
+        Book b;
+        m_doc->getAttribute(bookPath(i).c_str(), "Name", b.name);
+        const int folders = m_doc->getCount((bookPath(i) + "/Folder").c_str());
+        for (int j = 0; j < folders; ++j) {
+            std::string name;
+            m_doc->getAttribute(folderPath(i, j).c_str(), "Name", name);
+            b.folders.push_back(name);
+        }
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+bool AddressBookFile::folderCards(int book, int folder, std::vector<CardValues>* cards) {
+    cards->clear();
+    XmlElementCopy copy;
+    {
+        VLock lock(m_lock);
+        if (!isLoaded() || !m_doc->copyElement(folderPath(book, folder).c_str(), &copy))
+            return false;
+    }
+    for (const XmlElementCopy& child : copy.children)
+        if (child.name == "Address")
+            cards->push_back(addressbook::cardValuesOf(child));
+    return true;
+}
+
+bool AddressBookFile::appendCard(int book, int folder, const CardValues& card) {
+    VLock lock(m_lock);
+    const std::string parent = folderPath(book, folder);
+    if (!isLoaded() || !m_doc->exists(parent.c_str()) ||
+        !m_doc->addChild(parent.c_str(), "Address", "", nullptr, nullptr))
+        return false;
+    for (int i = 0; i < kCardAttributeCount; ++i)
+        m_doc->setCurrentAttribute(kCardAttributes[i], card[i].c_str());
+    return true;
+}
+
+bool AddressBookFile::updateCard(const CardPos& pos, const CardValues& values) {
+    VLock lock(m_lock);
+    const std::string path = cardPath(pos.book, pos.folder, pos.card);
+    XmlElementCopy copy;
+    if (!isLoaded() || !m_doc->copyElement(path.c_str(), &copy))
+        return false;
+    const CardValues old = addressbook::cardValuesOf(copy);
+    for (int i = 0; i < kCardAttributeCount; ++i) {
+        if (values[i] == old[i])
+            continue;
+        if (old.present[static_cast<size_t>(i)])
+            m_doc->setAttribute(path.c_str(), kCardAttributes[i], values[i].c_str());
+        else
+            m_doc->putAttribute(path.c_str(), kCardAttributes[i], values[i].c_str());
+    }
+    return true;
+}
+
+bool AddressBookFile::removeCard(const CardPos& pos) {
+    VLock lock(m_lock);
+    const std::string path = cardPath(pos.book, pos.folder, pos.card);
+    return isLoaded() && m_doc->exists(path.c_str()) && m_doc->removeNode(path.c_str());
+}
+
+bool AddressBookFile::appendFolder(int book, const std::string& name) {
+    VLock lock(m_lock);
+    const std::string parent = bookPath(book);
+    if (!isLoaded() || !m_doc->exists(parent.c_str()) ||
+        !m_doc->addChild(parent.c_str(), "Folder", "", nullptr, nullptr))
+        return false;
+    return m_doc->setCurrentAttribute("Name", name.c_str()) != 0;
+}
+
+bool AddressBookFile::renameFolder(int book, int folder, const std::string& name) {
+    VLock lock(m_lock);
+    const std::string path = folderPath(book, folder);
+    return isLoaded() && m_doc->exists(path.c_str()) &&
+           m_doc->putAttribute(path.c_str(), "Name", name.c_str());
+}
+
+bool AddressBookFile::removeFolder(int book, int folder) {
+    VLock lock(m_lock);
+    const std::string path = folderPath(book, folder);
+    return isLoaded() && m_doc->exists(path.c_str()) && m_doc->removeNode(path.c_str());
+}
+
+bool AddressBookFile::save(HWND owner) {
+    bool saved = false;
+    {
+        VLock lock(m_lock);
+        try {
+            saved = isLoaded() && m_doc->save() != 0;
+        } catch (const XmlError& e) {
+            cpLog(LOG_WARNING, "address.xml not saved: %s", e.what());
+        }
+        if (!saved && isLoaded())
+            m_doc->reloadKeepingOnFailure();
+    }
+    if (!saved)
+        ::MessageBoxA(owner, kSaveFailed, "地址薄", MB_OK | MB_ICONERROR);
+    notifyWindows();
+    return saved;
+}
+
+bool AddressBookFile::saveCopy(const std::string& path) {
+    VLock lock(m_lock);
+    try {
+        return isLoaded() && m_doc->saveAs(path.c_str()) != 0;
+    } catch (const XmlError& e) {
+        cpLog(LOG_WARNING, "address book not written to <%s>: %s", path.c_str(), e.what());
+        return false;
+    }
+}
+
+void AddressBookFile::notifyWindows() {
+    std::vector<HWND> windows;
+    {
+        VLock lock(m_lock);
+        windows = m_windows;
+    }
+    for (HWND w : windows) ::PostMessageA(w, WM_ADDRESSBOOK_CHANGED, 0, 0);
+}
