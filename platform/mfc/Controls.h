@@ -5,6 +5,8 @@
 #include "platform/mfc/Document.h"
 #include "platform/mfc/Wnd.h"
 
+class CImageList;
+
 class CStatic : public CWnd {
     DECLARE_DYNAMIC(CStatic)
   public:
@@ -149,7 +151,13 @@ class CListCtrl : public CWnd {
     DWORD SetExtendedStyle(DWORD exStyle);
     DWORD GetExtendedStyle() const;
     BOOL EnsureVisible(int item, BOOL partialOk);
-    void* SetImageList(void*, int) { return nullptr; }
+    // The list keeps the pointer (LVSIL_NORMAL, LVSIL_SMALL, LVSIL_STATE);
+    // report rows show their small image. The previous list of the kind.
+    CImageList* SetImageList(CImageList* images, int kind);
+    CImageList* GetImageList(int kind) const;
+    // The display order of the columns (header dragging changes it).
+    BOOL SetColumnOrderArray(int count, const int* order);
+    BOOL GetColumnOrderArray(int* order, int count = -1) const;
 };
 
 class CTreeCtrl : public CWnd {
@@ -187,7 +195,8 @@ class CTreeCtrl : public CWnd {
     BOOL EnsureVisible(HTREEITEM item);
     BOOL GetItem(TVITEMA* item) const;
     BOOL SetItem(TVITEMA* item);
-    void* SetImageList(void*, int) { return nullptr; }
+    // The tree keeps the pointer; items show their image before the text.
+    CImageList* SetImageList(CImageList* images, int kind);
 };
 
 class CTabCtrl : public CWnd {

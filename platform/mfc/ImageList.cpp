@@ -81,6 +81,19 @@ BOOL CImageList::Draw(CDC* dc, int image, POINT at, UINT) const {
     return TRUE;
 }
 
+BOOL CImageList::Draw(HDC dc, int image, int x, int y) const {
+    if (!dc || image < 0 || image >= GetImageCount())
+        return FALSE;
+    const std::vector<uint32_t>& px = m_images[static_cast<size_t>(image)];
+    for (int row = 0; row < m_cy; ++row)
+        for (int col = 0; col < m_cx; ++col) {
+            const uint32_t c = px[static_cast<size_t>(row * m_cx + col)];
+            if (c >> 24)
+                ::SetPixel(dc, x + col, y + row, RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
+        }
+    return TRUE;
+}
+
 uint32_t CImageList::PixelForTesting(int image, int x, int y) const {
     if (image < 0 || image >= GetImageCount() || x < 0 || y < 0 || x >= m_cx || y >= m_cy)
         return 0;

@@ -7,6 +7,7 @@
 #include "platform/mfc/ControlModels.h"
 #include "platform/mfc/ControlPaint.h"
 #include "platform/mfc/CustomDraw.h"
+#include "platform/mfc/ImageList.h"
 #include "platform/win32/Gbk.h"
 
 namespace vplat::mfc::ctl {
@@ -31,6 +32,8 @@ struct ListViewState : ControlState {
     std::vector<Item> items;
     DWORD exStyle = 0;
     int top = 0;
+    CImageList* images[3] = {nullptr, nullptr, nullptr};  // normal, small, state
+    std::vector<int> order;                               // empty: as inserted
 };
 
 constexpr int kRowHeight = 17;
@@ -151,13 +154,36 @@ LRESULT customDraw(HWND h, NMLVCUSTOMDRAW& nm, DWORD stage, int item, int sub) {
     return notifyParent(h, NM_CUSTOMDRAW, &nm.nmcd.hdr);
 }
 
+// The columns in the order the header shows them.
+std::vector<size_t> displayOrder(const ListViewState& st) {
+    std::vector<size_t> shown;
+    if (st.order.size() == st.columns.size())
+        for (int c : st.order) shown.push_back(static_cast<size_t>(c));
+    else
+        for (size_t c = 0; c < st.columns.size(); ++c) shown.push_back(c);
+    return shown;
+}
+
+bool isPermutation(const int* order, size_t n) {
+    std::vector<bool> seen(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        if (order[i] < 0 || static_cast<size_t>(order[i]) >= n || seen[static_cast<size_t>(order[i])])
+            return false;
+        seen[static_cast<size_t>(order[i])] = true;
+    }
+    return true;
+}
+
 void paintList(HWND h, const ListViewState& st) {
     ControlPainter p(h, WM_CTLCOLORLISTBOX, st.font);
     HDC dc = p.dc();
     if (!dc)
         return;
+    const std::vector<size_t> shown = displayOrder(st);
+    const CImageList* small = st.images[LVSIL_SMALL];
     int x = 0;
-    for (const Column& c : st.columns) {
+    for (size_t ci : shown) {
+        const Column& c = st.columns[ci];
         fillSolid(dc, RECT{x, 0, x + c.width, kHeaderHeight}, kFaceColour);
         frame(dc, RECT{x, 0, x + c.width, kHeaderHeight}, kShadowColour);
         textLine(dc, x + 4, 3, c.text, kTextColour);
@@ -182,7 +208,7 @@ void paintList(HWND h, const ListViewState& st) {
         if (sel)
             fillSolid(dc, RECT{0, y, std::max(x, 1), y + kRowHeight}, kHighlightColour);
         int cx = 0;
-        for (size_t c = 0; c < st.columns.size(); ++c) {
+        for (size_t c : shown) {
             const int w = st.columns[c].width;
             nm.clrText = rowText;
             nm.clrTextBk = rowBack;
@@ -191,8 +217,13 @@ void paintList(HWND h, const ListViewState& st) {
                 customDraw(h, nm, CDDS_ITEMPREPAINT | CDDS_SUBITEM, i, static_cast<int>(c));
             if (!sel && nm.clrTextBk != CLR_DEFAULT)
                 fillSolid(dc, nm.nmcd.rc, nm.clrTextBk);
+            int textX = cx + 4;
+            if (c == 0 && small) {
+                small->Draw(dc, it.image, cx + 2, y + (kRowHeight - small->GetImageHeight()) / 2);
+                textX += small->GetImageWidth() + 2;
+            }
             if (c < it.texts.size())
-                textLine(dc, cx + 4, y + 2, it.texts[c], sel ? kWindowColour : nm.clrText);
+                textLine(dc, textX, y + 2, it.texts[c], sel ? kWindowColour : nm.clrText);
             cx += w;
         }
         y += kRowHeight;
@@ -224,6 +255,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             const int at =
                 std::clamp(static_cast<int>(wParam), 0, static_cast<int>(st->columns.size()));
             st->columns.insert(st->columns.begin() + at, col);
+            st->order.clear();
             ::InvalidateRect(hwnd, nullptr, TRUE);
             return at;
         }
@@ -232,6 +264,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (i < 0 || i >= static_cast<int>(st->columns.size()))
                 return FALSE;
             st->columns.erase(st->columns.begin() + i);
+            st->order.clear();
             for (Item& it : st->items)
                 if (static_cast<int>(it.texts.size()) > i && i > 0)
                     it.texts.erase(it.texts.begin() + i);
@@ -447,7 +480,33 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case LVM_GETTOPINDEX:
             return st->top;
         case LVM_SETIMAGELIST:
-        case LVM_GETIMAGELIST:
+        case LVM_GETIMAGELIST: {
+            if (wParam > LVSIL_STATE)
+                return 0;
+            CImageList*& slot = st->images[wParam];
+            CImageList* old = slot;
+            if (msg == LVM_SETIMAGELIST) {
+                slot = reinterpret_cast<CImageList*>(lParam);
+                ::InvalidateRect(hwnd, nullptr, TRUE);
+            }
+            return reinterpret_cast<LRESULT>(old);
+        }
+        case LVM_SETCOLUMNORDERARRAY: {
+            const auto* order = reinterpret_cast<const int*>(lParam);
+            if (!order || wParam != st->columns.size() || !isPermutation(order, wParam))
+                return FALSE;
+            st->order.assign(order, order + wParam);
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            return TRUE;
+        }
+        case LVM_GETCOLUMNORDERARRAY: {
+            auto* order = reinterpret_cast<int*>(lParam);
+            const std::vector<size_t> shown = displayOrder(*st);
+            if (!order || wParam != shown.size())
+                return FALSE;
+            for (size_t i = 0; i < shown.size(); ++i) order[i] = static_cast<int>(shown[i]);
+            return TRUE;
+        }
         case LVM_SETBKCOLOR:
         case LVM_SETTEXTCOLOR:
         case LVM_SETTEXTBKCOLOR:
@@ -462,7 +521,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                     return 0;
                 const int x = static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)));
                 int left = 0;
-                for (size_t c = 0; c < st->columns.size(); ++c) {
+                for (size_t c : displayOrder(*st)) {
                     if (x >= left && x < left + st->columns[c].width) {
                         sendItemNotify(hwnd, LVN_COLUMNCLICK, -1, static_cast<int>(c), 0, 0, 0, 0);
                         break;
