@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "client/addressbook/AddressIndex.h"
 #include "client/addressbook/book/AddrLeftView.h"
 #include "client/addressbook/book/AddrListView.h"
+#include "client/addressbook/book/AddrNewSheet.h"
 #include "client/addressbook/book/AddressBookFile.h"
 #include "client/addressbook/book/AddressFrm.h"
 #include "client/resources/AddressBookIds.h"
@@ -188,6 +190,33 @@ class BookFixture : public ::testing::Test {
         driver->pump();
     }
     bool enabled(UINT id) { return vplat::mfc::queryCommandState(frame(), id).enabled; }
+    // The next card sheet the window shows: step plays it (and ends it).
+    void onSheet(std::function<void(CAddrNewSheet&)> step) {
+        driver->onModalDialog([step](CWnd* d) {
+            auto* sheet = dynamic_cast<CAddrNewSheet*>(d);
+            ASSERT_NE(sheet, nullptr);
+            step(*sheet);
+        });
+    }
+    static HWND field(CWnd& page, int id) { return ::GetDlgItem(page.m_hWnd, id); }
+    void okSheet(CAddrNewSheet& sheet) { driver->click(::GetDlgItem(sheet.m_hWnd, IDOK)); }
+    // A new card in the folder selected, typed on the basic page.
+    void newCard(const std::string& name, const std::string& number) {
+        onSheet([=, this](CAddrNewSheet& s) {
+            driver->type(field(s.m_basic, 1056), name);
+            driver->type(field(s.m_basic, 1051), number);
+            okSheet(s);
+        });
+        command(ID_ADDR_NEWCARD);
+    }
+    // The cards of a folder as the file holds them.
+    std::vector<XmlElementCopy> cardsOnDisk(int book, int folder) {
+        XmlDocument doc;
+        XmlElementCopy f;
+        EXPECT_TRUE(doc.load(AddressBookFile::filePath().c_str()));
+        doc.copyElement(addressbook::folderPath(book, folder).c_str(), &f);
+        return f.children;
+    }
     // Index names of a number ("" when none).
     static std::string indexName(const char* number) {
         char name[49], company[49];
