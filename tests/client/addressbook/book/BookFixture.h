@@ -35,6 +35,9 @@ inline testsupport::TempFolder& programFolder() {
         vplat::reloadRegistryForTesting();
         ::chdir(f->path().c_str());
         theApp.setAppDirectory(vplat::systemPath(f->path()).c_str());
+        f->write("help.xml",
+                 "<?xml version=\"1.0\" encoding=\"GB2312\"?><Config><help><sendfaxfromfile "
+                 "title=\"从文件导入\" text=\"每行一个号码\\n号码后可跟名字\"/></help></Config>");
         return f;
     }();
     return *folder;
