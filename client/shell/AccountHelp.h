@@ -88,8 +88,9 @@ class CAccountHelp {
     bool exists(const char* path);
     int getNodeCount(const char* path);
     // The element at the path and everything below it, copied in one walk
-    // (a folder's records for a list or a search); false when none.
-    bool copyElement(const char* path, XmlElementCopy* out);
+    // (a folder's records for a list or a search); false when none. Below
+    // attributeDepth (-1: no limit) elements come without attributes.
+    bool copyElement(const char* path, XmlElementCopy* out, int attributeDepth = -1);
     int removeNode(const char* path);
     // Appends an element under the node at path; it becomes the current
     // element. appendSubChild appends under the current element; the new one
@@ -236,6 +237,12 @@ class CAccountHelp {
     // *outcome (when given) tells the three cases apart. A duplicate found
     // while an earlier save had failed is saved again first. Any thread.
     int addInBox(MCP::Event* event, Filing* outcome = nullptr);
+
+    // Told of every send result given to addInBox, filed or not, after the
+    // filing and outside the store's lock: the outbox sender settles the fax
+    // whose "sendfax" answer it never got. Set at start-up; any thread.
+    using SendResultFn = std::function<void(MCP::Event* event)>;
+    static void setSendResultListener(SendResultFn listener);
 
     // The store's lock (recursive).
     VMutex& lock() { return m_lock; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,22 @@ std::string value(MCP::Event* event, const char* key) {
 
 bool is(MCP::Event* event, const char* key, const char* text) {
     return accounthelp::sameNoCase(value(event, key), text);
+}
+
+bool isReceivedItem(MCP::Event* event) {
+    return is(event, "event", "faxreceived") || is(event, "event", "voxreceived") ||
+           is(event, "faxtype", "30") || is(event, "faxtype", "40") || is(event, "faxtype", "50") ||
+           is(event, "event", "filetransfered");
+}
+
+// Function-local: the listener is set from other files' static initialisers.
+struct SendResultSlot {
+    std::mutex lock;
+    CAccountHelp::SendResultFn listener;
+};
+SendResultSlot& sendResultSlot() {
+    static SendResultSlot slot;
+    return slot;
 }
 
 // The server's identity of the item, as the record's faxid keeps it: "uid",
@@ -178,7 +195,21 @@ int CAccountHelp::addInBox(MCP::Event* event, Filing* outcome) {
     }
     if (outcome)
         *outcome = filing;
+    if (event && !isReceivedItem(event)) {
+        SendResultFn listener;
+        {
+            std::lock_guard<std::mutex> guard(sendResultSlot().lock);
+            listener = sendResultSlot().listener;
+        }
+        if (listener)
+            listener(event);
+    }
     return filing == Filing::Filed ? 1 : 0;
+}
+
+void CAccountHelp::setSendResultListener(SendResultFn listener) {
+    std::lock_guard<std::mutex> guard(sendResultSlot().lock);
+    sendResultSlot().listener = std::move(listener);
 }
 
 // An item found in the document is on disk unless a save failed since the
@@ -223,9 +254,7 @@ CAccountHelp::Filing CAccountHelp::fileEvent(MCP::Event* event) {
 }
 
 CAccountHelp::Filing CAccountHelp::fileRecord(MCP::Event* event, const Folders& folders) {
-    const bool received = is(event, "event", "faxreceived") || is(event, "event", "voxreceived") ||
-                          is(event, "faxtype", "30") || is(event, "faxtype", "40") ||
-                          is(event, "faxtype", "50") || is(event, "event", "filetransfered");
+    const bool received = isReceivedItem(event);
     const std::string id = serverFaxId(event);
     int flag = 1;
     Party party;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gdi/GdiColourDc.h"
+#include "platform/gdi/GdiRecorder.h"
 
 using namespace vplat::gdi;
 
@@ -122,6 +123,11 @@ BOOL transfer(HDC hdest, int x, int y, int width, int height, HDC hsrc, DWORD ro
 }  // namespace
 
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
+    if (Dc* dc = dcFrom(hdc); dc && dc->recorder)
+        return knownRop(rop) && !needsSource(rop)
+                   ? (dc->recorder->fill(*dc, RECT{x, y, x + width, y + height}, nullptr, rop),
+                      TRUE)
+                   : FALSE;
     if (rop == PATCOPY) {
         Dc* dc = dcFrom(hdc);
         if (!dc || !dc->bitmap || !dc->brush)
@@ -135,6 +141,9 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
 }
 
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop) {
+    if (recorderOf(dest) && needsSource(rop))
+        return recordBlit(dest, RECT{x, y, x + width, y + height}, src,
+                          RECT{srcX, srcY, srcX + width, srcY + height}, rop);
     if (rop == PATCOPY)
         return PatBlt(dest, x, y, width, height, rop);
     return transfer(dest, x, y, width, height, src, rop, [&](int i, int j, int* sx, int* sy) {
@@ -147,6 +156,11 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
                 int srcWidth, int srcHeight, DWORD rop) {
     if (width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0)
         return FALSE;
+    if (recorderOf(dest))
+        return needsSource(rop)
+                   ? recordBlit(dest, RECT{x, y, x + width, y + height}, src,
+                                RECT{srcX, srcY, srcX + srcWidth, srcY + srcHeight}, rop)
+                   : PatBlt(dest, x, y, width, height, rop);
     // A negative size on one side only mirrors the picture.
     const bool flipX = (width < 0) != (srcWidth < 0);
     const bool flipY = (height < 0) != (srcHeight < 0);

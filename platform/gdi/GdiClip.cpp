@@ -1,6 +1,7 @@
 // The clip of a context, and the states SaveDC keeps.
 #include "platform/gdi/GdiClip.h"
 
+#include "platform/gdi/GdiRecorder.h"
 #include "platform/win32/LastError.h"
 
 using namespace vplat::gdi;
@@ -25,6 +26,8 @@ int changeClip(HDC hdc, const Area& area, int mode) {
     dc->clip =
         mode == RGN_COPY ? area : combine(dc->hasClip ? dc->clip : deviceArea(*dc), area, mode);
     dc->hasClip = true;
+    if (dc->recorder)
+        dc->recorder->clipRegion(&area, mode);
     return drawableComplexity(*dc);
 }
 
@@ -84,6 +87,8 @@ int ExtSelectClipRgn(HDC hdc, HRGN region, int mode) {
         }
         dc->hasClip = false;
         dc->clip.clear();
+        if (dc->recorder)
+            dc->recorder->clipRegion(nullptr, RGN_COPY);
         return drawableComplexity(*dc);
     }
     Region* r = regionFrom(region);
@@ -110,6 +115,8 @@ int OffsetClipRgn(HDC hdc, int dx, int dy) {
     }
     if (dc->hasClip)
         offset(dc->clip, dx, dy);
+    if (dc->recorder)
+        dc->recorder->offsetClip(POINT{dx, dy});
     return drawableComplexity(*dc);
 }
 
@@ -157,6 +164,8 @@ int SaveDC(HDC hdc) {
     st.clip = dc->clip;
     for (Object* o : st.objects()) holdObject(*dc, o);
     dc->saved.push_back(std::move(st));
+    if (dc->recorder)
+        dc->recorder->saveDc();
     return static_cast<int>(dc->saved.size());
 }
 
@@ -191,6 +200,8 @@ BOOL RestoreDC(HDC hdc, int saved) {
     dc->penPos = st.penPos;
     dc->hasClip = st.hasClip;
     dc->clip = std::move(st.clip);
+    if (dc->recorder)
+        dc->recorder->restoreDc(saved);
     return TRUE;
 }
 

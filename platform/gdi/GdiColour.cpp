@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/gdi/GdiColourDc.h"
+#include "platform/gdi/GdiRecorder.h"
 #include "platform/win32/LastError.h"
 
 using namespace vplat::gdi;
@@ -269,6 +270,8 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
     Brush* b = brushFrom(brush);
     if (!dc || !dc->bitmap || !rect || !b)
         return 0;
+    if (dc->recorder)
+        return dc->recorder->fill(*dc, *rect, b, PATCOPY), 1;
     fillWithBrush(*dc, *rect, *b);
     return 1;
 }
@@ -293,6 +296,8 @@ int GetDeviceCaps(HDC hdc, int index) {
     Dc* dc = dcFrom(hdc);
     if (!dc || !dc->bitmap)
         return 0;
+    if (int v = 0; dc->recorder && dc->recorder->deviceCaps(index, &v))
+        return v;
     const int bits = dc->bitmap->bitsPixel;
     switch (index) {
         case PLANES:

@@ -3,6 +3,7 @@
 
 #include "platform/gdi/GdiColourDc.h"
 #include "platform/gdi/GdiMapping.h"
+#include "platform/gdi/GdiRecorder.h"
 
 using namespace vplat::gdi;
 
@@ -117,6 +118,16 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
     DibSource s;
     if (!dc || !dc->bitmap || !readSource(*dc, bits, bmi, usage, startScan, lines, &s))
         return 0;
+    if (dc->recorder) {
+        // The bands of a banded transfer each come as a picture of their own.
+        const int w = static_cast<int>(width), h = static_cast<int>(height);
+        const int top = s.bottomUp ? s.height - ySrc - h : ySrc;
+        return recordDib(*dc, RECT{xDest, yDest, xDest + w, yDest + h},
+                         RECT{xSrc, top, xSrc + w, top + h}, bits, bmi, usage, startScan, lines,
+                         SRCCOPY)
+                   ? static_cast<int>(lines)
+                   : 0;
+    }
     const POINT shift = originShift(*dc);
     const int w = static_cast<int>(width), h = static_cast<int>(height);
     // ySrc counts from the bottom for a bottom-up picture, from the top else.
@@ -141,6 +152,14 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, 
             : 0);
     if (!readSource(*dc, bits, bmi, usage, 0, rows, &s))
         return 0;
+    if (dc->recorder) {
+        const int top = s.bottomUp ? s.height - ySrc - srcHeight : ySrc;
+        return recordDib(*dc, RECT{xDest, yDest, xDest + destWidth, yDest + destHeight},
+                         RECT{xSrc, top, xSrc + srcWidth, top + srcHeight}, bits, bmi, usage, 0,
+                         rows, rop)
+                   ? destHeight
+                   : 0;
+    }
     const POINT shift = originShift(*dc);
     const int topRow = s.bottomUp ? s.height - ySrc - srcHeight : ySrc;
     paint(*dc, s, xDest + shift.x, yDest + shift.y, destWidth, destHeight,

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "platform/gdi/GdiColourDc.h"
+#include "platform/gdi/GdiPathsDc.h"
+#include "platform/gdi/GdiRecorder.h"
 
 using namespace vplat::gdi;
 
@@ -95,6 +97,10 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* old) {
     if (old)
         *old = dc->penPos;
     dc->penPos = POINT{x, y};
+    if (dc->recorder)
+        dc->recorder->moveTo(POINT{x, y});
+    else if (dc->paths.inPath)
+        pathMoveTo(*dc, POINT{x, y});
     return TRUE;
 }
 
@@ -102,7 +108,12 @@ BOOL LineTo(HDC hdc, int x, int y) {
     Dc* dc = dcFrom(hdc);
     if (!dc || !dc->bitmap)
         return FALSE;
-    line(*dc, dc->penPos, POINT{x, y});
+    if (dc->recorder)
+        dc->recorder->lineTo(POINT{x, y});
+    else if (dc->paths.inPath)
+        pathLineTo(*dc, POINT{x, y});
+    else
+        line(*dc, dc->penPos, POINT{x, y});
     dc->penPos = POINT{x, y};
     return TRUE;
 }
@@ -111,6 +122,13 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
     Dc* dc = dcFrom(hdc);
     if (!dc || !dc->bitmap || !points || count < 2)
         return FALSE;
+    if (dc->recorder)
+        return dc->recorder->points(kEmrPolyline, {points, points + count}, {}), TRUE;
+    if (dc->paths.inPath) {
+        pathMoveTo(*dc, points[0]);
+        for (int i = 1; i < count; ++i) pathLineTo(*dc, points[i]);
+        return TRUE;
+    }
     for (int i = 1; i < count; ++i) line(*dc, points[i - 1], points[i]);
     return TRUE;
 }

@@ -3,6 +3,7 @@
 #include "platform/gdi/GdiMapping.h"
 
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/GdiRecorder.h"
 
 using namespace vplat::gdi;
 
@@ -15,6 +16,8 @@ BOOL setPoint(HDC hdc, POINT Dc::*which, int x, int y, POINT* old) {
     if (old)
         *old = dc->*which;
     dc->*which = POINT{x, y};
+    if (dc->recorder)
+        dc->recorder->origin(which == &Dc::viewportOrg, POINT{x, y});
     return TRUE;
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/gdi/GdiColourDc.h"
+#include "platform/gdi/GdiRecorder.h"
 #include "platform/gdi/GdiRegion.h"
 #include "platform/win32/LastError.h"
 
@@ -229,6 +230,8 @@ BOOL DeleteDC(HDC hdc) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    if (dc->recorder)
+        std::exchange(dc->recorder, nullptr)->contextDeleted(*dc);
     unregisterObject(dc);
     for (Object* o : {static_cast<Object*>(dc->pen), static_cast<Object*>(dc->brush),
                       static_cast<Object*>(dc->font), dc->palette})
@@ -278,13 +281,15 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ obj) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    auto swap = [o](auto*& slot) -> HGDIOBJ {
+    auto swap = [o, dc](auto*& slot) -> HGDIOBJ {
         using T = std::remove_pointer_t<std::remove_reference_t<decltype(slot)>>;
         Object* old = slot;
         if (old)
             --old->selectCount;
         slot = static_cast<T*>(o);
         ++o->selectCount;
+        if (dc->recorder)
+            dc->recorder->selected(*dc, *o);
         return old;
     };
     switch (o->kind) {
@@ -414,6 +419,8 @@ COLORREF SetTextColor(HDC hdc, COLORREF color) {
     Dc* dc = dcFrom(hdc);
     if (!dc)
         return CLR_INVALID;
+    if (dc->recorder)
+        dc->recorder->setting(kEmrSetTextColor, color);
     return std::exchange(dc->textColor, color);
 }
 
@@ -426,6 +433,8 @@ COLORREF SetBkColor(HDC hdc, COLORREF color) {
     Dc* dc = dcFrom(hdc);
     if (!dc)
         return CLR_INVALID;
+    if (dc->recorder)
+        dc->recorder->setting(kEmrSetBkColor, color);
     return std::exchange(dc->bkColor, color);
 }
 
@@ -438,6 +447,8 @@ int SetBkMode(HDC hdc, int mode) {
     Dc* dc = dcFrom(hdc);
     if (!dc || (mode != TRANSPARENT && mode != OPAQUE))
         return 0;
+    if (dc->recorder)
+        dc->recorder->setting(kEmrSetBkMode, static_cast<DWORD>(mode));
     return std::exchange(dc->bkMode, mode);
 }
 

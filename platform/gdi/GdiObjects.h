@@ -57,6 +57,7 @@ struct Font : Object {
 };
 
 struct Dc;
+class DcRecorder;
 
 // Pixels live in a cairo image surface of format RGB24 whatever the depth; a
 // monochrome bitmap holds only black and white pixels.
@@ -96,6 +97,26 @@ struct SavedDc {
     std::array<Object*, 5> objects() const { return {bitmap, pen, brush, font, palette}; }
 };
 
+// Map mode, extents, world transform, fill and mix modes and the path of a
+// context (GdiPaths.h).
+struct PathState {
+    int mapMode = 1;
+    SIZE windowExt{1, 1};
+    SIZE viewportExt{1, 1};
+    int graphicsMode = 1;
+    // eM11, eM12, eM21, eM22, eDx, eDy.
+    double world[6] = {1, 0, 0, 1, 0, 0};
+    int polyFillMode = 1;
+    int rop2 = 13;
+    UINT textAlign = 0;
+    int stretchMode = 1;
+    // The figures of the path being made or made, in device coordinates.
+    bool inPath = false;
+    bool hasPath = false;
+    std::vector<std::vector<POINT>> figures;
+    std::vector<bool> closed;
+};
+
 struct Dc : Object {
     Dc() : Object(Kind::Dc) {}
     ~Dc() override;
@@ -126,6 +147,11 @@ struct Dc : Object {
     bool hasSystemClip = false;
     std::vector<RECT> systemClip;
     std::vector<SavedDc> saved;
+    // A printer's context records its calls (GdiRecorder.h); owned by the
+    // print system's layer, told of DeleteDC.
+    DcRecorder* recorder = nullptr;
+    // The settings of GdiPaths.h.
+    PathState paths;
 };
 
 // Handle registry: any thread.

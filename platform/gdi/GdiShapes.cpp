@@ -8,6 +8,7 @@
 
 #include "platform/gdi/GdiColourDc.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/GdiRecorder.h"
 
 using namespace vplat::gdi;
 
@@ -180,15 +181,23 @@ BOOL drawBox(HDC hdc, int left, int top, int right, int bottom, MakeShape make) 
 }  // namespace
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+    if (DcRecorder* r = recorderOf(hdc))
+        return r->shape(kEmrRectangle, RECT{left, top, right, bottom}, SIZE{0, 0}), TRUE;
     return drawBox(hdc, left, top, right, bottom, rectangleShape);
 }
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+    if (DcRecorder* r = recorderOf(hdc))
+        return r->shape(kEmrEllipse, RECT{left, top, right, bottom}, SIZE{0, 0}), TRUE;
     return drawBox(hdc, left, top, right, bottom, ellipseShape);
 }
 
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int cornerWidth,
                int cornerHeight) {
+    if (DcRecorder* r = recorderOf(hdc))
+        return r->shape(kEmrRoundRect, RECT{left, top, right, bottom},
+                        SIZE{cornerWidth, cornerHeight}),
+               TRUE;
     return drawBox(hdc, left, top, right, bottom, [=](int l, int t, int r, int b) {
         return roundRectShape(l, t, r, b, cornerWidth, cornerHeight);
     });

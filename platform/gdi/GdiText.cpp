@@ -21,6 +21,7 @@
 
 #include "platform/gdi/GdiColourDc.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/GdiRecorder.h"
 #include "platform/win32/Gbk.h"
 #include "platform/win32/LastError.h"
 
@@ -477,6 +478,8 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR text, int count) {
     Dc* dc = dcFrom(hdc);
     if (!dc || !dc->bitmap)
         return FALSE;
+    if (dc->recorder)
+        return text && count >= 0 ? (dc->recorder->text(*dc, x, y, text, count), TRUE) : FALSE;
     const FontRealization* fr = currentFont(*dc);
     Layout layout;
     if (!fr || !layOut(*fr, text, count, layout))

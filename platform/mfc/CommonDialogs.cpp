@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/mfc/DialogManager.h"
 #include "platform/mfc/Hooks.h"
 #include "platform/win32/Gbk.h"
 
@@ -22,6 +23,48 @@ int safeButton(UINT type) {
         IDCANCEL,  // MB_RETRYCANCEL
     };
     return kSafe[std::min<UINT>(type & MB_TYPEMASK, 5)];
+}
+
+// The height of the frame's standard controls, above the template area.
+constexpr int kFrameStandardHeight = 62;
+
+std::vector<std::string> filterTypeNames(const std::string& filter) {
+    std::vector<std::string> names;
+    size_t start = 0;
+    for (int part = 0; start < filter.size(); ++part) {
+        const size_t bar = filter.find('|', start);
+        const std::string piece =
+            filter.substr(start, bar == std::string::npos ? bar : bar - start);
+        if (piece.empty())
+            break;
+        if (part % 2 == 0)
+            names.push_back(piece);
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+    }
+    return names;
+}
+
+// The frame around a file dialog's template: the platform's standard
+// controls, with room below them for the template.
+vplat::mfc::DialogTemplate fileDialogFrame(const vplat::mfc::FileDialogRequest& req,
+                                           const vplat::mfc::DialogTemplate& child) {
+    vplat::mfc::DialogTemplate t;
+    t.caption = !req.title.empty() ? req.title : req.open ? "打开" : "另存为";
+    t.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    t.cx = std::max(280, child.cx);
+    t.cy = kFrameStandardHeight + child.cy;
+    t.items = {
+        {"Static", -1, "文件名(&N):", SS_LEFT, 7, 9, 56, 10},
+        {"Edit", edt1, req.fileName, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 66, 7, 150, 13},
+        {"Static", -1, req.open ? "文件类型(&T):" : "保存类型(&T):", SS_LEFT, 7, 27, 56, 10},
+        {"ComboBox", cmb1, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 66, 25, 150, 100},
+        {"Button", IDOK, req.open ? "打开(&O)" : "保存(&S)", BS_DEFPUSHBUTTON | WS_TABSTOP, 223, 7,
+         50, 14},
+        {"Button", IDCANCEL, "取消", BS_PUSHBUTTON | WS_TABSTOP, 223, 25, 50, 14},
+    };
+    return t;
 }
 
 }  // namespace
@@ -76,7 +119,14 @@ int CFileDialog::DoModal() {
     req.fileName = m_fileName.str();
     req.flags = m_ofn.Flags;
     req.filterIndex = static_cast<int>(m_ofn.nFilterIndex);
-    if (!hook(req) || req.chosen.empty())
+    bool chose = false;
+    if ((m_ofn.Flags & OFN_ENABLETEMPLATE) && m_ofn.lpTemplateName) {
+        if (runTemplateDialog(req, &chose) < 0)
+            return -1;
+    } else {
+        chose = hook(req);
+    }
+    if (!chose || req.chosen.empty())
         return IDCANCEL;
     for (std::string& path : req.chosen) {
         // A save dialog adds the default extension to a name without one.
@@ -92,6 +142,57 @@ int CFileDialog::DoModal() {
     }
     m_ofn.nFilterIndex = static_cast<DWORD>(req.filterIndex);
     return IDOK;
+}
+
+int CFileDialog::runTemplateDialog(vplat::mfc::FileDialogRequest& req, bool* chose) {
+    const auto* child = IS_INTRESOURCE(m_ofn.lpTemplateName)
+                            ? vplat::mfc::findDialog(static_cast<UINT>(
+                                  reinterpret_cast<uintptr_t>(m_ofn.lpTemplateName)))
+                            : nullptr;
+    if (!child)
+        return -1;
+    HWND owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
+    if (owner)
+        owner = ::GetAncestor(owner, GA_ROOT);
+    CDialog frame;
+    HWND frameWnd =
+        vplat::mfc::createDialogWindow(&frame, fileDialogFrame(req, *child), owner, false);
+    if (!frameWnd)
+        return -1;
+    for (const std::string& name : filterTypeNames(req.filter))
+        ::SendMessageA(::GetDlgItem(frameWnd, cmb1), CB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>(name.c_str()));
+    const int firstIndex = req.filterIndex;
+    ::SendMessageA(::GetDlgItem(frameWnd, cmb1), CB_SETCURSEL, static_cast<WPARAM>(firstIndex - 1),
+                   0);
+    m_nIDTemplate = child->id;
+    if (!vplat::mfc::createDialogWindow(this, *child, frameWnd, true)) {
+        frame.DestroyWindow();
+        return -1;
+    }
+    int baseX = 0, baseY = 0;
+    vplat::mfc::dialogBaseUnits(vplat::mfc::dialogFont(frameWnd), &baseX, &baseY);
+    ::SetWindowPos(m_hWnd, nullptr, 0, kFrameStandardHeight * baseY / 8, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER);
+    ::SendMessageA(m_hWnd, WM_INITDIALOG, 0, 0);
+    if (m_hWnd)
+        ::ShowWindow(m_hWnd, SW_SHOW);
+    ::ShowWindow(frameWnd, SW_SHOW);
+    req.dialog = frameWnd;
+    *chose = vplat::mfc::fileDialogHook()(req);
+    if (*chose && m_hWnd) {
+        if (!req.chosen.empty())
+            ::SetWindowTextA(::GetDlgItem(frameWnd, edt1), req.chosen.front().c_str());
+        if (req.filterIndex != firstIndex) {
+            ::SendMessageA(::GetDlgItem(frameWnd, cmb1), CB_SETCURSEL,
+                           static_cast<WPARAM>(req.filterIndex - 1), 0);
+            OnTypeChange();
+        }
+    }
+    if (m_hWnd)
+        DestroyWindow();
+    frame.DestroyWindow();
+    return 0;
 }
 
 CString CFileDialog::GetPathName() const {

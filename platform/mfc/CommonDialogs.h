@@ -7,10 +7,13 @@
 
 #include "platform/mfc/Dialog.h"
 #include "platform/mfc/Document.h"
+#include "platform/mfc/Hooks.h"
 
 #define OFN_READONLY 0x00000001
 #define OFN_OVERWRITEPROMPT 0x00000002
 #define OFN_HIDEREADONLY 0x00000004
+#define OFN_ENABLEHOOK 0x00000020
+#define OFN_ENABLETEMPLATE 0x00000040
 #define OFN_NOCHANGEDIR 0x00000008
 #define OFN_ALLOWMULTISELECT 0x00000200
 #define OFN_PATHMUSTEXIST 0x00000800
@@ -28,7 +31,16 @@ struct OPENFILENAMEA {
     LPCSTR lpstrTitle;
     DWORD Flags;
     LPCSTR lpstrDefExt;
+    // With OFN_ENABLETEMPLATE, the child dialog added below the standard
+    // controls (MAKEINTRESOURCE of a template id).
+    HINSTANCE hInstance;
+    LPCSTR lpTemplateName;
 };
+
+// The standard controls of a file dialog's frame, as the platform numbers
+// them: the file-type box and the file-name field.
+#define cmb1 0x0470
+#define edt1 0x0480
 
 class CFileDialog : public CDialog {
     DECLARE_DYNAMIC(CFileDialog)
@@ -37,7 +49,11 @@ class CFileDialog : public CDialog {
     CFileDialog(BOOL openFileDialog, LPCSTR defaultExt = nullptr, LPCSTR fileName = nullptr,
                 DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCSTR filter = nullptr,
                 CWnd* parent = nullptr);
-    // IDOK with the chosen file(s), IDCANCEL.
+    // IDOK with the chosen file(s), IDCANCEL. With OFN_ENABLETEMPLATE the
+    // dialog is a window while the user answers: a frame with the standard
+    // controls (IDOK, IDCANCEL, edt1, cmb1) and, below them, this object as
+    // the template's child dialog, initialised by OnInitDialog; the user's
+    // type is then shown in cmb1 and OnTypeChange told before both close.
     int DoModal() override;
 
     CString GetPathName() const;
@@ -51,7 +67,12 @@ class CFileDialog : public CDialog {
 
     OPENFILENAMEA m_ofn{};
 
+  protected:
+    // The user picked another file type (cmb1 shows it).
+    virtual void OnTypeChange() {}
+
   private:
+    int runTemplateDialog(vplat::mfc::FileDialogRequest& req, bool* chose);
     BOOL m_bOpenFileDialog;
     CString m_defaultExt;
     CString m_fileName;

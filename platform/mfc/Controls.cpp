@@ -462,17 +462,6 @@ BOOL CListCtrl::EnsureVisible(int item, BOOL partialOk) {
     return send<BOOL>(this, LVM_ENSUREVISIBLE, static_cast<WPARAM>(item), partialOk);
 }
 
-CImageList* CListCtrl::SetImageList(CImageList* images, int kind) {
-    return reinterpret_cast<CImageList*>(::SendMessageA(m_hWnd, LVM_SETIMAGELIST,
-                                                        static_cast<WPARAM>(kind),
-                                                        reinterpret_cast<LPARAM>(images)));
-}
-
-CImageList* CListCtrl::GetImageList(int kind) const {
-    return reinterpret_cast<CImageList*>(
-        ::SendMessageA(m_hWnd, LVM_GETIMAGELIST, static_cast<WPARAM>(kind), 0));
-}
-
 BOOL CListCtrl::SetColumnOrderArray(int count, const int* order) {
     return send<BOOL>(this, LVM_SETCOLUMNORDERARRAY, static_cast<WPARAM>(count),
                       reinterpret_cast<LPARAM>(order));
@@ -633,12 +622,6 @@ BOOL CTreeCtrl::ItemHasChildren(HTREEITEM item) const {
 BOOL CTreeCtrl::SortChildren(HTREEITEM item) {
     return send<BOOL>(this, TVM_SORTCHILDREN, 0, reinterpret_cast<LPARAM>(item));
 }
-CImageList* CTreeCtrl::SetImageList(CImageList* images, int kind) {
-    return reinterpret_cast<CImageList*>(::SendMessageA(m_hWnd, TVM_SETIMAGELIST,
-                                                        static_cast<WPARAM>(kind),
-                                                        reinterpret_cast<LPARAM>(images)));
-}
-
 BOOL CTreeCtrl::EnsureVisible(HTREEITEM item) {
     return send<BOOL>(this, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
 }

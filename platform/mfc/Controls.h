@@ -151,10 +151,12 @@ class CListCtrl : public CWnd {
     DWORD SetExtendedStyle(DWORD exStyle);
     DWORD GetExtendedStyle() const;
     BOOL EnsureVisible(int item, BOOL partialOk);
-    // The list keeps the pointer (LVSIL_NORMAL, LVSIL_SMALL, LVSIL_STATE);
-    // report rows show their small image. The previous list of the kind.
-    CImageList* SetImageList(CImageList* images, int kind);
-    CImageList* GetImageList(int kind) const;
+    // The list paints its images from it (LVSIL_NORMAL, _SMALL, _STATE);
+    // the caller keeps it alive while the control lives. The previous one.
+    CImageList* SetImageList(CImageList* images, int which) {
+        return reinterpret_cast<CImageList*>(SendMessage(
+            LVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(images)));
+    }
     // The display order of the columns (header dragging changes it).
     BOOL SetColumnOrderArray(int count, const int* order);
     BOOL GetColumnOrderArray(int* order, int count = -1) const;
@@ -195,8 +197,12 @@ class CTreeCtrl : public CWnd {
     BOOL EnsureVisible(HTREEITEM item);
     BOOL GetItem(TVITEMA* item) const;
     BOOL SetItem(TVITEMA* item);
-    // The tree keeps the pointer; items show their image before the text.
-    CImageList* SetImageList(CImageList* images, int kind);
+    // The tree paints each item's image from it (TVSIL_NORMAL); the caller
+    // keeps it alive while the control lives. The previous one.
+    CImageList* SetImageList(CImageList* images, int which) {
+        return reinterpret_cast<CImageList*>(SendMessage(
+            TVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(images)));
+    }
 };
 
 class CTabCtrl : public CWnd {

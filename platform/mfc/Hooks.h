@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/Gdi.h"
 #include "platform/win32/Types.h"
 
 class CWnd;
@@ -39,10 +40,26 @@ struct FileDialogRequest {
     // OFN_ALLOWMULTISELECT.
     std::vector<std::string> chosen;
     int filterIndex = 1;
+    // The dialog's frame while the user answers, when the program added a
+    // template to it (its child dialog holds the template's controls);
+    // nullptr otherwise.
+    HWND dialog = nullptr;
 };
 // True when the user chose (request.chosen filled), false for Cancel.
 using FileDialogHook = std::function<bool(FileDialogRequest&)>;
 FileDialogHook setFileDialogHook(FileDialogHook hook);
+
+struct FontDialogRequest {
+    DWORD flags = 0;  // CF_*
+    // The font the dialog opens with; none unless CF_INITTOLOGFONTSTRUCT.
+    bool hasInitial = false;
+    LOGFONTA initial{};
+    // The answer: the font the user chose.
+    LOGFONTA chosen{};
+};
+// True when the user chose (request.chosen filled), false for Cancel.
+using FontDialogHook = std::function<bool(FontDialogRequest&)>;
+FontDialogHook setFontDialogHook(FontDialogHook hook);
 
 // Called whenever the modal loop of a dialog has nothing left to handle,
 // with the dialog; the first call comes once the dialog is shown.
@@ -52,6 +69,7 @@ ModalIdleHook setModalIdleHook(ModalIdleHook hook);
 // For the layer itself.
 MessageBoxHook messageBoxHook();
 FileDialogHook fileDialogHook();
+FontDialogHook fontDialogHook();
 ModalIdleHook modalIdleHook();
 
 }  // namespace vplat::mfc

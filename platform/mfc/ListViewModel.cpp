@@ -32,8 +32,8 @@ struct ListViewState : ControlState {
     std::vector<Item> items;
     DWORD exStyle = 0;
     int top = 0;
-    CImageList* images[3] = {nullptr, nullptr, nullptr};  // normal, small, state
-    std::vector<int> order;                               // empty: as inserted
+    const CImageList* images[3] = {};  // LVSIL_NORMAL, LVSIL_SMALL, LVSIL_STATE
+    std::vector<int> order;             // the header's order; empty: as inserted
 };
 
 constexpr int kRowHeight = 17;
@@ -154,6 +154,22 @@ LRESULT customDraw(HWND h, NMLVCUSTOMDRAW& nm, DWORD stage, int item, int sub) {
     return notifyParent(h, NM_CUSTOMDRAW, &nm.nmcd.hdr);
 }
 
+// The state image (its 1-based index in the state bits) and the small image
+// at the left of the row's first cell; the x where its text starts.
+int paintItemImages(HDC dc, const ListViewState& st, const Item& it, int x, int y) {
+    if (const CImageList* state = st.images[LVSIL_STATE]) {
+        const int index = static_cast<int>((it.state & LVIS_STATEIMAGEMASK) >> 12);
+        if (index > 0)
+            state->Draw(dc, index - 1, x, y + (kRowHeight - state->ImageHeight()) / 2);
+        x += state->ImageWidth();
+    }
+    if (const CImageList* small = st.images[LVSIL_SMALL]) {
+        small->Draw(dc, it.image, x, y + (kRowHeight - small->ImageHeight()) / 2);
+        x += small->ImageWidth();
+    }
+    return x;
+}
+
 // The columns in the order the header shows them.
 std::vector<size_t> displayOrder(const ListViewState& st) {
     std::vector<size_t> shown;
@@ -167,9 +183,10 @@ std::vector<size_t> displayOrder(const ListViewState& st) {
 bool isPermutation(const int* order, size_t n) {
     std::vector<bool> seen(n, false);
     for (size_t i = 0; i < n; ++i) {
-        if (order[i] < 0 || static_cast<size_t>(order[i]) >= n || seen[static_cast<size_t>(order[i])])
+        const auto c = static_cast<size_t>(order[i]);
+        if (order[i] < 0 || c >= n || seen[c])
             return false;
-        seen[static_cast<size_t>(order[i])] = true;
+        seen[c] = true;
     }
     return true;
 }
@@ -180,7 +197,6 @@ void paintList(HWND h, const ListViewState& st) {
     if (!dc)
         return;
     const std::vector<size_t> shown = displayOrder(st);
-    const CImageList* small = st.images[LVSIL_SMALL];
     int x = 0;
     for (size_t ci : shown) {
         const Column& c = st.columns[ci];
@@ -217,11 +233,7 @@ void paintList(HWND h, const ListViewState& st) {
                 customDraw(h, nm, CDDS_ITEMPREPAINT | CDDS_SUBITEM, i, static_cast<int>(c));
             if (!sel && nm.clrTextBk != CLR_DEFAULT)
                 fillSolid(dc, nm.nmcd.rc, nm.clrTextBk);
-            int textX = cx + 4;
-            if (c == 0 && small) {
-                small->Draw(dc, it.image, cx + 2, y + (kRowHeight - small->GetImageHeight()) / 2);
-                textX += small->GetImageWidth() + 2;
-            }
+            const int textX = c == 0 ? paintItemImages(dc, st, it, cx + 2, y) + 2 : cx + 4;
             if (c < it.texts.size())
                 textLine(dc, textX, y + 2, it.texts[c], sel ? kWindowColour : nm.clrText);
             cx += w;
@@ -315,6 +327,9 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!in || in->iSubItem != 0)
                 return -1;
             Item it;
+            // Room for every column's text at once: filling a row sets them
+            // one after the other.
+            it.texts.reserve(std::max<size_t>(st->columns.size(), 1));
             if ((in->mask & LVIF_TEXT) && in->pszText && in->pszText != LPSTR_TEXTCALLBACKA)
                 textSlot(it, 0) = in->pszText;
             if (in->mask & LVIF_PARAM)
@@ -479,18 +494,6 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case LVM_GETTOPINDEX:
             return st->top;
-        case LVM_SETIMAGELIST:
-        case LVM_GETIMAGELIST: {
-            if (wParam > LVSIL_STATE)
-                return 0;
-            CImageList*& slot = st->images[wParam];
-            CImageList* old = slot;
-            if (msg == LVM_SETIMAGELIST) {
-                slot = reinterpret_cast<CImageList*>(lParam);
-                ::InvalidateRect(hwnd, nullptr, TRUE);
-            }
-            return reinterpret_cast<LRESULT>(old);
-        }
         case LVM_SETCOLUMNORDERARRAY: {
             const auto* order = reinterpret_cast<const int*>(lParam);
             if (!order || wParam != st->columns.size() || !isPermutation(order, wParam))
@@ -506,6 +509,17 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 return FALSE;
             for (size_t i = 0; i < shown.size(); ++i) order[i] = static_cast<int>(shown[i]);
             return TRUE;
+        }
+        case LVM_SETIMAGELIST:
+        case LVM_GETIMAGELIST: {
+            if (wParam > LVSIL_STATE)
+                return 0;
+            const CImageList* old = st->images[wParam];
+            if (msg == LVM_SETIMAGELIST) {
+                st->images[wParam] = reinterpret_cast<const CImageList*>(lParam);
+                ::InvalidateRect(hwnd, nullptr, TRUE);
+            }
+            return reinterpret_cast<LRESULT>(old);
         }
         case LVM_SETBKCOLOR:
         case LVM_SETTEXTCOLOR:

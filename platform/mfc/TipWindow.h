@@ -1,42 +1,48 @@
-// The toolkit's tip window: a small pop-up with a title and a text, shown
-// at a point of the screen and hidden again after a time on the clock (a
-// window timer) or when asked. Window thread.
+// The toolkit's tip window: a small pop-up with a bold title above lines of
+// text, shown at once with its top left at a point and hidden after its time
+// on the clock (or when hidden or shown anew). Window thread only.
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "platform/mfc/GdiClasses.h"
 #include "platform/mfc/Wnd.h"
 
 class CXTTipWindow : public CWnd {
-    DECLARE_DYNAMIC(CXTTipWindow)
   public:
     CXTTipWindow() = default;
-    // Made hidden, owned by the parent.
-    BOOL Create(CWnd* parent);
-    // Texts in GBK; "\n" in the text breaks the line.
-    void SetTipText(LPCSTR title, LPCSTR text, BOOL redraw = FALSE);
-    void SetMargins(const CSize& margins) { m_margins = margins; }
-    void SetLineSpace(int space) { m_lineSpace = space; }
-    // Shows the tip with its top left at the point (screen coordinates);
-    // style is the toolkit's tip style, delay the ms before it shows (this
-    // model shows at once), elapse the ms it stays (0: until hidden).
-    BOOL ShowTipWindow(const CPoint& point, DWORD style = 0, UINT delay = 0, UINT elapse = 5000);
-    void HideTipWindow();
+    ~CXTTipWindow() override;
 
-    const std::string& GetTitleForTesting() const { return m_title; }
-    const std::string& GetTextForTesting() const { return m_text; }
-    DWORD GetStyleForTesting() const { return m_style; }
+    // The pop-up, hidden, owned by the parent.
+    BOOL Create(CWnd* parent);
+    // Pixels between the border and the text.
+    void SetMargins(CSize margins) { m_margins = margins; }
+    // Pixels between two lines.
+    void SetLineSpace(int pixels) { m_lineSpace = pixels; }
+    // Line feeds in the text break its lines.
+    void SetTipText(LPCSTR title, LPCSTR text);
+    // Shows the tip at the screen point, sized to its text, for elapseMs.
+    void ShowTipWindow(CPoint screenPoint, UINT elapseMs);
+    void HideTipWindow();
+    BOOL IsTipShown() const;
+    CString GetTitle() const { return CString(m_title.c_str()); }
+    // The lines below the title.
+    const std::vector<std::string>& GetLines() const { return m_lines; }
 
   protected:
-    void OnTimer(UINT_PTR id);
     void OnPaint();
-    CSize textSize();
+    void OnTimer(UINT_PTR id);
+    BOOL OnEraseBkgnd(CDC* dc);
+    void PostNcDestroy() override {}
     DECLARE_MESSAGE_MAP()
 
   private:
+    CSize Measure();
+
     std::string m_title;
-    std::string m_text;
-    CSize m_margins{1, 1};
-    int m_lineSpace = 1;
-    DWORD m_style = 0;
+    std::vector<std::string> m_lines;
+    CSize m_margins{0, 0};
+    int m_lineSpace = 0;
+    CFont m_boldFont;
 };

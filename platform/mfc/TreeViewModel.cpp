@@ -31,7 +31,7 @@ struct TreeState : ControlState {
     std::vector<uintptr_t> roots;
     uintptr_t next = 0x100;
     uintptr_t selected = 0;
-    CImageList* images = nullptr;
+    const CImageList* images = nullptr;
 };
 
 constexpr int kRowHeight = 16;
@@ -318,8 +318,8 @@ LRESULT treeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case TVM_SETIMAGELIST: {
             if (wParam != TVSIL_NORMAL)
                 return 0;
-            CImageList* old = st->images;
-            st->images = reinterpret_cast<CImageList*>(lParam);
+            const CImageList* old = st->images;
+            st->images = reinterpret_cast<const CImageList*>(lParam);
             ::InvalidateRect(hwnd, nullptr, TRUE);
             return reinterpret_cast<LRESULT>(old);
         }
@@ -383,8 +383,9 @@ LRESULT treeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 const bool sel = h == st->selected;
                 int x = 4 + depth * 16;
                 if (st->images) {
-                    st->images->Draw(p.dc(), sel ? n.selectedImage : n.image, x, y);
-                    x += st->images->GetImageWidth() + 3;
+                    st->images->Draw(p.dc(), sel ? n.selectedImage : n.image, x,
+                                     y + (kRowHeight - st->images->ImageHeight()) / 2);
+                    x += st->images->ImageWidth() + 3;
                 }
                 if (sel)
                     fillSolid(p.dc(),

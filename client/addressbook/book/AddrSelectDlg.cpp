@@ -322,7 +322,7 @@ void CAddrSelectDlg::OnFileFocus() {
     m_tip.SetMargins(CSize(1, 1));
     m_tip.SetLineSpace(1);
     m_tip.SetTipText(help->getTitle("help/sendfaxfromfile").c_str(), text.c_str());
-    m_tip.ShowTipWindow(CPoint(r.left - 5, r.bottom + 5), 6, 0, 5000);
+    m_tip.ShowTipWindow(CPoint(r.left - 5, r.bottom + 5), 5000);
 }
 
 void CAddrSelectDlg::OnSearchFieldFocus() {

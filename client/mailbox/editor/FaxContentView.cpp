@@ -29,7 +29,7 @@ ON_UPDATE_COMMAND_UI(ID_PREVIEW_ROTATE_RIGHT, OnUpdateRotate)
 ON_UPDATE_COMMAND_UI(ID_PREVIEW_ROTATE_LEFT, OnUpdateRotate)
 END_MESSAGE_MAP()
 
-CFaxContentView::CFaxContentView() : CFaxPageView(FaxPagePolicy{1.25, true}) {}
+CFaxContentView::CFaxContentView() : CFaxPageView(FaxPagePolicy{1.25, true, 3}) {}
 
 CFaxContentView::~CFaxContentView() = default;
 

@@ -49,6 +49,7 @@ void CFaxPageView::ToggleCropMode() {
 
 void CFaxPageView::SetCropRect(const CRect& rect) {
     m_cropRect = rect;
+    Invalidate(TRUE);
 }
 
 bool CFaxPageView::CropToRect() {

@@ -36,6 +36,9 @@ class CFaxView : public CFaxPageView, public ComposePageView {
     void OnUndo() { Undo(); }
     void OnCrop() { ToggleCropMode(); }
     void OnUpdateCrop(CCmdUI* ui);
+    void OnText() { ToggleTextMode(); }
+    void OnUpdateText(CCmdUI* ui);
+    void OnUpdateSeal(CCmdUI* ui);
     void OnSave() { SaveCommand(); }
     void OnUpdatePrevPage(CCmdUI* ui);
     void OnUpdateNextPage(CCmdUI* ui);

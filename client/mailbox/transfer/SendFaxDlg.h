@@ -75,8 +75,12 @@ class CSendFaxDlg : public CDialog, public ClientEventListener {
     bool ReadAccount(const std::string& accountPath);
     // Index of the first outbox fax without the pending mark, or -1.
     int CurrentFaxIndex();
+    // The current fax's element path, "" when it left the outbox.
     std::string CurrentFaxPath();
     int UploadAttachFiles();
+    // Picks the first outbox fax not waiting for confirmation and reads it.
+    bool ReadFirstFax();
+    void RemoveCurrentFax();
     int QueueUpload(const std::string& path);
     void clearAttachFileListTask(int taskId);
     bool AllUploadsDone() const;
@@ -121,7 +125,7 @@ class CSendFaxDlg : public CDialog, public ClientEventListener {
     std::vector<std::string> m_paths;
     // One per attachment, then the batch file's; -1 means done.
     std::vector<int> m_uploadIds;
-    int m_faxIndex = -1;
+    // The current fax's CreateTime: its identity in the outbox.
     std::string m_faxCreateTime;
     bool m_commandSent = false;
     bool m_ending = false;

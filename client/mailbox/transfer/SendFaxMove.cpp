@@ -4,18 +4,12 @@
 #include "client/mailbox/store/FaxRecords.h"
 #include "client/mailbox/store/FaxTask.h"
 #include "client/mailbox/transfer/SendFaxDlg.h"
+#include "client/mailbox/transfer/SendFaxSettle.h"
 #include "client/shell/AccountHelp.h"
 #include "client/shell/Drelo1App.h"
 #include "foundation/core/Event.h"
 #include "foundation/core/Log.h"
 #include "platform/win32/Gbk.h"
-
-namespace {
-
-// Serves only the move into the sent folder.
-std::mutex g_sentMoveLock;
-
-}  // namespace
 
 void CSendFaxDlg::OnSendFaxAnswer(MCP::Event& event) {
     if (!m_commandSent)
@@ -46,9 +40,15 @@ void CSendFaxDlg::NextOrEnd() {
 }
 
 int CSendFaxDlg::MoveToSentBox() {
-    std::lock_guard<std::mutex> guard(g_sentMoveLock);
+    std::lock_guard<std::mutex> guard(transfer::sentMoveLock());
+    const std::string fax = CurrentFaxPath();
+    if (fax.empty()) {
+        // Its send result came first and moved it.
+        cpLog(LOG_INFO, "sent fax %s is in the sent folder already", m_faxCreateTime.c_str());
+        return 1;
+    }
     FaxRecords records(*CAccountHelp::getInstance());
-    std::unique_ptr<CFaxMoveTask> task = records.collectMove(CurrentFaxPath(), "overbox");
+    std::unique_ptr<CFaxMoveTask> task = records.collectMove(fax, "overbox");
     if (!task)
         return 0;
     theApp.addTask(task.release());

@@ -13,6 +13,7 @@
 #include "client/shell/SysConfig.h"
 #include "foundation/core/Event.h"
 #include "foundation/core/Log.h"
+#include "foundation/core/VMutex.h"
 #include "foundation/link/AgentHelp.h"
 #include "platform/win32/Gbk.h"
 #include "platform/win32/Paths.h"
@@ -49,34 +50,25 @@ int CSendFaxDlg::CurrentFaxIndex() {
 }
 
 std::string CSendFaxDlg::CurrentFaxPath() {
-    return outboxPath() + "/Fax[" + std::to_string(m_faxIndex) + "]";
+    // Found by CreateTime: other windows and settled send results may remove
+    // outbox faxes in front of ours while it is being sent.
+    FaxRecords records(*CAccountHelp::getInstance());
+    const std::string outbox = outboxPath();
+    const int index =
+        m_faxCreateTime.empty() ? -1 : records.findByCreateTime(outbox, m_faxCreateTime);
+    return index < 0 ? std::string() : outbox + "/Fax[" + std::to_string(index) + "]";
 }
 
 int CSendFaxDlg::UploadAttachFiles() {
-    CAccountHelp* store = CAccountHelp::getInstance();
     SetStatus("正在发送传真附件... ...");
     m_commandSent = false;
     m_uploadIds.clear();
     m_paths.clear();
-    if (store->getOutBoxFaxCount() == 0) {
-        store->deleteOutBoxFax(0);
+    m_faxCreateTime.clear();
+    if (!ReadFirstFax())
         return 0;
-    }
-    // Faxes waiting for the server's confirmation are left alone.
-    m_faxIndex = CurrentFaxIndex();
-    if (m_faxIndex < 0)
-        return 0;
-    ++m_begun;
-    DrawProgressLine();
-    SetStatus("正在发送传真文件... ...");
-    FaxRecords records(*store);
-    if (!records.checkedRecordNames(CurrentFaxPath()))
-        return 0;
-    store->getOutBoxFax(m_faxIndex, &m_batch, &m_recipients, &m_paths);
-    cpLog(LOG_DEBUG, "FaxNum=<%s> ,bachMode=<%d> attachFileNum=<%d>  ", m_recipients.c_str(),
-          m_batch, static_cast<int>(m_paths.size()));
     if (m_paths.empty()) {
-        store->deleteOutBoxFax(m_faxIndex);
+        RemoveCurrentFax();
         return 0;
     }
     m_uploadIds.assign(m_paths.size() + 1, -1);
@@ -99,10 +91,45 @@ int CSendFaxDlg::UploadAttachFiles() {
         queued = true;
     }
     if (!queued) {
-        store->deleteOutBoxFax(m_faxIndex);
+        RemoveCurrentFax();
         return 0;
     }
     return 1;
+}
+
+bool CSendFaxDlg::ReadFirstFax() {
+    CAccountHelp* store = CAccountHelp::getInstance();
+    // Held while the fax is picked by its index and read.
+    VLock lock(store->lock());
+    if (store->getOutBoxFaxCount() == 0) {
+        store->deleteOutBoxFax(0);
+        return false;
+    }
+    // Faxes waiting for the server's confirmation are left alone.
+    const int index = CurrentFaxIndex();
+    if (index < 0)
+        return false;
+    ++m_begun;
+    DrawProgressLine();
+    SetStatus("正在发送传真文件... ...");
+    const std::string fax = outboxPath() + "/Fax[" + std::to_string(index) + "]";
+    FaxRecords records(*store);
+    if (!records.checkedRecordNames(fax))
+        return false;
+    store->readAttrString(fax.c_str(), "CreateTime", m_faxCreateTime);
+    store->getOutBoxFax(index, &m_batch, &m_recipients, &m_paths);
+    cpLog(LOG_DEBUG, "FaxNum=<%s> ,bachMode=<%d> attachFileNum=<%d>  ", m_recipients.c_str(),
+          m_batch, static_cast<int>(m_paths.size()));
+    return true;
+}
+
+void CSendFaxDlg::RemoveCurrentFax() {
+    CAccountHelp* store = CAccountHelp::getInstance();
+    VLock lock(store->lock());
+    FaxRecords records(*store);
+    const int index = records.findByCreateTime(outboxPath(), m_faxCreateTime);
+    if (index >= 0)
+        store->deleteOutBoxFax(index);
 }
 
 void CSendFaxDlg::clearAttachFileListTask(int taskId) {
@@ -139,7 +166,10 @@ int CSendFaxDlg::SendFirstFax() {
 
 void CSendFaxDlg::MarkPending(bool pending) {
     CAccountHelp* store = CAccountHelp::getInstance();
+    VLock lock(store->lock());
     const std::string fax = CurrentFaxPath();
+    if (fax.empty())
+        return;  // settled by its send result already
     if (!store->hasAttr(fax.c_str(), kPendingAttr))
         store->addAttr(fax.c_str(), kPendingAttr);
     store->setAttr(fax.c_str(), kPendingAttr, pending ? "1" : "0");
@@ -150,12 +180,13 @@ int CSendFaxDlg::SendFaxCommand() {
     SetStatus("正在发送传真请求... ...");
     CAccountHelp* store = CAccountHelp::getInstance();
     const std::string fax = CurrentFaxPath();
+    if (fax.empty())
+        return 0;  // removed from the outbox while its files went up
     auto text = [&](const char* name) {
         std::string value;
         store->readAttrString(fax.c_str(), name, value);
         return value;
     };
-    m_faxCreateTime = text("CreateTime");
     SysConfig* config = SysConfig::getInstance();
     const std::string edition = config->getName();
     AgentHelp* link = AgentHelp::getInstance();

@@ -21,9 +21,9 @@ vplat::mfc::DialogTemplate sendFaxDialog() {
     t.cy = 96;
     t.items = {
         {"Static", IDC_SEND_ICON, "", SS_ICON, 7, 7, 32, 32},
-        {"Static", IDC_SEND_LINE, "", SS_LEFT | SS_NOPREFIX, 46, 8, 187, 10},
-        {"Static", IDC_SEND_STATUS, "", SS_LEFT | SS_NOPREFIX, 46, 22, 187, 10},
-        {"Static", IDC_SEND_FILE, "", SS_LEFT | SS_NOPREFIX, 46, 36, 187, 10},
+        {"Static", IDC_SEND_LINE, "", SS_LEFT | SS_NOPREFIX, 56, 8, 177, 10},
+        {"Static", IDC_SEND_STATUS, "", SS_LEFT | SS_NOPREFIX, 56, 22, 177, 10},
+        {"Static", IDC_SEND_FILE, "", SS_LEFT | SS_NOPREFIX, 56, 36, 177, 10},
         {"msctls_progress32", IDC_SEND_PROGRESS, "", WS_BORDER, 7, 52, 226, 10},
         {"Button", IDC_SEND_CANCEL, "取消", BS_PUSHBUTTON | WS_TABSTOP, 183, 72, 50, 14},
     };
@@ -39,9 +39,9 @@ vplat::mfc::DialogTemplate rcvFaxDialog() {
     t.cy = 96;
     t.items = {
         {"Static", IDC_RCV_ICON, "", SS_ICON, 7, 7, 32, 32},
-        {"Static", IDC_RCV_LINE, "", SS_LEFT | SS_NOPREFIX, 46, 8, 187, 10},
-        {"Static", IDC_RCV_STATUS, "", SS_LEFT | SS_NOPREFIX, 46, 22, 187, 10},
-        {"Static", IDC_RCV_SPARE, "", SS_LEFT | SS_NOPREFIX, 46, 36, 187, 10},
+        {"Static", IDC_RCV_LINE, "", SS_LEFT | SS_NOPREFIX, 56, 8, 177, 10},
+        {"Static", IDC_RCV_STATUS, "", SS_LEFT | SS_NOPREFIX, 56, 22, 177, 10},
+        {"Static", IDC_RCV_SPARE, "", SS_LEFT | SS_NOPREFIX, 56, 36, 177, 10},
         {"msctls_progress32", IDC_RCV_PROGRESS, "", WS_BORDER, 7, 52, 226, 10},
         {"Button", IDCANCEL, "取消", BS_PUSHBUTTON | WS_TABSTOP, 183, 72, 50, 14},
     };

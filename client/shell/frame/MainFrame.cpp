@@ -128,6 +128,8 @@ CMainFrame::CMainFrame() : m_parts(std::make_unique<Parts>()) {
 CMainFrame::~CMainFrame() {
     // The body uses this object; it must be gone before the members are.
     kill();
+    // A window destroyed without its close still ends and frees its threads.
+    CloseUiThreads();
     if (CWinApp* app = AfxGetApp())
         app->WriteProfileInt("Settings", "Theme", m_theme);
     if (m_windowIcon)

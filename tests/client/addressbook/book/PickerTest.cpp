@@ -194,16 +194,16 @@ TEST_F(PickerTest, HelpRequestsReachTheHelpEngineWithThePickersTable) {
         // The import field's tip shows the help text below the field, for 5 s.
         driver->click(item(d, IDC_SEL_FILE));
         const CXTTipWindow& tip = dlg.tipForTesting();
-        EXPECT_TRUE(::IsWindowVisible(tip.GetSafeHwnd()));
-        EXPECT_EQ(tip.GetTitleForTesting(), "从文件导入");
-        EXPECT_EQ(tip.GetTextForTesting(), "每行一个号码\n号码后可跟名字");
+        EXPECT_TRUE(tip.IsTipShown());
+        EXPECT_EQ(std::string(tip.GetTitle()), "从文件导入");
+        EXPECT_EQ(tip.GetLines(), (std::vector<std::string>{"每行一个号码", "号码后可跟名字"}));
         RECT field{}, shown{};
         ::GetWindowRect(item(d, IDC_SEL_FILE), &field);
         ::GetWindowRect(tip.GetSafeHwnd(), &shown);
         EXPECT_EQ(shown.left, field.left - 5);
         EXPECT_EQ(shown.top, field.bottom + 5);
         driver->advance(5000);
-        EXPECT_FALSE(::IsWindowVisible(tip.GetSafeHwnd()));
+        EXPECT_FALSE(tip.IsTipShown());
         driver->click(item(d, IDCANCEL));
     });
     vplat::mfc::setHelpHook(nullptr);

@@ -1,6 +1,7 @@
 // The outbox sender against the fax server on loopback.
 #include <algorithm>
 
+#include "client/mailbox/store/FaxRecords.h"
 #include "client/mailbox/transfer/AdapterAddresses.h"
 #include "client/mailbox/transfer/SendFaxByEMailThread.h"
 #include "client/mailbox/transfer/SendFaxDlg.h"
@@ -9,6 +10,7 @@
 #include "foundation/core/Event.h"
 #include "platform/mfc/CommonControls.h"
 #include "tests/client/mailbox/transfer/TransferFixture.h"
+#include "tools/iconframes/IconFrames.h"
 
 namespace transfertest {
 namespace {
@@ -55,6 +57,21 @@ class SendFaxTest : public TransferTest {
         dialog.releaseUnshown();
         driver->pump();
     }
+    // A sender with nothing to send ends in its start, before any step.
+    void runSenderEndingAtStart() {
+        CSendFaxDlg dialog;
+        ASSERT_TRUE(CSendFaxDlg::claimSender());
+        dialog.DoModal();
+        dialog.releaseUnshown();
+        driver->pump();
+        EXPECT_TRUE(dialog.ended());
+    }
+    static bool hasUnmarkedFax() {
+        for (int i = 0; i < count("Account[0]/Folder[0]/Fax"); ++i)
+            if (outboxAttr(i, CSendFaxDlg::kPendingAttr) != "1")
+                return true;
+        return false;
+    }
     static std::string sentFax(int i) {
         return "Account[0]/Folder[1]/Fax[" + std::to_string(i) + "]";
     }
@@ -98,7 +115,19 @@ class SendFaxTest : public TransferTest {
         return m_uploads;
     }
     static std::string sendKey(const faxsrv::Command& c, const char* key) { return c.get(key); }
+    void reconnect() {
+        AgentHelp* link = AgentHelp::getInstance();
+        if (!link->isConnected())
+            ASSERT_TRUE(link->connect("127.0.0.1", server().port()));
+    }
 
+  public:
+    static bool hasDataFile(const std::string& relative) { return dataExists(relative); }
+    static std::string outboxAttr(int i, const char* name) {
+        return attr("Account[0]/Folder[0]/Fax[" + std::to_string(i) + "]", name);
+    }
+
+  protected:
     std::vector<std::string> m_uploads;
     std::mutex m_lock;
     std::vector<faxsrv::Command> m_held;
@@ -282,6 +311,25 @@ TEST_F(SendFaxTest, ASecondSenderOnlyRaisesTheTotalOfTheFirst) {
     EXPECT_EQ(count("Account[0]/Folder[1]/Fax"), 2);
 }
 
+TEST_F(SendFaxTest, TheIconRunsThroughTheFramesBesideTheProgram) {
+    writeOutbox({twoPages("20240101120000")});
+    holdSendFax();
+    runSender([&](CSendFaxDlg& dialog) {
+        HWND icon = ::GetDlgItem(dialog.m_hWnd, IDC_SEND_ICON);
+        ASSERT_TRUE(stepUntil([&] { return heldCount() == 1; }));
+        // Without the files the static keeps no icon.
+        EXPECT_EQ(::SendMessageA(icon, STM_GETICON, 0, 0), 0);
+        ASSERT_TRUE(iconframes::writeAll(programFile("resource")));
+        stepUntil([] { return false; }, 12);  // a tick of the icon timer
+        const LRESULT first = ::SendMessageA(icon, STM_GETICON, 0, 0);
+        EXPECT_NE(first, 0);
+        const std::string shot = programFile("sender.png");
+        EXPECT_TRUE(vplat::TestDriver::savePng(dialog.m_hWnd, shot));
+        answerHeld(0, "success");
+    });
+    std::filesystem::remove_all(programFile("resource"));
+}
+
 TEST_F(SendFaxTest, ARefusedSendKeepsTheFaxInTheOutbox) {
     writeOutbox({twoPages("20240101120000")});
     holdSendFax();
@@ -309,14 +357,129 @@ TEST_F(SendFaxTest, AFaxWithoutItsAnswerIsNotSentAgainByTheNextSender) {
               std::vector<std::string>{"服务器或是代理服务器出现异常，或是网络出现异常！"});
     ASSERT_EQ(CAccountHelp::getInstance()->reload(), 1);
     server().setCommandHandler(&faxsrv::FaxServer::defaultAnswer);
-    CSendFaxDlg again;
-    ASSERT_TRUE(CSendFaxDlg::claimSender());
-    again.DoModal();  // nothing to send: it ends at its start
-    again.releaseUnshown();
-    driver->pump();
+    runSenderEndingAtStart();  // nothing to send
     EXPECT_EQ(commands("sendfax").size(), 1u);
     EXPECT_EQ(count("Account[0]/Folder[0]/Fax"), 1);
 }
+
+// The server's send result for a fax (its "createtime" is the fax's).
+void fileSendResult(const std::string& createTime) {
+    MCP::Event result;
+    result.setString("event", "queryfax");
+    result.setString("result", "success");
+    result.setString("faxtype", "20");
+    result.setString("uid", ("R" + createTime).c_str());
+    result.setString("createtime", createTime.c_str());
+    result.setString("sendfaxflag", "1");
+    CAccountHelp::getInstance()->addInBox(&result);
+}
+
+TEST_F(SendFaxTest, ASendResultMovesAWaitingFaxEvenWhileTheNextIsBeingSent) {
+    OutboxFax waiting = twoPages("20240101115900");
+    waiting.waiting = true;
+    writeOutbox({waiting, twoPages("20240101120000"), twoPages("20240101120001")});
+    holdSendFax();
+    runSender([&](CSendFaxDlg&) {
+        ASSERT_TRUE(stepUntil([&] { return heldCount() == 1; }));
+        EXPECT_EQ(commands("sendfax")[0].get("createtime"), "20240101120000");
+        // A result for a fax that is not waiting changes nothing.
+        fileSendResult("20240101120001");
+        EXPECT_EQ(count("Account[0]/Folder[0]/Fax"), 3);
+        // The session files the waiting fax's result: it leaves the outbox
+        // in front of the fax being sent.
+        fileSendResult("20240101115900");
+        EXPECT_EQ(count("Account[0]/Folder[0]/Fax"), 2);
+        ASSERT_EQ(count("Account[0]/Folder[1]/Fax"), 1);
+        EXPECT_EQ(attr(sentFax(0), "CreateTime"), "20240101115900");
+        answerHeld(0, "success");
+        ASSERT_TRUE(stepUntil([&] { return heldCount() == 2; }));
+        answerHeld(1, "success");
+    });
+    EXPECT_EQ(commands("sendfax").size(), 2u);
+    EXPECT_EQ(count("Account[0]/Folder[0]/Fax"), 0);
+    ASSERT_EQ(count("Account[0]/Folder[1]/Fax"), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(attr(sentFax(i), "ReadFlag"), "1");
+    EXPECT_EQ(attr(sentFax(1), "CreateTime"), "20240101120000");
+    EXPECT_EQ(attr(sentFax(2), "CreateTime"), "20240101120001");
+    for (const char* t : {"20240101115900", "20240101120000", "20240101120001"}) {
+        EXPECT_TRUE(dataExists(std::string("overbox/page2.tif.") + t)) << t;
+        EXPECT_FALSE(dataExists(std::string("outbox/page1.tif.") + t)) << t;
+    }
+    EXPECT_EQ(frame.notices(), std::vector<std::string>{kDone});
+}
+
+// Each fax is once in the sent folder (its "sendfax" answered) or waits in
+// the outbox with its files, and the server got its "sendfax" at most once.
+void expectOnceInOneFolder(SendFaxTest& test, const std::vector<faxsrv::Command>& sent,
+                           const std::string& createTime);
+
+// Where the link goes at frame N: the frame is lost, or the server has it
+// and the link goes before its answer.
+enum class CutMode { FrameLost, AnswerLost };
+
+class SendFaxCutTest : public SendFaxTest, public ::testing::WithParamInterface<CutMode> {
+  protected:
+    // Cuts at the client's frame n of this connection; true once it did.
+    std::shared_ptr<std::atomic<bool>> cutAtFrame(int n) {
+        auto cut = std::make_shared<std::atomic<bool>>(false);
+        auto frames = std::make_shared<std::atomic<int>>(0);
+        const bool afterIt = GetParam() == CutMode::AnswerLost;
+        server().setFrameFilter([=](const faxsrv::ReceivedFrame&) {
+            if (++*frames != n)
+                return true;
+            *cut = true;
+            return afterIt;  // the frame is handled, then the link goes
+        });
+        server().setCommandHandler([=](faxsrv::FaxServer& s, const faxsrv::Command& c) {
+            if (afterIt && *frames == n)
+                s.cutConnection();
+            else
+                faxsrv::FaxServer::defaultAnswer(s, c);
+        });
+        server().setTransferHandler([=](const faxsrv::TransferRequest&) {
+            return afterIt && *frames == n ? faxsrv::TransferAction::Cut
+                                           : faxsrv::TransferAction::Answer;
+        });
+        return cut;
+    }
+    void uncut() {
+        server().setFrameFilter(nullptr);
+        server().setCommandHandler(&faxsrv::FaxServer::defaultAnswer);
+        server().setTransferHandler(nullptr);
+    }
+};
+
+TEST_P(SendFaxCutTest, ALinkCutAtAnyFrameNeverLosesAFaxNorSendsItTwice) {
+    const std::vector<std::string> times = {"20240101120000", "20240101120001"};
+    for (int frame = 1;; ++frame) {
+        SCOPED_TRACE("cut at frame " + std::to_string(frame));
+        writeOutbox({twoPages(times[0].c_str()), twoPages(times[1].c_str())});
+        const size_t firstCommand = server().commands().size();
+        const auto cut = cutAtFrame(frame);
+        runSender();
+        uncut();
+        // The client starts again: the store from disk, a new connection.
+        ASSERT_EQ(CAccountHelp::getInstance()->reload(), 1);
+        reconnect();
+        if (hasUnmarkedFax())
+            runSender();
+        else
+            runSenderEndingAtStart();
+        ASSERT_EQ(CAccountHelp::getInstance()->reload(), 1);
+        const auto all = server().commands();
+        const std::vector<faxsrv::Command> since(all.begin() + firstCommand, all.end());
+        for (const std::string& t : times) expectOnceInOneFolder(*this, since, t);
+        if (!*cut)
+            break;
+        ASSERT_LT(frame, 60);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, SendFaxCutTest,
+                         ::testing::Values(CutMode::FrameLost, CutMode::AnswerLost),
+                         [](const ::testing::TestParamInfo<CutMode>& info) {
+                             return info.param == CutMode::FrameLost ? "FrameLost" : "AnswerLost";
+                         });
 
 TEST_F(SendFaxTest, AFullDiskDuringTheMoveLeavesTheFaxOnceInOneFolder) {
     for (int step = 1;; ++step) {
@@ -341,6 +504,10 @@ TEST_F(SendFaxTest, AFullDiskDuringTheMoveLeavesTheFaxOnceInOneFolder) {
             EXPECT_TRUE(dataExists("outbox/page1.tif.20240101120000"));
             EXPECT_TRUE(dataExists("outbox/page2.tif.20240101120000"));
             EXPECT_EQ(frame.notices().back(), kFailed);
+            // The server has it: a sender after a restart leaves it alone.
+            ASSERT_FALSE(hasUnmarkedFax());
+            runSenderEndingAtStart();
+            EXPECT_EQ(commands("sendfax").size(), 1u);
         } else {
             EXPECT_TRUE(dataExists("overbox/page1.tif.20240101120000"));
             EXPECT_TRUE(dataExists("overbox/page2.tif.20240101120000"));
@@ -354,6 +521,29 @@ TEST_F(SendFaxTest, AFullDiskDuringTheMoveLeavesTheFaxOnceInOneFolder) {
         m_firstCommand = server().commands().size();
         ASSERT_LT(step, 40);
     }
+}
+
+void expectOnceInOneFolder(SendFaxTest& test, const std::vector<faxsrv::Command>& sent,
+                           const std::string& createTime) {
+    SCOPED_TRACE(createTime);
+    const long sends = std::count_if(sent.begin(), sent.end(), [&](const faxsrv::Command& c) {
+        return c.get("command") == "sendfax" && c.get("createtime") == createTime;
+    });
+    EXPECT_LE(sends, 1);
+    FaxRecords records(*CAccountHelp::getInstance());
+    const int inOutbox = records.findByCreateTime("Account[0]/Folder[0]", createTime);
+    const int inSent = records.findByCreateTime("Account[0]/Folder[1]", createTime);
+    ASSERT_NE(inOutbox >= 0, inSent >= 0);
+    const char* folder = inSent >= 0 ? "overbox/" : "outbox/";
+    const char* other = inSent >= 0 ? "outbox/" : "overbox/";
+    for (const char* page : {"page1.tif.", "page2.tif."}) {
+        EXPECT_TRUE(test.hasDataFile(folder + (page + createTime)));
+        EXPECT_FALSE(test.hasDataFile(other + (page + createTime)));
+    }
+    if (inSent >= 0)
+        EXPECT_EQ(sends, 1);
+    else  // the restarted sender sent every fax that was not waiting
+        EXPECT_EQ(test.outboxAttr(inOutbox, CSendFaxDlg::kPendingAttr), "1");
 }
 
 }  // namespace

@@ -123,6 +123,7 @@ struct OutboxFax {
     // Attachments listed but not on disk.
     std::vector<std::string> missing;
     std::string batchFile;  // a batch fax's number file (bare name in the outbox)
+    bool waiting = false;   // its "sendfax" went out without an answer
 };
 
 class TransferTest : public ::testing::Test {
@@ -170,15 +171,16 @@ class TransferTest : public ::testing::Test {
     }
 
     static std::string faxXml(const OutboxFax& fax) {
-        std::string xml =
-            "<Fax Caller=\"" + fax.caller + "\" ToCC=\"" + fax.toCC + "\" Topic=\"" + fax.topic +
-            "\" Name=\"李四\" Company=\"工厂\" Date=\"2024-01-01 12:00:00\" "
-            "CreateTime=\"" +
-            fax.createTime +
-            "\" ReadFlag=\"1\" SendTimer=\"2024-01-01 12:00:00\" TimerFlag=\"0\" "
-            "bachMode=\"" +
-            (fax.batchFile.empty() ? "0" : "1") + "\" bachFile=\"" +
-            (fax.batchFile.empty() ? "" : outboxSystemPath(fax.batchFile)) + "\" Pages=\"2\">";
+        std::string xml = "<Fax Caller=\"" + fax.caller + "\" ToCC=\"" + fax.toCC + "\" Topic=\"" +
+                          fax.topic +
+                          "\" Name=\"李四\" Company=\"工厂\" Date=\"2024-01-01 12:00:00\" "
+                          "CreateTime=\"" +
+                          fax.createTime +
+                          "\" ReadFlag=\"1\" SendTimer=\"2024-01-01 12:00:00\" TimerFlag=\"0\" "
+                          "bachMode=\"" +
+                          (fax.batchFile.empty() ? "0" : "1") + "\" bachFile=\"" +
+                          (fax.batchFile.empty() ? "" : outboxSystemPath(fax.batchFile)) +
+                          "\" Pages=\"2\"" + (fax.waiting ? " SendPending=\"1\"" : "") + ">";
         for (const auto& [name, bytes] : fax.files)
             xml += "<AttachFile File=\"" + name + "\" HeadFlag=\"1\"/>";
         for (const std::string& name : fax.missing) xml += "<AttachFile File=\"" + name + "\"/>";
