@@ -5,6 +5,8 @@
 #include "platform/mfc/Document.h"
 #include "platform/mfc/Wnd.h"
 
+class CImageList;
+
 class CStatic : public CWnd {
     DECLARE_DYNAMIC(CStatic)
   public:
@@ -149,7 +151,8 @@ class CListCtrl : public CWnd {
     DWORD SetExtendedStyle(DWORD exStyle);
     DWORD GetExtendedStyle() const;
     BOOL EnsureVisible(int item, BOOL partialOk);
-    void* SetImageList(void*, int) { return nullptr; }
+    // The normal list draws the icon view; the others are kept, not drawn.
+    CImageList* SetImageList(CImageList* images, int kind);
 };
 
 class CTreeCtrl : public CWnd {

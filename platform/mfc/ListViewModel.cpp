@@ -1,12 +1,15 @@
 // The list view control in report mode: columns, items with sub-item texts,
 // item data, states (selected, focused), sorting and the notifications of
-// changes and clicks.
+// changes and clicks. With the icon style and a normal image list it draws
+// the icon view: a grid of cells, each item's picture over its text.
 #include <algorithm>
 #include <cstring>
 
 #include "platform/mfc/ControlModels.h"
 #include "platform/mfc/ControlPaint.h"
 #include "platform/mfc/CustomDraw.h"
+#include "platform/mfc/GdiClasses.h"
+#include "platform/mfc/ImageList.h"
 #include "platform/win32/Gbk.h"
 
 namespace vplat::mfc::ctl {
@@ -31,13 +34,39 @@ struct ListViewState : ControlState {
     std::vector<Item> items;
     DWORD exStyle = 0;
     int top = 0;
+    CImageList* normalImages = nullptr;
 };
 
 constexpr int kRowHeight = 17;
 constexpr int kHeaderHeight = 20;
+constexpr int kCellWidth = 75;
+constexpr int kIconTop = 4;
+constexpr int kTextGap = 3;
 
 DWORD styleOf(HWND h) {
     return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE));
+}
+
+// A list without pictures keeps the report view, whatever its style says.
+bool iconView(HWND h, const ListViewState& st) {
+    return (styleOf(h) & LVS_TYPEMASK) == LVS_ICON && st.normalImages;
+}
+
+int cellHeight(const ListViewState& st) {
+    return kIconTop + st.normalImages->ImageHeight() + kTextGap + kRowHeight;
+}
+
+int cellsPerRow(HWND h) {
+    RECT rc{};
+    ::GetClientRect(h, &rc);
+    return std::max(1, static_cast<int>(rc.right - rc.left) / kCellWidth);
+}
+
+RECT iconCell(HWND h, const ListViewState& st, int item) {
+    const int perRow = cellsPerRow(h);
+    const int x = (item % perRow) * kCellWidth;
+    const int y = (item / perRow) * cellHeight(st);
+    return RECT{x, y, x + kCellWidth, y + cellHeight(st)};
 }
 
 std::string& textSlot(Item& it, int sub) {
@@ -134,7 +163,19 @@ void fillItem(const Item& it, LVITEMA* out) {
         out->iImage = it.image;
 }
 
-int itemAtPoint(const ListViewState& st, LPARAM lParam) {
+int iconAtPoint(HWND h, const ListViewState& st, LPARAM lParam) {
+    const int x = static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)));
+    const int y = static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)));
+    const int perRow = cellsPerRow(h);
+    if (x < 0 || y < 0 || x >= perRow * kCellWidth)
+        return -1;
+    const int i = (y / cellHeight(st)) * perRow + x / kCellWidth;
+    return i < static_cast<int>(st.items.size()) ? i : -1;
+}
+
+int itemAtPoint(HWND h, const ListViewState& st, LPARAM lParam) {
+    if (iconView(h, st))
+        return iconAtPoint(h, st, lParam);
     const int y = static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)));
     if (y < kHeaderHeight)
         return -1;
@@ -196,6 +237,31 @@ void paintList(HWND h, const ListViewState& st) {
             cx += w;
         }
         y += kRowHeight;
+    }
+}
+
+void paintIcons(HWND h, const ListViewState& st) {
+    ControlPainter p(h, WM_CTLCOLORLISTBOX, st.font);
+    HDC dc = p.dc();
+    if (!dc)
+        return;
+    const CImageList& images = *st.normalImages;
+    for (int i = 0; i < static_cast<int>(st.items.size()); ++i) {
+        const RECT cell = iconCell(h, st, i);
+        if (cell.top >= p.client().bottom)
+            break;
+        const Item& it = st.items[static_cast<size_t>(i)];
+        const POINT at{cell.left + (kCellWidth - images.ImageWidth()) / 2, cell.top + kIconTop};
+        images.Draw(CDC::FromHandle(dc), it.image, at, ILD_TRANSPARENT);
+        const std::string text = it.texts.empty() ? std::string() : it.texts[0];
+        const int width = textWidth(dc, text);
+        const int x = cell.left + std::max(1, (kCellWidth - width) / 2);
+        const int y = at.y + images.ImageHeight() + kTextGap;
+        const bool sel = (it.state & LVIS_SELECTED) != 0;
+        if (sel)
+            fillSolid(dc, RECT{x - 1, y - 1, x + width + 1, y + lineHeight(dc) + 1},
+                      kHighlightColour);
+        textLine(dc, x, y, text, sel ? kWindowColour : p.textColour());
     }
 }
 
@@ -446,8 +512,16 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case LVM_GETTOPINDEX:
             return st->top;
-        case LVM_SETIMAGELIST:
+        case LVM_SETIMAGELIST: {
+            if (wParam != LVSIL_NORMAL)
+                return 0;
+            CImageList* old = st->normalImages;
+            st->normalImages = reinterpret_cast<CImageList*>(lParam);
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            return reinterpret_cast<LRESULT>(old);
+        }
         case LVM_GETIMAGELIST:
+            return wParam == LVSIL_NORMAL ? reinterpret_cast<LRESULT>(st->normalImages) : 0;
         case LVM_SETBKCOLOR:
         case LVM_SETTEXTCOLOR:
         case LVM_SETTEXTBKCOLOR:
@@ -457,7 +531,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDBLCLK: {
             ::SetFocus(hwnd);
             const int y = static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)));
-            if (y < kHeaderHeight) {
+            if (y < kHeaderHeight && !iconView(hwnd, *st)) {
                 if (msg != WM_LBUTTONDOWN || (styleOf(hwnd) & LVS_NOSORTHEADER))
                     return 0;
                 const int x = static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)));
@@ -471,7 +545,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 }
                 return 0;
             }
-            const int i = itemAtPoint(*st, lParam);
+            const int i = itemAtPoint(hwnd, *st, lParam);
             if (msg != WM_LBUTTONDBLCLK || i >= 0) {
                 // A click on an item makes it the one selected (and focused);
                 // on empty space it clears the selection.
@@ -501,7 +575,10 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_PAINT:
-            paintList(hwnd, *st);
+            if (iconView(hwnd, *st))
+                paintIcons(hwnd, *st);
+            else
+                paintList(hwnd, *st);
             return 0;
         default:
             return ::DefWindowProcA(hwnd, msg, wParam, lParam);
