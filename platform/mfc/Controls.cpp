@@ -306,11 +306,6 @@ BOOL CComboBox::SetEditSel(int start, int end) {
 
 // --- CListCtrl ---
 
-CImageList* CListCtrl::SetImageList(CImageList* images, int kind) {
-    return reinterpret_cast<CImageList*>(
-        send(this, LVM_SETIMAGELIST, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(images)));
-}
-
 BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CWnd::Create(WC_LISTVIEWA, nullptr, style, rect, parent, id);
 }

@@ -151,8 +151,12 @@ class CListCtrl : public CWnd {
     DWORD SetExtendedStyle(DWORD exStyle);
     DWORD GetExtendedStyle() const;
     BOOL EnsureVisible(int item, BOOL partialOk);
-    // The normal list draws the icon view; the others are kept, not drawn.
-    CImageList* SetImageList(CImageList* images, int kind);
+    // The list paints its images from it (LVSIL_NORMAL, _SMALL, _STATE);
+    // the caller keeps it alive while the control lives. The previous one.
+    CImageList* SetImageList(CImageList* images, int which) {
+        return reinterpret_cast<CImageList*>(SendMessage(
+            LVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(images)));
+    }
 };
 
 class CTreeCtrl : public CWnd {
@@ -190,7 +194,12 @@ class CTreeCtrl : public CWnd {
     BOOL EnsureVisible(HTREEITEM item);
     BOOL GetItem(TVITEMA* item) const;
     BOOL SetItem(TVITEMA* item);
-    void* SetImageList(void*, int) { return nullptr; }
+    // The tree paints each item's image from it (TVSIL_NORMAL); the caller
+    // keeps it alive while the control lives. The previous one.
+    CImageList* SetImageList(CImageList* images, int which) {
+        return reinterpret_cast<CImageList*>(SendMessage(
+            TVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(images)));
+    }
 };
 
 class CTabCtrl : public CWnd {

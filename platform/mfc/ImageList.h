@@ -29,11 +29,13 @@ class CImageList {
     // The icon resource's pixels as a new image; its index, -1 when none.
     int Add(HICON icon);
     int GetImageCount() const { return static_cast<int>(m_images.size()); }
-    int ImageWidth() const { return m_cx; }
-    int ImageHeight() const { return m_cy; }
     BOOL GetSafeHandle() const { return m_created; }
     // Draws image i at the point; transparent pixels are left alone.
     BOOL Draw(CDC* dc, int image, POINT at, UINT style) const;
+    // The same on a device context handle (the control models paint so).
+    BOOL Draw(HDC dc, int image, int x, int y) const;
+    int ImageWidth() const { return m_cx; }
+    int ImageHeight() const { return m_cy; }
     // The colour of a pixel of an image (0xAARRGGBB, alpha 0 transparent).
     uint32_t PixelForTesting(int image, int x, int y) const;
 
