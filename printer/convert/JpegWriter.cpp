@@ -1,9 +1,12 @@
 // JPEG pages through libjpeg: baseline, RGB at the quality of the settings.
-#include <jpeglib.h>
-
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+
+// After <cstdio>: the library's header needs its types.
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
 
 #include "platform/mfc/App.h"
 #include "platform/win32/FileSystem.h"
