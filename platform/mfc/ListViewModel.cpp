@@ -1,6 +1,7 @@
 // The list view control in report mode: columns, items with sub-item texts,
 // item data, states (selected, focused), sorting and the notifications of
-// changes and clicks.
+// changes and clicks. With the icon style and a normal image list it draws
+// the icon view: a grid of cells, each item's picture over its text.
 #include <algorithm>
 #include <cstring>
 
@@ -38,9 +39,34 @@ struct ListViewState : ControlState {
 
 constexpr int kRowHeight = 17;
 constexpr int kHeaderHeight = 20;
+constexpr int kCellWidth = 75;
+constexpr int kIconTop = 4;
+constexpr int kTextGap = 3;
 
 DWORD styleOf(HWND h) {
     return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE));
+}
+
+// A list without pictures keeps the report view, whatever its style says.
+bool iconView(HWND h, const ListViewState& st) {
+    return (styleOf(h) & LVS_TYPEMASK) == LVS_ICON && st.images[LVSIL_NORMAL];
+}
+
+int cellHeight(const ListViewState& st) {
+    return kIconTop + st.images[LVSIL_NORMAL]->ImageHeight() + kTextGap + kRowHeight;
+}
+
+int cellsPerRow(HWND h) {
+    RECT rc{};
+    ::GetClientRect(h, &rc);
+    return std::max(1, static_cast<int>(rc.right - rc.left) / kCellWidth);
+}
+
+RECT iconCell(HWND h, const ListViewState& st, int item) {
+    const int perRow = cellsPerRow(h);
+    const int x = (item % perRow) * kCellWidth;
+    const int y = (item / perRow) * cellHeight(st);
+    return RECT{x, y, x + kCellWidth, y + cellHeight(st)};
 }
 
 std::string& textSlot(Item& it, int sub) {
@@ -137,7 +163,19 @@ void fillItem(const Item& it, LVITEMA* out) {
         out->iImage = it.image;
 }
 
-int itemAtPoint(const ListViewState& st, LPARAM lParam) {
+int iconAtPoint(HWND h, const ListViewState& st, LPARAM lParam) {
+    const int x = static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)));
+    const int y = static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)));
+    const int perRow = cellsPerRow(h);
+    if (x < 0 || y < 0 || x >= perRow * kCellWidth)
+        return -1;
+    const int i = (y / cellHeight(st)) * perRow + x / kCellWidth;
+    return i < static_cast<int>(st.items.size()) ? i : -1;
+}
+
+int itemAtPoint(HWND h, const ListViewState& st, LPARAM lParam) {
+    if (iconView(h, st))
+        return iconAtPoint(h, st, lParam);
     const int y = static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)));
     if (y < kHeaderHeight)
         return -1;
@@ -239,6 +277,31 @@ void paintList(HWND h, const ListViewState& st) {
             cx += w;
         }
         y += kRowHeight;
+    }
+}
+
+void paintIcons(HWND h, const ListViewState& st) {
+    ControlPainter p(h, WM_CTLCOLORLISTBOX, st.font);
+    HDC dc = p.dc();
+    if (!dc)
+        return;
+    const CImageList& images = *st.images[LVSIL_NORMAL];
+    for (int i = 0; i < static_cast<int>(st.items.size()); ++i) {
+        const RECT cell = iconCell(h, st, i);
+        if (cell.top >= p.client().bottom)
+            break;
+        const Item& it = st.items[static_cast<size_t>(i)];
+        const POINT at{cell.left + (kCellWidth - images.ImageWidth()) / 2, cell.top + kIconTop};
+        images.Draw(dc, it.image, at.x, at.y);
+        const std::string text = it.texts.empty() ? std::string() : it.texts[0];
+        const int width = textWidth(dc, text);
+        const int x = cell.left + std::max(1, (kCellWidth - width) / 2);
+        const int y = at.y + images.ImageHeight() + kTextGap;
+        const bool sel = (it.state & LVIS_SELECTED) != 0;
+        if (sel)
+            fillSolid(dc, RECT{x - 1, y - 1, x + width + 1, y + lineHeight(dc) + 1},
+                      kHighlightColour);
+        textLine(dc, x, y, text, sel ? kWindowColour : p.textColour());
     }
 }
 
@@ -530,7 +593,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDBLCLK: {
             ::SetFocus(hwnd);
             const int y = static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)));
-            if (y < kHeaderHeight) {
+            if (y < kHeaderHeight && !iconView(hwnd, *st)) {
                 if (msg != WM_LBUTTONDOWN || (styleOf(hwnd) & LVS_NOSORTHEADER))
                     return 0;
                 const int x = static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)));
@@ -544,7 +607,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 }
                 return 0;
             }
-            const int i = itemAtPoint(*st, lParam);
+            const int i = itemAtPoint(hwnd, *st, lParam);
             if (msg != WM_LBUTTONDBLCLK || i >= 0) {
                 // A click on an item makes it the one selected (and focused);
                 // on empty space it clears the selection.
@@ -574,7 +637,10 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_PAINT:
-            paintList(hwnd, *st);
+            if (iconView(hwnd, *st))
+                paintIcons(hwnd, *st);
+            else
+                paintList(hwnd, *st);
             return 0;
         default:
             return ::DefWindowProcA(hwnd, msg, wParam, lParam);

@@ -50,6 +50,8 @@ class CFaxPageView : public CScrollView {
     // Starts a movable mark (the view takes the handle) at image point
     // (x, y); MarkSeal pastes it again onto the base image.
     bool StartMark(DibHandle mark, int x, int y);
+    // The same for a seal image, pasted at its own size.
+    bool StartSeal(DibHandle seal, int x, int y);
     bool MarkSeal(int x, int y);
     bool MarkPlacement() const { return m_markPlacement; }
     const CRect& MarkRect() const { return m_markRect; }
@@ -77,6 +79,9 @@ class CFaxPageView : public CScrollView {
     // The clear after saving: modes off, images and zoom kept.
     void ClearMarks();
     void EndMarkPlacement();
+    // The view takes the mark; base and undo images become copies of the
+    // working image. False (the mark freed) without a working image.
+    bool takeMark(DibHandle mark);
     void MakeWorkingCopy();
     void CommitWorkingImage();
 

@@ -39,6 +39,8 @@ class CFaxView : public CFaxPageView, public ComposePageView {
     void OnText() { ToggleTextMode(); }
     void OnUpdateText(CCmdUI* ui);
     void OnUpdateSeal(CCmdUI* ui);
+    // The e-seal command: gate, chooser, stamp and the seal-use log.
+    void OnSeal();
     void OnSave() { SaveCommand(); }
     void OnUpdatePrevPage(CCmdUI* ui);
     void OnUpdateNextPage(CCmdUI* ui);
