@@ -144,8 +144,9 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, BITMAPI
         std::memset(d, 0, stride);
         if (y < bm->height) {
             const int w = std::min(outWidth, bm->width);
+            const uint32_t* row = bm->row(y);
             for (int x = 0; x < w; ++x) {
-                const uint32_t p = pixelAt(*bm, x, y);
+                const uint32_t p = row[x] & 0xFFFFFFu;
                 if (bitCount == 1) {
                     if (isWhite(p))
                         d[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));

@@ -128,6 +128,10 @@ struct FaxJob {
     std::vector<uint8_t> pageBits;  // the 1-bit page, kept for the job
 };
 
+void invert(std::vector<uint8_t>& bytes) {
+    for (uint8_t& b : bytes) b = uint8_t(~b);
+}
+
 // The strip of one page drawn from its metafile, rows from the top, bit 1
 // ink; false when the page bitmap cannot be made.
 bool renderPage(FaxJob& job, const EnhMetaFile& emf, std::vector<uint8_t>* strip) {
@@ -141,20 +145,32 @@ bool renderPage(FaxJob& job, const EnhMetaFile& emf, std::vector<uint8_t>* strip
     ClearPageBitmap(page);
     const RECT all{0, 0, w, h};
     PlayEnhMetaFile(page.dc, &emf, &all);
-    // Ink becomes the bright value.
-    PatBlt(page.dc, 0, 0, w, h, DSTINVERT);
+    // Ink becomes the bright value: every pixel of the page is inverted,
+    // here in the pixels read back, which gives the same bits.
     std::vector<uint8_t> info, rows;
     bool ok = true;
-    if (job.dithered || landscape) {
+    if (job.dithered) {
+        // The grey plane of the inverted page, turned for a landscape page:
+        // the same bits as turning and converting the inverted colour page.
+        std::vector<uint8_t> grey;
         ok = GetBitmapDib(page, 24, &info, &rows) > 0;
-        if (ok && landscape)
-            ok = RotatePage90(w, h, rows, 24) == 0;
-        if (ok && job.dithered) {
-            BITMAPINFOHEADER in{40, kFaxWidth, job.rows, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-            ok = RGB21HiQuality(in, rows.data(), &info, &job.pageBits) &&
-                 JpegFile::FlipRows(job.pageBits.data(), kFaxRowBytes, size_t(job.rows));
+        if (ok) {
+            GreyPlane(rows.data(), w, h, true, &grey);
+            if (landscape)
+                ok = RotatePage90(w, h, grey, 8) == 0;
+        }
+        if (ok) {
+            DitherFloydSteinberg(grey, kFaxWidth, job.rows);
+            PackMonochromeDib(grey, kFaxWidth, job.rows, &info, &job.pageBits);
+            ok = JpegFile::FlipRows(job.pageBits.data(), kFaxRowBytes, size_t(job.rows));
             *strip = job.pageBits;
-        } else if (ok) {
+        }
+    } else if (landscape) {
+        ok = GetBitmapDib(page, 24, &info, &rows) > 0;
+        invert(rows);
+        if (ok)
+            ok = RotatePage90(w, h, rows, 24) == 0;
+        if (ok) {
             // The turned page set into a one-bit page of the fax's size.
             PageBitmap mono;
             ok = CreatePageBitmap(kFaxWidth, job.rows, &mono, false);
@@ -171,6 +187,7 @@ bool renderPage(FaxJob& job, const EnhMetaFile& emf, std::vector<uint8_t>* strip
     } else {
         ok = GetBitmapDib(page, 1, &info, strip) > 0 &&
              JpegFile::FlipRows(strip->data(), kFaxRowBytes, size_t(job.rows));
+        invert(*strip);
     }
     DeletePageBitmap(&page);
     return ok;

@@ -34,6 +34,10 @@ int RotatePage90(int width, int height, std::vector<uint8_t>& rows, int bitsPerP
 // colour table (black, white), out the packed rows. False for other depths.
 bool RGB21HiQuality(const BITMAPINFOHEADER& in, const uint8_t* rows24, std::vector<uint8_t>* info,
                     std::vector<uint8_t>* out);
+// The grey plane of 24-bit rows (one byte a pixel, rows padded to 4),
+// of the inverted pixels when inverted.
+void GreyPlane(const uint8_t* rows24, int width, int height, bool inverted,
+               std::vector<uint8_t>* grey);
 // Its stages over a grey plane (one byte a pixel, rows padded to 4).
 void DitherFloydSteinberg(std::vector<uint8_t>& grey, int width, int height);
 void PackMonochromeDib(const std::vector<uint8_t>& grey, int width, int height,

@@ -31,25 +31,29 @@ int RotatePage90(int width, int height, std::vector<uint8_t>& rows, int bitsPerP
 
 void DitherFloydSteinberg(std::vector<uint8_t>& grey, int width, int height) {
     const size_t stride = (size_t(width) + 3) & ~size_t{3};
-    auto spread = [&](int x, int y, int e, int part) {
-        uint8_t& v = grey[size_t(y) * stride + size_t(x)];
+    // Quotients truncate toward zero; a sum is clamped on the side the error
+    // pushes it.
+    auto add = [](uint8_t& v, int e, int part) {
         const int sum = v + e * part / 16;
         v = uint8_t(e < 0 ? std::max(sum, 0) : std::min(sum, 255));
     };
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = grey.data() + size_t(y) * stride;
+        uint8_t* next = y + 1 < height ? row + stride : nullptr;
         for (int x = 0; x < width; ++x) {
-            uint8_t& v = grey[size_t(y) * stride + size_t(x)];
+            const int v = row[x];
             const int now = v >= 128 ? 255 : 0;
+            row[x] = uint8_t(now);
             const int e = v - now;
-            v = uint8_t(now);
-            if (y == height - 1 || x == width - 1)
+            if (!next || x == width - 1 || e == 0)
                 continue;
-            spread(x + 1, y, e, 7);
-            spread(x, y + 1, e, 5);
-            spread(x + 1, y + 1, e, 1);
+            add(row[x + 1], e, 7);
+            add(next[x], e, 5);
+            add(next[x + 1], e, 1);
             if (x > 0)
-                spread(x - 1, y + 1, e, 3);
+                add(next[x - 1], e, 3);
         }
+    }
 }
 
 void PackMonochromeDib(const std::vector<uint8_t>& grey, int width, int height,
@@ -57,31 +61,52 @@ void PackMonochromeDib(const std::vector<uint8_t>& grey, int width, int height,
     const size_t stride = (size_t(width) + 3) & ~size_t{3};
     const uint32_t outStride = DibImageSize(width, 1, 1);
     out->assign(size_t(outStride) * size_t(height), 0);
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = grey.data() + size_t(y) * stride;
+        uint8_t* o = out->data() + size_t(y) * outStride;
         for (int x = 0; x < width; ++x)
-            if (grey[size_t(y) * stride + size_t(x)] == 255)
-                (*out)[size_t(y) * outStride + size_t(x / 8)] |= uint8_t(0x80 >> (x % 8));
+            if (in[x] == 255)
+                o[x >> 3] |= uint8_t(0x80 >> (x & 7));
+    }
     BITMAPINFOHEADER h{40, width, height, 1, 1, BI_RGB, outStride * uint32_t(height), 0, 0, 2, 0};
     info->assign(48, 0);
     std::memcpy(info->data(), &h, 40);
     std::memset(info->data() + 44, 255, 4);
 }
 
+void GreyPlane(const uint8_t* rows24, int width, int height, bool inverted,
+               std::vector<uint8_t>* grey) {
+    // The weights' products of every byte value, so each grey is the sum
+    // of the same three doubles the formula gives.
+    static const struct Products {
+        double r[256], g[256], b[256];
+        Products() {
+            for (int v = 0; v < 256; ++v) {
+                r[v] = 0.299 * v;
+                g[v] = 0.587 * v;
+                b[v] = 0.114 * v;
+            }
+        }
+    } k;
+    const size_t inStride = DibImageSize(width, 1, 24), stride = (size_t(width) + 3) & ~size_t{3};
+    grey->assign(stride * size_t(height), 0);
+    const uint8_t flip = inverted ? 0xFF : 0;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* p = rows24 + size_t(y) * inStride;
+        uint8_t* g = grey->data() + size_t(y) * stride;
+        for (int x = 0; x < width; ++x, p += 3)
+            g[x] = uint8_t(k.r[p[2] ^ flip] + k.g[p[1] ^ flip] + k.b[p[0] ^ flip]);
+    }
+}
+
 bool RGB21HiQuality(const BITMAPINFOHEADER& in, const uint8_t* rows24, std::vector<uint8_t>* info,
                     std::vector<uint8_t>* out) {
     if (in.biBitCount != 24 || !rows24 || in.biWidth <= 0 || in.biHeight <= 0)
         return false;
-    const int w = in.biWidth, h = in.biHeight;
-    const size_t inStride = DibImageSize(w, 1, 24), stride = (size_t(w) + 3) & ~size_t{3};
-    std::vector<uint8_t> grey(stride * size_t(h), 0);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* p = rows24 + size_t(y) * inStride + size_t(x) * 3;
-            grey[size_t(y) * stride + size_t(x)] =
-                uint8_t(0.299 * p[2] + 0.587 * p[1] + 0.114 * p[0]);
-        }
-    DitherFloydSteinberg(grey, w, h);
-    PackMonochromeDib(grey, w, h, info, out);
+    std::vector<uint8_t> grey;
+    GreyPlane(rows24, in.biWidth, in.biHeight, false, &grey);
+    DitherFloydSteinberg(grey, in.biWidth, in.biHeight);
+    PackMonochromeDib(grey, in.biWidth, in.biHeight, info, out);
     return true;
 }
 

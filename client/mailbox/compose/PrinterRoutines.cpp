@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/spool/Spool.h"
 #include "platform/user/User.h"
 #include "platform/win32/FileSystem.h"
 #include "platform/win32/Folders.h"
@@ -15,6 +16,29 @@
 namespace {
 
 std::atomic<PrintSystem*> g_printSystem{nullptr};
+
+// The platform's print system, the one used unless a program installs
+// another.
+class SpoolPrintSystem : public PrintSystem {
+  public:
+    bool getDefaultPrinter(std::string* name) override {
+        char buffer[256] = {};
+        DWORD size = sizeof buffer;
+        if (!GetDefaultPrinterA(buffer, &size))
+            return false;
+        *name = buffer;
+        return true;
+    }
+    bool setDefaultPrinter(const std::string& name) override {
+        return SetDefaultPrinterA(name.c_str()) != FALSE;
+    }
+};
+
+PrintSystem* printSystem() {
+    static SpoolPrintSystem spool;
+    PrintSystem* installed = g_printSystem.load();
+    return installed ? installed : &spool;
+}
 
 std::string modulePath() {
     char path[512] = {};
@@ -35,7 +59,7 @@ void CopyPrinterTool() {
 }
 
 BOOL GetDefaultPrinterName(char* buffer, DWORD* size) {
-    PrintSystem* system = g_printSystem.load();
+    PrintSystem* system = printSystem();
     std::string name;
     if (!size || !system || !system->getDefaultPrinter(&name))
         return FALSE;
@@ -50,7 +74,7 @@ BOOL GetDefaultPrinterName(char* buffer, DWORD* size) {
 }
 
 BOOL SetDefaultPrinterName(const char* name) {
-    PrintSystem* system = g_printSystem.load();
+    PrintSystem* system = printSystem();
     if (!name || !system || !system->setDefaultPrinter(name))
         return FALSE;
     // Posted, not sent: the announcement's answers are not looked at, and

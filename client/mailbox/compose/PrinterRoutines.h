@@ -4,8 +4,8 @@
 // keep no state between calls and show no message; failures are results.
 // Any thread. Texts are GBK.
 //
-// The default printer lives in the print system; until the program installs
-// one (setPrintSystem), there is no default printer to read or set.
+// The default printer lives in the platform's print system (platform/spool)
+// unless the program installs another one (setPrintSystem).
 #pragma once
 
 #include <string>
@@ -22,7 +22,7 @@ class PrintSystem {
     virtual bool setDefaultPrinter(const std::string& name) = 0;
 };
 
-// The print system used from now on (not owned; nullptr: none).
+// The print system used from now on (not owned; nullptr: the platform's).
 void setPrintSystem(PrintSystem* system);
 
 // Copies the running program, replacing, to "<Windows folder>\Tamblet.exe";

@@ -2,6 +2,7 @@
 
 #include "client/mailbox/compose/PrinterRoutines.h"
 #include "tests/client/mailbox/compose/FakePrintSystem.h"
+#include "tests/platform/spool/SpoolFixture.h"
 
 namespace composetest {
 namespace {
@@ -41,11 +42,19 @@ TEST(PrinterRoutines, AnUnknownPrinterIsNotMadeTheDefault) {
     EXPECT_EQ(printers.defaultPrinter(), "Lorvane");
 }
 
-TEST(PrinterRoutines, WithoutAPrintSystemThereIsNoDefaultPrinter) {
+class PlatformPrinters : public spooltest::SpoolFixture {};
+
+TEST_F(PlatformPrinters, WithoutAPrintSystemThePlatformsPrintersServe) {
     char buffer[16] = {};
     DWORD size = sizeof buffer;
     EXPECT_FALSE(GetDefaultPrinterName(buffer, &size));
     EXPECT_FALSE(SetDefaultPrinterName("A"));
+    ASSERT_TRUE(installPrinter());
+    EXPECT_TRUE(SetDefaultPrinterName("Lorvane"));
+    size = sizeof buffer;
+    ASSERT_TRUE(GetDefaultPrinterName(buffer, &size));
+    EXPECT_STREQ(buffer, "Lorvane");
+    EXPECT_EQ(size, 8u);
 }
 
 TEST(PrinterRoutines, ModuleDirectoryEndsWithABackslash) {
