@@ -113,11 +113,52 @@ void fillFigures(Dc& dc, const std::vector<Figure>& figures) {
     cairo_surface_mark_dirty(bm.surface);
 }
 
+// Cuts the segment to the box (Liang-Barsky); false when none of it is
+// inside.
+bool cutToBox(double x0, double y0, double x1, double y1, double left, double top, double right,
+              double bottom, POINT* a, POINT* b) {
+    double t0 = 0, t1 = 1;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy}, q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    *a = POINT{LONG(std::lround(x0 + t0 * dx)), LONG(std::lround(y0 + t0 * dy))};
+    *b = POINT{LONG(std::lround(x0 + t1 * dx)), LONG(std::lround(y0 + t1 * dy))};
+    return true;
+}
+
 // One pen line from a up to, not including, b.
 void strokeLine(Dc& dc, const Clip& clip, POINT a, POINT b) {
     Bitmap& bm = *dc.bitmap;
     const uint32_t px = dcPixel(dc, dc.pen->color) & 0xFFFFFF;
-    const int width = std::max(1, dc.pen->width), grow = (width - 1) / 2;
+    // A pen wider than the bitmap covers all of it already.
+    const int width = std::clamp(dc.pen->width, 1, std::max(bm.width, bm.height) * 2 + 1);
+    const int grow = (width - 1) / 2;
+    // A line reaching far outside the bitmap is stepped only where it can
+    // touch it.
+    const double m = width + 2.0;
+    const auto outside = [&](POINT p) {
+        return p.x < -m || p.y < -m || p.x > bm.width + m || p.y > bm.height + m;
+    };
+    if (outside(a) || outside(b)) {
+        POINT ca, cb;
+        if (!cutToBox(a.x, a.y, b.x, b.y, -m, -m, bm.width + m, bm.height + m, &ca, &cb))
+            return;
+        a = ca;
+        b = cb;
+    }
     int x = a.x, y = a.y;
     const int dx = std::abs(int(b.x - a.x)), sx = a.x < b.x ? 1 : -1;
     const int dy = -std::abs(int(b.y - a.y)), sy = a.y < b.y ? 1 : -1;

@@ -143,14 +143,25 @@ void Player::refreshMapping() {
     m_toTarget = s.world.then(page).then(m_deviceToTarget);
 }
 
+namespace {
+
+// Points far off the page keep their side but stay in the range the
+// drawing layer's arithmetic takes.
+LONG pixel(double v) {
+    constexpr double kFar = 1 << 24;
+    return LONG(std::lround(std::isfinite(v) ? std::clamp(v, -kFar, kFar) : 0.0));
+}
+
+}  // namespace
+
 POINT Player::toTarget(double x, double y) const {
     const Affine::Pt p = mapPoint(x, y);
-    return POINT{LONG(std::lround(p.x)), LONG(std::lround(p.y))};
+    return POINT{pixel(p.x), pixel(p.y)};
 }
 
 POINT Player::deviceToTarget(double x, double y) const {
     const Affine::Pt p = m_deviceToTarget.apply(x, y);
-    return POINT{LONG(std::lround(p.x)), LONG(std::lround(p.y))};
+    return POINT{pixel(p.x), pixel(p.y)};
 }
 
 RECT Player::boxToTarget(const RECT& r) const {

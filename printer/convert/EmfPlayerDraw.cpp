@@ -497,7 +497,8 @@ bool Player::playRegion(uint32_t type, const Rec& r) {
 
 HPEN Player::makePen() const {
     const PenObj& p = m_s.pen;
-    const int width = p.cosmetic ? 1 : std::max(1, int(std::lround(p.width * lengthScale())));
+    const double w = std::clamp(p.width * lengthScale(), 1.0, 16384.0);
+    const int width = p.cosmetic ? 1 : int(std::lround(w));
     return CreatePen(width == 1 ? p.style : PS_SOLID, width, p.color);
 }
 

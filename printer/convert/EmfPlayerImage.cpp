@@ -45,10 +45,13 @@ bool usableDib(const Rec& r, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, 
     const uint64_t stride = ((uint64_t(h.biWidth) * depth + 31) / 32) * 4;
     if (stride * uint64_t(rows) > cbBits)
         return false;
-    *bmi = reinterpret_cast<const BITMAPINFO*>(r.at(offBmi));
     *bits = r.at(offBits);
-    if (depth != 32)
+    if (depth != 32) {
+        // The header and colour table copied, so that they are read aligned.
+        copy->assign(r.at(offBmi), r.at(offBmi) + h.biSize + colours * 4);
+        *bmi = reinterpret_cast<const BITMAPINFO*>(copy->data());
         return true;
+    }
     // 32 bits a pixel: the same rows at 24.
     const size_t out = ((size_t(h.biWidth) * 24 + 31) / 32) * 4;
     copy->assign(40 + out * size_t(rows), 0);
