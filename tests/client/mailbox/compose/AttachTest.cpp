@@ -32,6 +32,12 @@ class AttachTest : public ComposeFixture {
         driver->answerFileDialog({path});
         command(ID_SENDFAX_ADD_ATTACH);
     }
+    // A converter that writes a fax page to its target and ends with 1.
+    void convertingConverter() {
+        const std::string page = vplat::osPath(pageFile("converted.tif"));
+        converter("t=$(printf '%s' \"$2\" | sed -e 's|^[Zz]:||' -e 's|\\\\|/|g')\ncp '" + page +
+                  "' \"$t\"\nexit 1");
+    }
     std::string temp(const std::string& name) {
         return vplat::systemPath(programFolder().path()) + "\\temp\\" + name;
     }
@@ -39,7 +45,7 @@ class AttachTest : public ComposeFixture {
 
 TEST_F(AttachTest, PicturesAreConvertedAndOtherFilesPrinted) {
     FakePrintSystem printers({"A", "Lorvane"}, "A");
-    converter("exit 1");
+    convertingConverter();
     openWindow();
     const std::string tif = sourceFile("x.TIF", "t");
     attach(tif);

@@ -48,7 +48,7 @@ TEST_F(PrintTest, ScriptPrintsAndTheReturnedFileRestoresTheFirstDefault) {
     EXPECT_EQ(programFolder().read("printed.txt"), first + "\n" + second + "\n");
     EXPECT_EQ(frame->savedDefaultPrinter(), "A");
     EXPECT_EQ(printers.defaultPrinter(), "Lorvane");
-    const std::string page = sourceFile("报告 一.tif", "t");
+    const std::string page = pageFile("报告 一.tif");
     ASSERT_TRUE(handover::appendToList(dataDirectory(), page));
     EXPECT_EQ(frame->SendMessage(WM_ADDPRINTEDFILES, 0, 0), 1);
     ASSERT_EQ(bar().getFileCount(), 1);
@@ -90,7 +90,7 @@ TEST_F(PrintTest, WithTheVirtualPrinterDefaultNothingIsSwitchedOrRestored) {
     openWindow();
     attach(sourceFile("a.doc", "d"));
     EXPECT_EQ(printers.sets, 0);
-    ASSERT_TRUE(handover::appendToList(dataDirectory(), sourceFile("a.tif", "t")));
+    ASSERT_TRUE(handover::appendToList(dataDirectory(), pageFile("a.tif")));
     frame->SendMessage(WM_ADDPRINTEDFILES, 0, 0);
     EXPECT_EQ(printers.sets, 0);
     EXPECT_EQ(printers.defaultPrinter(), "Lorvane");
