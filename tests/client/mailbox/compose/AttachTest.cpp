@@ -6,7 +6,7 @@
 #include "imaging/zentu/Zentu.h"
 #include "platform/win32/Process.h"
 #include "tests/client/mailbox/compose/ComposeFixture.h"
-#include "tests/client/mailbox/compose/FakePrintSystem.h"
+#include "tests/client/mailbox/compose/SpoolPrinters.h"
 #include "tests/tools/brasko/GifFixture.h"
 
 namespace composetest {
@@ -44,7 +44,7 @@ class AttachTest : public ComposeFixture {
 };
 
 TEST_F(AttachTest, PicturesAreConvertedAndOtherFilesPrinted) {
-    FakePrintSystem printers({"A", "Lorvane"}, "A");
+    SpoolPrinters printers({"A", "Lorvane"}, "A");
     convertingConverter();
     openWindow();
     const std::string tif = sourceFile("x.TIF", "t");
@@ -56,7 +56,8 @@ TEST_F(AttachTest, PicturesAreConvertedAndOtherFilesPrinted) {
     attach(tif);
     ASSERT_EQ(bar().getFileCount(), 2);
     EXPECT_EQ(bar().GetAttachFiles()[1].path, temp("x.TIF(2).tif"));
-    // No print verb knows these: the print fails and the default stays.
+    // Printed, by the print verb without a script: what is no picture fails
+    // and the default comes back.
     for (const char* name : {"x.tiff", "x.pcx"}) {
         SCOPED_TRACE(name);
         const std::string document = sourceFile(name, "d");
