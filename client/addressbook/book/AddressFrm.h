@@ -45,6 +45,7 @@ class CAddressFrm : public CXTPFrameWnd {
     void OnImportNumberName();
     void OnImportAddressXml();
     void OnExportAddressXml();
+    void OnExportExcel();
     void OnUpdateFolderCommand(CCmdUI* cmdUI);
     void OnUpdateNewGroup(CCmdUI* cmdUI);
     void OnUpdateNewFolder(CCmdUI* cmdUI);
