@@ -44,6 +44,7 @@ class CAddressFrm : public CXTPFrameWnd {
     void OnImportText();
     void OnImportNumberName();
     void OnImportAddressXml();
+    void OnImportExcel();
     void OnExportAddressXml();
     void OnExportExcel();
     void OnUpdateFolderCommand(CCmdUI* cmdUI);

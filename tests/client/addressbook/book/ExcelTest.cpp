@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "client/addressbook/sheet/SheetFile.h"
+#include "client/resources/SheetDialogIds.h"
 #include "platform/win32/Gbk.h"
 #include "tests/client/addressbook/book/BookFixture.h"
 
@@ -73,6 +74,77 @@ TEST_F(ExcelTest, AFolderWhoseSheetDidNotCommitIsReported) {
     command(ID_ADDR_EXPORT_EXCEL);
     vplat::failFileStepForTesting(0);
     EXPECT_EQ(driver->messageBoxes().back().text, "文件夹<一>没有导出成功！");
+}
+
+struct WorkbookCase {
+    const char* name;
+    std::string lines;       // the workbook, in the fixture's form
+    const char* sheet;       // typed into the sheet name dialog
+    const char* nameColumn;  // chosen entries; "" for none
+    const char* faxColumn;
+    std::vector<std::pair<std::string, std::string>> cards;  // name, number
+};
+
+class WorkbookImports : public ExcelTest, public ::testing::WithParamInterface<WorkbookCase> {};
+
+TEST_P(WorkbookImports, GiveTheirCards) {
+    const WorkbookCase& c = GetParam();
+    writeBook(addressXml("<AddressBook Name=\"甲\"><Folder Name=\"一\"/></AddressBook>"));
+    openWindow();
+    pickTree(0, 0);
+    driver->answerFileDialog({workbook("in.xls", c.lines)});
+    driver->onModalDialog([&, this](CWnd* d) {
+        driver->type(::GetDlgItem(d->m_hWnd, IDC_SHEETNAME), c.sheet);
+        driver->click(::GetDlgItem(d->m_hWnd, IDOK));
+    });
+    driver->onModalDialog([&, this](CWnd* d) {
+        if (*c.nameColumn)
+            driver->pick(::GetDlgItem(d->m_hWnd, IDC_IMPORT_NAME_COLUMN), c.nameColumn);
+        if (*c.faxColumn)
+            driver->pick(::GetDlgItem(d->m_hWnd, IDC_IMPORT_FAX_COLUMN), c.faxColumn);
+        driver->click(::GetDlgItem(d->m_hWnd, IDOK));
+    });
+    driver->answerMessageBox(IDOK, "导入成功！");
+    vplat::failFileStepForTesting(0);
+    command(ID_ADDR_IMPORT_EXCEL);
+    EXPECT_EQ(vplat::fileStepsForTesting(), 5);  // one save
+    std::vector<std::pair<std::string, std::string>> cards;
+    for (const auto& card : cardsOnDisk(0, 0))
+        cards.emplace_back(card.attribute("Name"), card.attribute("FaxNum"));
+    EXPECT_EQ(cards, c.cards);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WorkbookImports,
+    ::testing::Values(
+        WorkbookCase{
+            "NumberCellsAndATextHeader",
+            "sheet\t名单\nrow\t姓名\t传真\nrow\t张三\t#n:13812345678\nrow\t李四\t0898123\n"
+            "row\t王五\t#n:123\nrow\t赵六\tabc1234\nrow\t孙七\nrow\t周八\t13800001111.50\n",
+            "名单",
+            "",
+            "",
+            {{"张三", "13812345678"}, {"李四", "0898123"}, {"周八", "13800001111"}}},
+        WorkbookCase{"ChosenColumns",
+                     "sheet\tSheet1\nrow\t号码\t备注\t名字\nrow\t08981234567\tx\t吴九\n",
+                     "Sheet1",
+                     "导入第003列",
+                     "导入第001列",
+                     {{"吴九", "08981234567"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExcelTest, AnImportFromAMissingSheetIsRefused) {
+    writeBook(addressXml("<AddressBook Name=\"甲\"><Folder Name=\"一\"/></AddressBook>"));
+    openWindow();
+    pickTree(0, 0);
+    driver->answerFileDialog({workbook("other.xls", "sheet\tSheet1\nrow\ta\tb\n")});
+    driver->onModalDialog([this](CWnd* d) {
+        driver->type(::GetDlgItem(d->m_hWnd, IDC_SHEETNAME), "没有");
+        driver->click(::GetDlgItem(d->m_hWnd, IDOK));
+    });
+    driver->answerMessageBox(IDOK, "Excel文件没有发现该Sheet表，Sheet名称错误！");
+    command(ID_ADDR_IMPORT_EXCEL);
+    EXPECT_TRUE(cardsOnDisk(0, 0).empty());
 }
 
 }  // namespace
