@@ -34,6 +34,7 @@ struct ListViewState : ControlState {
     DWORD exStyle = 0;
     int top = 0;
     const CImageList* images[3] = {};  // LVSIL_NORMAL, LVSIL_SMALL, LVSIL_STATE
+    std::vector<int> order;             // the header's order; empty: as inserted
 };
 
 constexpr int kRowHeight = 17;
@@ -207,13 +208,36 @@ int paintItemImages(HDC dc, const ListViewState& st, const Item& it, int x, int 
     return x;
 }
 
+// The columns in the order the header shows them.
+std::vector<size_t> displayOrder(const ListViewState& st) {
+    std::vector<size_t> shown;
+    if (st.order.size() == st.columns.size())
+        for (int c : st.order) shown.push_back(static_cast<size_t>(c));
+    else
+        for (size_t c = 0; c < st.columns.size(); ++c) shown.push_back(c);
+    return shown;
+}
+
+bool isPermutation(const int* order, size_t n) {
+    std::vector<bool> seen(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<size_t>(order[i]);
+        if (order[i] < 0 || c >= n || seen[c])
+            return false;
+        seen[c] = true;
+    }
+    return true;
+}
+
 void paintList(HWND h, const ListViewState& st) {
     ControlPainter p(h, WM_CTLCOLORLISTBOX, st.font);
     HDC dc = p.dc();
     if (!dc)
         return;
+    const std::vector<size_t> shown = displayOrder(st);
     int x = 0;
-    for (const Column& c : st.columns) {
+    for (size_t ci : shown) {
+        const Column& c = st.columns[ci];
         fillSolid(dc, RECT{x, 0, x + c.width, kHeaderHeight}, kFaceColour);
         frame(dc, RECT{x, 0, x + c.width, kHeaderHeight}, kShadowColour);
         textLine(dc, x + 4, 3, c.text, kTextColour);
@@ -238,7 +262,7 @@ void paintList(HWND h, const ListViewState& st) {
         if (sel)
             fillSolid(dc, RECT{0, y, std::max(x, 1), y + kRowHeight}, kHighlightColour);
         int cx = 0;
-        for (size_t c = 0; c < st.columns.size(); ++c) {
+        for (size_t c : shown) {
             const int w = st.columns[c].width;
             nm.clrText = rowText;
             nm.clrTextBk = rowBack;
@@ -306,6 +330,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             const int at =
                 std::clamp(static_cast<int>(wParam), 0, static_cast<int>(st->columns.size()));
             st->columns.insert(st->columns.begin() + at, col);
+            st->order.clear();
             ::InvalidateRect(hwnd, nullptr, TRUE);
             return at;
         }
@@ -314,6 +339,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (i < 0 || i >= static_cast<int>(st->columns.size()))
                 return FALSE;
             st->columns.erase(st->columns.begin() + i);
+            st->order.clear();
             for (Item& it : st->items)
                 if (static_cast<int>(it.texts.size()) > i && i > 0)
                     it.texts.erase(it.texts.begin() + i);
@@ -531,6 +557,22 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case LVM_GETTOPINDEX:
             return st->top;
+        case LVM_SETCOLUMNORDERARRAY: {
+            const auto* order = reinterpret_cast<const int*>(lParam);
+            if (!order || wParam != st->columns.size() || !isPermutation(order, wParam))
+                return FALSE;
+            st->order.assign(order, order + wParam);
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            return TRUE;
+        }
+        case LVM_GETCOLUMNORDERARRAY: {
+            auto* order = reinterpret_cast<int*>(lParam);
+            const std::vector<size_t> shown = displayOrder(*st);
+            if (!order || wParam != shown.size())
+                return FALSE;
+            for (size_t i = 0; i < shown.size(); ++i) order[i] = static_cast<int>(shown[i]);
+            return TRUE;
+        }
         case LVM_SETIMAGELIST:
         case LVM_GETIMAGELIST: {
             if (wParam > LVSIL_STATE)
@@ -556,7 +598,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                     return 0;
                 const int x = static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)));
                 int left = 0;
-                for (size_t c = 0; c < st->columns.size(); ++c) {
+                for (size_t c : displayOrder(*st)) {
                     if (x >= left && x < left + st->columns[c].width) {
                         sendItemNotify(hwnd, LVN_COLUMNCLICK, -1, static_cast<int>(c), 0, 0, 0, 0);
                         break;
