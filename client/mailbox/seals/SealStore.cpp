@@ -166,8 +166,10 @@ SealStore::RemoveResult SealStore::remove(int position) {
     const std::string image = imagePathOf(fileName);
     m_doc->removeNode(path.c_str());
     if (!saveList()) {
-        // Back to what the file holds: the seal is still listed there.
-        m_doc->reloadKeepingOnFailure();
+        // Back to what the file holds: the seal is still listed there. When
+        // even that fails the list takes no more changes.
+        if (!m_doc->reloadKeepingOnFailure())
+            m_loaded = false;
         return RemoveResult::SaveFailed;
     }
     if (!image.empty() && fileExists(image))

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "client/mailbox/seals/ZManagerDlg1.h"
+#include "client/resources/SettingsIds.h"
 #include "tests/client/shell/settings/SettingsFixture.h"
 
 namespace settingstest {
@@ -177,6 +178,46 @@ TEST_F(SealManagerTest, UnloadableListDisablesAddAndDelete) {
     });
     EXPECT_EQ(manager.DoModal(), IDOK);
     EXPECT_EQ(manager.SelectedSealPath(), "");
+}
+
+TEST_F(SealManagerTest, PasswordChangeNeedsAnAccountAndAFaxUser) {
+    CZManagerDlg1 manager;
+    driver->onModalDialog([&](CWnd* d) {
+        theApp.setCurAccountPath("");
+        driver->answerMessageBox(IDOK, "11");
+        driver->click(item(d, IDC_SEAL_CHANGE_PASSWORD));
+        theApp.setCurAccountPath("Account[0]");
+        writeAccount(accountWith({{"FaxUser", ""}}));
+        driver->answerMessageBox(IDOK, "密码错误");
+        driver->click(item(d, IDC_SEAL_CHANGE_PASSWORD));
+        driver->click(item(d, IDCANCEL));
+    });
+    manager.DoModal();
+    EXPECT_EQ(driver->messageBoxes().size(), 2u);
+}
+
+TEST_F(SealManagerTest, ConfirmedPasswordChangeIsReported) {
+    theApp.setCurAccountPath("Account[0]");
+    CZManagerDlg1 manager;
+    driver->onModalDialog([&](CWnd* d) {
+        driver->onModalDialog([&](CWnd* change) {
+            EXPECT_EQ(text(change, IDC_PWD_OLD), "pass123");
+            driver->type(item(change, IDC_PWD_NEW), "n3w");
+            driver->type(item(change, IDC_PWD_CONFIRM), "n3w");
+            driver->click(item(change, IDOK));
+            EXPECT_TRUE(waitForAnswers(1));
+        });
+        driver->answerMessageBox(IDOK, "修改密码成功！");
+        driver->click(item(d, IDC_SEAL_CHANGE_PASSWORD));
+        driver->click(item(d, IDCANCEL));
+    });
+    manager.DoModal();
+    EXPECT_EQ(driver->messageBoxes().size(), 1u);
+    const std::vector<faxsrv::Command> sent = server().commands();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().get("command"), "changepassword-z");
+    EXPECT_EQ(sent.back().get("oldpassword"), "pass123");
+    EXPECT_EQ(sent.back().get("newpassword"), "n3w");
 }
 
 }  // namespace
