@@ -144,6 +144,7 @@ void CZManagerDlg1::OnDeleteSeal() {
     if (m_store->remove(position) == SealStore::RemoveResult::SaveFailed)
         showText(IDS_SEAL_SAVE_FAILED);
     fillList();
+    enableChanges();
 }
 
 void CZManagerDlg1::OnChangePassword() {
