@@ -134,7 +134,6 @@ void CAddrListView::fillFolder(const char* folderPath) {
     readHeaders();
     std::vector<std::string> titles;
     for (const auto& h : m_headers) titles.push_back(h.first);
-    m_searchResults = false;
     buildColumns(titles);
     int book = -1, folder = -1;
     m_content = kNothing;
@@ -142,10 +141,17 @@ void CAddrListView::fillFolder(const char* folderPath) {
         return;
     m_content = kFolder;
     m_folder = CardPos{book, folder, -1};
-    std::vector<CardValues> cards;
-    file->folderCards(book, folder, &cards);
-    for (size_t k = 0; k < cards.size(); ++k)
-        addCardRow(cards[k], Row{CardPos{book, folder, static_cast<int>(k)}, false}, nullptr);
+    XmlElementCopy element;
+    file->folderElement(book, folder, &element);
+    int k = 0;
+    for (const XmlElementCopy& c : element.children) {
+        if (c.name != "Address")
+            continue;
+        std::vector<std::string> cells;
+        cells.reserve(m_headers.size());
+        for (const auto& h : m_headers) cells.push_back(c.attribute(h.second));
+        addRow(cells, Row{CardPos{book, folder, k++}, false});
+    }
 }
 
 void CAddrListView::fillEnterpriseGroup(const char* groupName) {
@@ -183,7 +189,6 @@ void CAddrListView::listSearch() {
     for (const auto& h : m_headers) titles.push_back(h.first);
     titles.push_back("位置");
     buildColumns(titles);
-    m_searchResults = true;
     const std::vector<AddressBookFile::Book> books = file->books();
     for (size_t i = 0; i < books.size(); ++i)
         for (size_t j = 0; j < books[i].folders.size(); ++j) {

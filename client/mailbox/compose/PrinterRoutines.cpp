@@ -1,8 +1,5 @@
 #include "client/mailbox/compose/PrinterRoutines.h"
 
-#include <atomic>
-#include <cstring>
-
 #include "platform/spool/Spool.h"
 #include "platform/user/User.h"
 #include "platform/win32/FileSystem.h"
@@ -15,30 +12,7 @@
 
 namespace {
 
-std::atomic<PrintSystem*> g_printSystem{nullptr};
-
-// The platform's print system, the one used unless a program installs
-// another.
-class SpoolPrintSystem : public PrintSystem {
-  public:
-    bool getDefaultPrinter(std::string* name) override {
-        char buffer[256] = {};
-        DWORD size = sizeof buffer;
-        if (!GetDefaultPrinterA(buffer, &size))
-            return false;
-        *name = buffer;
-        return true;
-    }
-    bool setDefaultPrinter(const std::string& name) override {
-        return SetDefaultPrinterA(name.c_str()) != FALSE;
-    }
-};
-
-PrintSystem* printSystem() {
-    static SpoolPrintSystem spool;
-    PrintSystem* installed = g_printSystem.load();
-    return installed ? installed : &spool;
-}
+constexpr UINT kAnnounceMs = 1000;
 
 std::string modulePath() {
     char path[512] = {};
@@ -48,10 +22,6 @@ std::string modulePath() {
 
 }  // namespace
 
-void setPrintSystem(PrintSystem* system) {
-    g_printSystem.store(system);
-}
-
 void CopyPrinterTool() {
     const std::string self = modulePath();
     const std::string target = vplat::windowsFolder() + "\\Tamblet.exe";
@@ -59,27 +29,16 @@ void CopyPrinterTool() {
 }
 
 BOOL GetDefaultPrinterName(char* buffer, DWORD* size) {
-    PrintSystem* system = printSystem();
-    std::string name;
-    if (!size || !system || !system->getDefaultPrinter(&name))
-        return FALSE;
-    const DWORD needed = static_cast<DWORD>(name.size() + 1);
-    if (!buffer || name.size() >= *size) {
-        *size = needed;
-        return FALSE;
-    }
-    std::memcpy(buffer, name.c_str(), needed);
-    *size = needed;
-    return TRUE;
+    return size && GetDefaultPrinterA(buffer, size);
 }
 
 BOOL SetDefaultPrinterName(const char* name) {
-    PrintSystem* system = printSystem();
-    if (!name || !system || !system->setDefaultPrinter(name))
+    if (!name || !SetDefaultPrinterA(name))
         return FALSE;
-    // Posted, not sent: the announcement's answers are not looked at, and
-    // no window of another thread may hold this one up.
-    ::PostMessageA(HWND_BROADCAST, WM_SETTINGCHANGE, 0, 0);
+    // Every top-level window is told, each given a second at most; the
+    // answers are not looked at.
+    ::SendMessageTimeoutA(HWND_BROADCAST, WM_SETTINGCHANGE, 0, 0, SMTO_NORMAL, kAnnounceMs,
+                          nullptr);
     return TRUE;
 }
 
