@@ -34,5 +34,7 @@ void registerAddressBookResources();
 
 // The spreadsheet import dialogs (272, 273).
 void registerSheetDialogs();
+// The voice prompt dialog.
+void registerVoiceResources();
 
 }  // namespace resources
