@@ -37,4 +37,7 @@ void registerSheetDialogs();
 // The voice prompt dialog.
 void registerVoiceResources();
 
+// The seal password gate, the seal manager and its add dialog (241-243).
+void registerSealResources();
+
 }  // namespace resources

@@ -37,6 +37,8 @@ BEGIN_MESSAGE_MAP(CDrelo1View, CXTListView)
     ON_COMMAND(ID_FAX_SENDAGAIN, OnSendfaxretry)
     ON_COMMAND(ID_FAX_RESEND_FAILED, OnSendfaxretry2)
     ON_COMMAND(ID_FAX_RESEND_ALL_FAILED, OnSendfaxretryAll)
+    ON_COMMAND(ID_FILE_PRINT, OnPrintCommand)
+    ON_COMMAND(ID_FILE_PRINT_DIRECT, OnPrintCommand)
     ON_COMMAND(ID_LIST_ACCEPT_1, OnAccepted)
     ON_COMMAND(ID_LIST_ACCEPT_2, OnAccepted)
     ON_UPDATE_COMMAND_UI(ID_FAX_DELETE, OnUpdateNeedsRowOnline)
@@ -154,6 +156,8 @@ void CDrelo1View::Fill(const std::string& folderPath) {
         InsertRow(i++, *r.fax);
     }
     cpLog(LOG_DEBUG, "Show 3..");
+    if (!rows.empty())
+        for (int column : {3, 4, 7}) m_list.SetColumnWidth(column, LVSCW_AUTOSIZE);
     m_sortColumn = kDateColumn;
     m_sortAscending = false;
     cpLog(LOG_DEBUG, "Show 4..");
