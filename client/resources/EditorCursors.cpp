@@ -41,6 +41,7 @@ std::vector<uint32_t> crossCursor(bool arrowHeads) {
 void registerEditorResources() {
     vplat::mfc::registerCursor(154, kSize, kSize, crossCursor(false));
     vplat::mfc::registerCursor(155, kSize, kSize, crossCursor(true));
+    registerEditorDialogs();
 }
 
 }  // namespace resources

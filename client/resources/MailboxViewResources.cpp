@@ -29,8 +29,9 @@ const vplat::mfc::StringEntry kStrings[] = {
 
 using Item = vplat::MenuTemplateItem;
 
-// Sub-menus by position: 0 the fax list's, 5 the failed folder's, 8 the
-// account's and 9 the folder's; the others are not used by these panes.
+// Sub-menus by position: 0 the fax list's, 3 the preview pane's, 4 the page
+// view's, 5 the failed folder's, 8 the account's and 9 the folder's; the
+// others are not used by these panes.
 const Item kPopups[] = {
     {0, MF_POPUP, 0, "传真(&X)"},
     {1, MF_STRING, ID_FAX_REPLY, "回复传真(&R)...\tCTRL+R"},
@@ -44,8 +45,26 @@ const Item kPopups[] = {
     {1, MF_STRING, 32872, "另存为(&A)..."},
     {1, MF_STRING, 32873, "打印(&P)...\tCtrl+P"},
     {0, MF_POPUP, 0, "_2_"},
-    {0, MF_POPUP, 0, "_3_"},
-    {0, MF_POPUP, 0, "_4_"},
+    {0, MF_POPUP, 0, "__FAXCONTENTVIEWPOP_"},
+    {1, MF_STRING, 1017, "起始一页"},
+    {1, MF_STRING, 1000, "上一页"},
+    {1, MF_STRING, 1002, "下一页"},
+    {1, MF_STRING, 1018, "最后一页"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, MF_STRING, 1016, "跳到页头"},
+    {1, MF_STRING, 1015, "跳到页尾"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, MF_STRING, 1003, "原图大小"},
+    {1, MF_STRING, 1004, "图像放大"},
+    {1, MF_STRING, 1005, "图像缩小"},
+    {1, MF_SEPARATOR, 0, nullptr},
+    {1, MF_STRING, 1020, "左旋"},
+    {1, MF_STRING, 1008, "右旋"},
+    {0, MF_POPUP, 0, "__FAXVIEWPOP_"},
+    {1, MF_STRING, 1017, "起始一页"},
+    {1, MF_STRING, 1018, "最后一页"},
+    {1, MF_STRING, 1016, "跳到页头"},
+    {1, MF_STRING, 1015, "跳到页尾"},
     {0, MF_POPUP, 0, "__FAILED__"},
     {1, MF_STRING, ID_FAX_RESEND_FAILED, "重新发送(&N)..."},
     {1, MF_STRING, ID_FAX_RESEND_ALL_FAILED, "全部重发(&A)..."},

@@ -27,6 +27,8 @@ void registerMailboxSearchDialog();
 void registerComposeResources();
 // The page view's crop cursor (154) and hand cursor (155).
 void registerEditorResources();
+// The text annotation dialog (153).
+void registerEditorDialogs();
 // The address book window, its dialogs, the card sheet and the picker.
 void registerAddressBookResources();
 

@@ -262,12 +262,12 @@ int CAccountHelp::getNodeCount(const char* path) {
     return isLoaded() ? m_doc->getCount(orEmpty(path)) : 0;
 }
 
-bool CAccountHelp::copyElement(const char* path, XmlElementCopy* out) {
+bool CAccountHelp::copyElement(const char* path, XmlElementCopy* out, int attributeDepth) {
     if (!isLoaded()) {
         *out = XmlElementCopy{};
         return false;
     }
-    return m_doc->copyElement(orEmpty(path), out) != 0;
+    return m_doc->copyElement(orEmpty(path), out, attributeDepth) != 0;
 }
 
 int CAccountHelp::removeNode(const char* path) {

@@ -88,8 +88,9 @@ class CAccountHelp {
     bool exists(const char* path);
     int getNodeCount(const char* path);
     // The element at the path and everything below it, copied in one walk
-    // (a folder's records for a list or a search); false when none.
-    bool copyElement(const char* path, XmlElementCopy* out);
+    // (a folder's records for a list or a search); false when none. Below
+    // attributeDepth (-1: no limit) elements come without attributes.
+    bool copyElement(const char* path, XmlElementCopy* out, int attributeDepth = -1);
     int removeNode(const char* path);
     // Appends an element under the node at path; it becomes the current
     // element. appendSubChild appends under the current element; the new one

@@ -2,21 +2,23 @@
 // application object.
 //
 // For the demo only, two settings of the environment end the run by itself:
-// VELMORA_DEMO_SECONDS=N closes the main window after N seconds of the
-// clock, having first written a PNG of it to VELMORA_DEMO_PNG when that is
-// set.
+// VELMORA_DEMO_SECONDS=N selects the received-fax folder after N seconds of
+// the clock and closes the main window half a second later, having first
+// written a PNG of it to VELMORA_DEMO_PNG when that is set.
 #include <cstdlib>
 #include <string>
 
+#include "client/mailbox/views/LeftView.h"
 #include "client/resources/Resources.h"
 #include "client/shell/Drelo1App.h"
+#include "client/shell/frame/MainFrame.h"
 #include "foundation/core/Log.h"
 #include "platform/display/Display.h"
 #include "platform/mfc/Mfc.h"
 
 namespace {
 
-void endDemo(HWND, UINT, UINT_PTR id, DWORD) {
+void savePictureAndClose(HWND, UINT, UINT_PTR id, DWORD) {
     ::KillTimer(nullptr, id);
     CWnd* frame = theApp.m_pMainWnd;
     if (!frame || !frame->GetSafeHwnd())
@@ -26,6 +28,30 @@ void endDemo(HWND, UINT, UINT_PTR id, DWORD) {
         cpLog(LOG_NOTICE, "demo: main window %s %s", saved ? "saved as" : "not saved as", png);
     }
     frame->PostMessage(WM_CLOSE, 0, 0);
+}
+
+// The received faxes are what the demo shows: their folder is selected, and
+// the picture is taken a moment later, once the list has refilled.
+void selectReceivedFolder() {
+    auto* frame = dynamic_cast<CMainFrame*>(theApp.m_pMainWnd);
+    auto* tree = frame ? dynamic_cast<CLeftView*>(frame->GetLeftView()) : nullptr;
+    if (!tree)
+        return;
+    CTreeCtrl& items = tree->GetTree();
+    for (HTREEITEM account = items.GetRootItem(); account;
+         account = items.GetNextSiblingItem(account))
+        for (HTREEITEM folder = items.GetChildItem(account); folder;
+             folder = items.GetNextSiblingItem(folder))
+            if (std::string(items.GetItemText(folder)).rfind("收件箱", 0) == 0) {
+                items.SelectItem(folder);
+                return;
+            }
+}
+
+void endDemo(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    selectReceivedFolder();
+    ::SetTimer(nullptr, 0, 500, savePictureAndClose);
 }
 
 }  // namespace

@@ -164,22 +164,30 @@ int XmlDocument::getCount(const char* path) {
 
 namespace {
 
-void copyInto(const DomNode& node, XmlElementCopy* out) {
-    out->name = node.nodeName();
-    const long n = node.hasAttributeMap() ? node.attributeCount() : 0;
-    out->attributes.reserve(static_cast<size_t>(n));
-    for (long i = 0; i < n; ++i)
-        out->attributes.emplace_back(node.attributeName(i), node.attributeValue(i));
-    const vplat::xml::DomNodeList children = node.childNodes();
-    const long count = children.length();
-    for (long i = 0; i < count; ++i) {
-        const DomNode child = children.item(i);
-        if (child.type() != vplat::xml::NodeType::Element)
-            continue;
-        out->children.emplace_back();
-        copyInto(child, &out->children.back());
+// Builds the copy as the walk enters and leaves elements.
+class CopyWalker : public vplat::xml::ElementWalker {
+  public:
+    CopyWalker(XmlElementCopy* top, int attributeDepth)
+        : m_top(top), m_attributeDepth(attributeDepth) {}
+    void enterElement(std::string name,
+                      std::vector<std::pair<std::string, std::string>> attributes) override {
+        XmlElementCopy* e = m_open.empty() ? m_top : &m_open.back()->children.emplace_back();
+        e->name = std::move(name);
+        e->attributes = std::move(attributes);
+        m_open.push_back(e);
     }
-}
+    void leaveElement() override { m_open.pop_back(); }
+    bool wantsAttributes() const override {
+        return m_attributeDepth < 0 || static_cast<int>(m_open.size()) <= m_attributeDepth;
+    }
+
+  private:
+    XmlElementCopy* m_top;
+    int m_attributeDepth;
+    // Pointers stay valid: an element's children grow only while it is the
+    // innermost open one.
+    std::vector<XmlElementCopy*> m_open;
+};
 
 }  // namespace
 
@@ -188,8 +196,11 @@ const std::string& XmlElementCopy::attribute(std::string_view attributeName) con
     for (const auto& [n, v] : attributes)
         if (n.size() == attributeName.size() &&
             std::equal(n.begin(), n.end(), attributeName.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) ==
-                       std::tolower(static_cast<unsigned char>(b));
+                // ASCII only: GBK trail bytes must not be folded by a locale.
+                const auto fold = [](char c) {
+                    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+                };
+                return fold(a) == fold(b);
             }))
             return v;
     return empty;
@@ -201,13 +212,14 @@ int XmlElementCopy::childCount(std::string_view childName) const {
     return n;
 }
 
-int XmlDocument::copyElement(const char* path, XmlElementCopy* out) {
+int XmlDocument::copyElement(const char* path, XmlElementCopy* out, int attributeDepth) {
     VLock lock(m_lock);
     *out = XmlElementCopy{};
     const DomNode node = select(path);
     if (!node)
         return 0;
-    copyInto(node, out);
+    CopyWalker walker(out, attributeDepth);
+    node.walkElements(walker);
     return 1;
 }
 

@@ -66,7 +66,9 @@ class XmlDocument {
     int getCount(const char* path);
     // The element at the path with everything below it, copied in one walk
     // under the document's lock; 0 (out emptied) when the path selects none.
-    int copyElement(const char* path, XmlElementCopy* out);
+    // Elements deeper than attributeDepth (0: the element itself; -1: no
+    // limit) come without their attributes.
+    int copyElement(const char* path, XmlElementCopy* out, int attributeDepth = -1);
     int exists(const char* path);
 
     // Caller buffers get at most size - 1 bytes (a longer text is cut before

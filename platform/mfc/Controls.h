@@ -5,6 +5,8 @@
 #include "platform/mfc/Document.h"
 #include "platform/mfc/Wnd.h"
 
+class CImageList;
+
 class CStatic : public CWnd {
     DECLARE_DYNAMIC(CStatic)
   public:
@@ -149,7 +151,12 @@ class CListCtrl : public CWnd {
     DWORD SetExtendedStyle(DWORD exStyle);
     DWORD GetExtendedStyle() const;
     BOOL EnsureVisible(int item, BOOL partialOk);
-    void* SetImageList(void*, int) { return nullptr; }
+    // The list paints its images from it (LVSIL_NORMAL, _SMALL, _STATE);
+    // the caller keeps it alive while the control lives. The previous one.
+    CImageList* SetImageList(CImageList* images, int which) {
+        return reinterpret_cast<CImageList*>(SendMessage(
+            LVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(images)));
+    }
 };
 
 class CTreeCtrl : public CWnd {
@@ -187,7 +194,12 @@ class CTreeCtrl : public CWnd {
     BOOL EnsureVisible(HTREEITEM item);
     BOOL GetItem(TVITEMA* item) const;
     BOOL SetItem(TVITEMA* item);
-    void* SetImageList(void*, int) { return nullptr; }
+    // The tree paints each item's image from it (TVSIL_NORMAL); the caller
+    // keeps it alive while the control lives. The previous one.
+    CImageList* SetImageList(CImageList* images, int which) {
+        return reinterpret_cast<CImageList*>(SendMessage(
+            TVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(images)));
+    }
 };
 
 class CTabCtrl : public CWnd {

@@ -8,6 +8,7 @@ struct HookTable {
     std::mutex mutex;
     vplat::mfc::MessageBoxHook messageBox;
     vplat::mfc::FileDialogHook fileDialog;
+    vplat::mfc::FontDialogHook fontDialog;
     vplat::mfc::ModalIdleHook modalIdle;
 };
 
@@ -38,6 +39,9 @@ vplat::mfc::MessageBoxHook vplat::mfc::setMessageBoxHook(MessageBoxHook hook) {
 vplat::mfc::FileDialogHook vplat::mfc::setFileDialogHook(FileDialogHook hook) {
     return exchange(hooks().fileDialog, std::move(hook));
 }
+vplat::mfc::FontDialogHook vplat::mfc::setFontDialogHook(FontDialogHook hook) {
+    return exchange(hooks().fontDialog, std::move(hook));
+}
 vplat::mfc::ModalIdleHook vplat::mfc::setModalIdleHook(ModalIdleHook hook) {
     return exchange(hooks().modalIdle, std::move(hook));
 }
@@ -46,6 +50,9 @@ vplat::mfc::MessageBoxHook vplat::mfc::messageBoxHook() {
 }
 vplat::mfc::FileDialogHook vplat::mfc::fileDialogHook() {
     return copyOf(hooks().fileDialog);
+}
+vplat::mfc::FontDialogHook vplat::mfc::fontDialogHook() {
+    return copyOf(hooks().fontDialog);
 }
 vplat::mfc::ModalIdleHook vplat::mfc::modalIdleHook() {
     return copyOf(hooks().modalIdle);

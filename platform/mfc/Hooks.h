@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/Gdi.h"
 #include "platform/win32/Types.h"
 
 class CWnd;
@@ -48,6 +49,18 @@ struct FileDialogRequest {
 using FileDialogHook = std::function<bool(FileDialogRequest&)>;
 FileDialogHook setFileDialogHook(FileDialogHook hook);
 
+struct FontDialogRequest {
+    DWORD flags = 0;  // CF_*
+    // The font the dialog opens with; none unless CF_INITTOLOGFONTSTRUCT.
+    bool hasInitial = false;
+    LOGFONTA initial{};
+    // The answer: the font the user chose.
+    LOGFONTA chosen{};
+};
+// True when the user chose (request.chosen filled), false for Cancel.
+using FontDialogHook = std::function<bool(FontDialogRequest&)>;
+FontDialogHook setFontDialogHook(FontDialogHook hook);
+
 // Called whenever the modal loop of a dialog has nothing left to handle,
 // with the dialog; the first call comes once the dialog is shown.
 using ModalIdleHook = std::function<void(CWnd* dialog)>;
@@ -56,6 +69,7 @@ ModalIdleHook setModalIdleHook(ModalIdleHook hook);
 // For the layer itself.
 MessageBoxHook messageBoxHook();
 FileDialogHook fileDialogHook();
+FontDialogHook fontDialogHook();
 ModalIdleHook modalIdleHook();
 
 }  // namespace vplat::mfc

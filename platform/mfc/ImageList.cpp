@@ -53,10 +53,10 @@ int CImageList::Add(HICON icon) {
         return -1;
     // The icon is drawn over a key colour that no resource icon uses.
     constexpr COLORREF key = RGB(1, 2, 3);
-    HDC screen = ::GetDC(nullptr);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, m_cx, m_cy);
-    ::ReleaseDC(nullptr, screen);
+    // A colour bitmap of its own: the layer has no screen context to be
+    // compatible with.
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = ::CreateBitmap(m_cx, m_cy, 1, 32, nullptr);
     HGDIOBJ old = ::SelectObject(dc, bitmap);
     for (int y = 0; y < m_cy; ++y)
         for (int x = 0; x < m_cx; ++x) ::SetPixel(dc, x, y, key);
@@ -69,6 +69,10 @@ int CImageList::Add(HICON icon) {
 }
 
 BOOL CImageList::Draw(CDC* dc, int image, POINT at, UINT) const {
+    return dc ? Draw(dc->GetSafeHdc(), image, at.x, at.y) : FALSE;
+}
+
+BOOL CImageList::Draw(HDC dc, int image, int left, int top) const {
     if (!dc || image < 0 || image >= GetImageCount())
         return FALSE;
     const std::vector<uint32_t>& px = m_images[static_cast<size_t>(image)];
@@ -76,7 +80,7 @@ BOOL CImageList::Draw(CDC* dc, int image, POINT at, UINT) const {
         for (int x = 0; x < m_cx; ++x) {
             const uint32_t c = px[static_cast<size_t>(y * m_cx + x)];
             if (c >> 24)
-                dc->SetPixel(at.x + x, at.y + y, RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
+                ::SetPixel(dc, left + x, top + y, RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
         }
     return TRUE;
 }

@@ -32,6 +32,10 @@ class CImageList {
     BOOL GetSafeHandle() const { return m_created; }
     // Draws image i at the point; transparent pixels are left alone.
     BOOL Draw(CDC* dc, int image, POINT at, UINT style) const;
+    // The same on a device context handle (the control models paint so).
+    BOOL Draw(HDC dc, int image, int x, int y) const;
+    int ImageWidth() const { return m_cx; }
+    int ImageHeight() const { return m_cy; }
     // The colour of a pixel of an image (0xAARRGGBB, alpha 0 transparent).
     uint32_t PixelForTesting(int image, int x, int y) const;
 

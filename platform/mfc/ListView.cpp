@@ -33,9 +33,7 @@ void CListView::OnSize(UINT type, int cx, int cy) {
         m_list.MoveWindow(0, 0, cx, cy, TRUE);
 }
 
-namespace {
-
-int compareText(const std::string& a, const std::string& b) {
+int CXTSortClass::CompareText(const std::string& a, const std::string& b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         unsigned char x = static_cast<unsigned char>(a[i]);
@@ -49,6 +47,8 @@ int compareText(const std::string& a, const std::string& b) {
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
+
+namespace {
 
 struct SortContext {
     CListCtrl* list;
@@ -81,7 +81,7 @@ void CXTSortClass::Sort(bool ascending, XTSortType type) {
             int r = s->type == xtSortInt ? (std::atol(x.c_str()) < std::atol(y.c_str())
                                                 ? -1
                                                 : std::atol(x.c_str()) > std::atol(y.c_str()))
-                                         : compareText(x, y);
+                                         : CXTSortClass::CompareText(x, y);
             return s->ascending ? r : -r;
         },
         reinterpret_cast<DWORD_PTR>(&ctx));

@@ -40,6 +40,9 @@ class CXTSortClass {
   public:
     CXTSortClass(CListCtrl* list, int column);
     void Sort(bool ascending, XTSortType type);
+    // The text comparison of xtSortString (<0, 0, >0): GBK bytes, ASCII case
+    // ignored; for ordering rows before they are inserted.
+    static int CompareText(const std::string& a, const std::string& b);
 
   private:
     CListCtrl* m_list;

@@ -7,6 +7,7 @@
 #include "platform/mfc/ControlModels.h"
 #include "platform/mfc/ControlPaint.h"
 #include "platform/mfc/CustomDraw.h"
+#include "platform/mfc/ImageList.h"
 #include "platform/win32/Gbk.h"
 
 namespace vplat::mfc::ctl {
@@ -31,6 +32,7 @@ struct ListViewState : ControlState {
     std::vector<Item> items;
     DWORD exStyle = 0;
     int top = 0;
+    const CImageList* images[3] = {};  // LVSIL_NORMAL, LVSIL_SMALL, LVSIL_STATE
 };
 
 constexpr int kRowHeight = 17;
@@ -151,6 +153,22 @@ LRESULT customDraw(HWND h, NMLVCUSTOMDRAW& nm, DWORD stage, int item, int sub) {
     return notifyParent(h, NM_CUSTOMDRAW, &nm.nmcd.hdr);
 }
 
+// The state image (its 1-based index in the state bits) and the small image
+// at the left of the row's first cell; the x where its text starts.
+int paintItemImages(HDC dc, const ListViewState& st, const Item& it, int x, int y) {
+    if (const CImageList* state = st.images[LVSIL_STATE]) {
+        const int index = static_cast<int>((it.state & LVIS_STATEIMAGEMASK) >> 12);
+        if (index > 0)
+            state->Draw(dc, index - 1, x, y + (kRowHeight - state->ImageHeight()) / 2);
+        x += state->ImageWidth();
+    }
+    if (const CImageList* small = st.images[LVSIL_SMALL]) {
+        small->Draw(dc, it.image, x, y + (kRowHeight - small->ImageHeight()) / 2);
+        x += small->ImageWidth();
+    }
+    return x;
+}
+
 void paintList(HWND h, const ListViewState& st) {
     ControlPainter p(h, WM_CTLCOLORLISTBOX, st.font);
     HDC dc = p.dc();
@@ -191,8 +209,9 @@ void paintList(HWND h, const ListViewState& st) {
                 customDraw(h, nm, CDDS_ITEMPREPAINT | CDDS_SUBITEM, i, static_cast<int>(c));
             if (!sel && nm.clrTextBk != CLR_DEFAULT)
                 fillSolid(dc, nm.nmcd.rc, nm.clrTextBk);
+            const int textX = c == 0 ? paintItemImages(dc, st, it, cx + 2, y) + 2 : cx + 4;
             if (c < it.texts.size())
-                textLine(dc, cx + 4, y + 2, it.texts[c], sel ? kWindowColour : nm.clrText);
+                textLine(dc, textX, y + 2, it.texts[c], sel ? kWindowColour : nm.clrText);
             cx += w;
         }
         y += kRowHeight;
@@ -282,6 +301,9 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!in || in->iSubItem != 0)
                 return -1;
             Item it;
+            // Room for every column's text at once: filling a row sets them
+            // one after the other.
+            it.texts.reserve(std::max<size_t>(st->columns.size(), 1));
             if ((in->mask & LVIF_TEXT) && in->pszText && in->pszText != LPSTR_TEXTCALLBACKA)
                 textSlot(it, 0) = in->pszText;
             if (in->mask & LVIF_PARAM)
@@ -447,7 +469,16 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case LVM_GETTOPINDEX:
             return st->top;
         case LVM_SETIMAGELIST:
-        case LVM_GETIMAGELIST:
+        case LVM_GETIMAGELIST: {
+            if (wParam > LVSIL_STATE)
+                return 0;
+            const CImageList* old = st->images[wParam];
+            if (msg == LVM_SETIMAGELIST) {
+                st->images[wParam] = reinterpret_cast<const CImageList*>(lParam);
+                ::InvalidateRect(hwnd, nullptr, TRUE);
+            }
+            return reinterpret_cast<LRESULT>(old);
+        }
         case LVM_SETBKCOLOR:
         case LVM_SETTEXTCOLOR:
         case LVM_SETTEXTBKCOLOR:

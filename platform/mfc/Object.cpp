@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -9,6 +11,7 @@ namespace {
 struct ClassTable {
     std::mutex mutex;
     std::vector<const CRuntimeClass*> classes;
+    std::vector<std::pair<std::string, const CRuntimeClass*>> overrides;
 };
 
 ClassTable& table() {
@@ -44,10 +47,21 @@ const CRuntimeClass* CRuntimeClass::FromName(const char* className) {
         return nullptr;
     ClassTable& t = table();
     std::lock_guard<std::mutex> g(t.mutex);
+    for (const auto& [name, cls] : t.overrides)
+        if (name == className)
+            return cls;
     for (const CRuntimeClass* c : t.classes)
         if (std::strcmp(c->m_lpszClassName, className) == 0)
             return c;
     return nullptr;
+}
+
+void CRuntimeClass::OverrideForTesting(const char* className, const CRuntimeClass* cls) {
+    ClassTable& t = table();
+    std::lock_guard<std::mutex> g(t.mutex);
+    std::erase_if(t.overrides, [&](const auto& o) { return o.first == className; });
+    if (cls)
+        t.overrides.emplace_back(className, cls);
 }
 
 CRuntimeClassRegistrar::CRuntimeClassRegistrar(const CRuntimeClass* cls) {

@@ -21,6 +21,9 @@ struct CRuntimeClass {
     // Classes declared made-by-class register their name when the program
     // starts; nullptr for an unknown name.
     static const CRuntimeClass* FromName(const char* className);
+    // Tests: FromName(className) gives cls (a stand-in of another name)
+    // until the override is lifted with cls nullptr.
+    static void OverrideForTesting(const char* className, const CRuntimeClass* cls);
 };
 
 // Adds a class to the name table (the made-by-class declarations do it).

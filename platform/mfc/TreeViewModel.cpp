@@ -7,6 +7,7 @@
 
 #include "platform/mfc/ControlModels.h"
 #include "platform/mfc/ControlPaint.h"
+#include "platform/mfc/ImageList.h"
 #include "platform/win32/Gbk.h"
 
 namespace vplat::mfc::ctl {
@@ -30,6 +31,7 @@ struct TreeState : ControlState {
     std::vector<uintptr_t> roots;
     uintptr_t next = 0x100;
     uintptr_t selected = 0;
+    const CImageList* images = nullptr;
 };
 
 constexpr int kRowHeight = 16;
@@ -313,8 +315,14 @@ LRESULT treeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 st->nodes[p].state |= TVIS_EXPANDED;
             return TRUE;
         }
-        case TVM_SETIMAGELIST:
-            return 0;
+        case TVM_SETIMAGELIST: {
+            if (wParam != TVSIL_NORMAL)
+                return 0;
+            const CImageList* old = st->images;
+            st->images = reinterpret_cast<const CImageList*>(lParam);
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            return reinterpret_cast<LRESULT>(old);
+        }
         case TVM_GETITEMRECT: {
             // lParam holds the item on entry and its row's rectangle on
             // return; FALSE for an item not shown.
@@ -373,7 +381,12 @@ LRESULT treeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             for (auto [h, depth] : rows) {
                 const Node& n = st->nodes[h];
                 const bool sel = h == st->selected;
-                const int x = 4 + depth * 16;
+                int x = 4 + depth * 16;
+                if (st->images) {
+                    st->images->Draw(p.dc(), sel ? n.selectedImage : n.image, x,
+                                     y + (kRowHeight - st->images->ImageHeight()) / 2);
+                    x += st->images->ImageWidth() + 3;
+                }
                 if (sel)
                     fillSolid(p.dc(),
                               RECT{x - 2, y, x + 2 + textWidth(p.dc(), n.text), y + kRowHeight},

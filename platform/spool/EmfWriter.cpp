@@ -10,7 +10,9 @@ namespace vplat::spool {
 
 EmfWriter::EmfWriter(SIZE devicePixels, SIZE millimetres) {
     const U_RECTL bounds{0, 0, devicePixels.cx - 1, devicePixels.cy - 1};
-    const U_RECTL frame{0, 0, millimetres.cx * 100 - 1, millimetres.cy * 100 - 1};
+    // The frame spans the whole page, so that the page's size in pixels comes
+    // back exactly from frame, pixels and millimetres.
+    const U_RECTL frame{0, 0, millimetres.cx * 100, millimetres.cy * 100};
     add(U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr,
                         U_SIZEL{devicePixels.cx, devicePixels.cy},
                         U_SIZEL{millimetres.cx, millimetres.cy}, 0));

@@ -241,9 +241,8 @@ void PrinterContext::setting(unsigned emrType, DWORD value) {
 }
 
 void PrinterContext::shape(unsigned emrType, const RECT& box, SIZE corner) {
-    // The metafile keeps the box with its right and bottom edges inside.
-    const U_RECTL r{std::min(box.left, box.right), std::min(box.top, box.bottom),
-                    std::max(box.left, box.right) - 1, std::max(box.top, box.bottom) - 1};
+    // The box as the program gave it; playing it back draws the same shape.
+    const U_RECTL r = rectl(box);
     if (emrType == gdi::kEmrRectangle)
         add(U_EMRRECTANGLE_set(r));
     else if (emrType == gdi::kEmrEllipse)

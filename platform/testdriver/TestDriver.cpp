@@ -149,6 +149,7 @@ void TestDriver::install() {
     mfc::registerControlClasses();
     mfc::setMessageBoxHook([this](const mfc::MessageBoxRequest& r) { return onMessageBox(r); });
     mfc::setFileDialogHook([this](mfc::FileDialogRequest& r) { return onFileDialog(r); });
+    mfc::setFontDialogHook([this](mfc::FontDialogRequest& r) { return onFontDialog(r); });
     mfc::setModalIdleHook([this](CWnd* d) { onModalIdle(d); });
     setPopupMenuHookForTesting(
         [this](HMENU menu, UINT, int, int, HWND) { return onPopupMenu(menu); });
@@ -157,11 +158,13 @@ void TestDriver::install() {
 TestDriver::~TestDriver() {
     mfc::setMessageBoxHook({});
     mfc::setFileDialogHook({});
+    mfc::setFontDialogHook({});
     mfc::setModalIdleHook({});
     setPopupMenuHookForTesting({});
     for (UINT k : m_keysHeld) mfc::setKeyDownForTesting(static_cast<int>(k), false);
     EXPECT_TRUE(m_boxAnswers.empty()) << m_boxAnswers.size() << " message box answer(s) unused";
     EXPECT_TRUE(m_fileAnswers.empty()) << m_fileAnswers.size() << " file dialog answer(s) unused";
+    EXPECT_TRUE(m_fontAnswers.empty()) << m_fontAnswers.size() << " font dialog answer(s) unused";
     EXPECT_TRUE(m_menuAnswers.empty()) << m_menuAnswers.size() << " pop-up menu choice(s) unused";
     EXPECT_TRUE(m_dialogSteps.empty()) << m_dialogSteps.size() << " dialog step(s) unused";
 }
@@ -306,6 +309,16 @@ bool TestDriver::dragMouse(HWND window, POINT from, const std::vector<POINT>& th
     for (const POINT& p : through)
         moveMouse(window, p);
     post(WM_LBUTTONUP, 0, through.empty() ? from : through.back());
+    return true;
+}
+
+bool TestDriver::trackMouse(HWND window, POINT from, const std::vector<POINT>& through) {
+    if (!reachable(window, "drag") || !moveMouse(window, from))
+        return false;
+    ::PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, packPoint(from));
+    for (const POINT& p : through) ::PostMessageA(window, WM_MOUSEMOVE, MK_LBUTTON, packPoint(p));
+    ::PostMessageA(window, WM_LBUTTONUP, 0, packPoint(through.empty() ? from : through.back()));
+    pump();
     return true;
 }
 
@@ -484,6 +497,23 @@ void TestDriver::answerFileDialog(std::vector<std::string> paths) {
 void TestDriver::answerFileDialog(std::string path, int filterIndex,
                                   std::function<void(HWND frame)> step) {
     m_fileAnswers.push_back({{std::move(path)}, filterIndex, std::move(step)});
+}
+
+void TestDriver::answerFontDialog(std::optional<LOGFONTA> font) {
+    m_fontAnswers.push_back(font);
+}
+
+bool TestDriver::onFontDialog(mfc::FontDialogRequest& req) {
+    m_fontDialogs.push_back(req);
+    if (m_fontAnswers.empty()) {
+        ADD_FAILURE() << "a font dialog nobody expected";
+        return false;
+    }
+    const std::optional<LOGFONTA> answer = m_fontAnswers.front();
+    m_fontAnswers.pop_front();
+    if (answer)
+        req.chosen = *answer;
+    return answer.has_value();
 }
 
 void TestDriver::choosePopupMenuItem(UINT command) {

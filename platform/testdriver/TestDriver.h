@@ -81,6 +81,9 @@ class TestDriver {
     // A left-button drag: down at from, a move to each point of through (to
     // the window holding the capture, if any), up at the last point.
     bool dragMouse(HWND window, POINT from, const std::vector<POINT>& through);
+    // The same drag as a modal tracking loop reads it: the down, every move
+    // and the up are queued together before the window handles the down.
+    bool trackMouse(HWND window, POINT from, const std::vector<POINT>& through);
     // The entry of a list box, combo box, list view or tab control, as a
     // click on it; by index or by its text (first match).
     bool pick(HWND list, int index);
@@ -104,6 +107,8 @@ class TestDriver {
     // it before choosing.
     void answerFileDialog(std::string path, int filterIndex,
                           std::function<void(HWND frame)> step = {});
+    // The next font dialog chooses the font or, with none, is cancelled.
+    void answerFontDialog(std::optional<LOGFONTA> font);
     // The next pop-up menu chooses the command (it must be there and
     // enabled).
     void choosePopupMenuItem(UINT command);
@@ -114,6 +119,7 @@ class TestDriver {
     // What was shown.
     const std::vector<mfc::MessageBoxRequest>& messageBoxes() const { return m_boxes; }
     const std::vector<mfc::FileDialogRequest>& fileDialogs() const { return m_fileDialogs; }
+    const std::vector<mfc::FontDialogRequest>& fontDialogs() const { return m_fontDialogs; }
     int popupMenusShown() const { return m_popups; }
 
     // --- reading ---
@@ -146,6 +152,7 @@ class TestDriver {
     void install();
     int onMessageBox(const mfc::MessageBoxRequest& req);
     bool onFileDialog(mfc::FileDialogRequest& req);
+    bool onFontDialog(mfc::FontDialogRequest& req);
     void onModalIdle(CWnd* dialog);
     UINT onPopupMenu(HMENU menu);
     bool reachable(HWND window, const char* what);
@@ -164,6 +171,8 @@ class TestDriver {
         std::function<void(HWND)> step;
     };
     std::deque<FileAnswer> m_fileAnswers;
+    std::deque<std::optional<LOGFONTA>> m_fontAnswers;
+    std::vector<mfc::FontDialogRequest> m_fontDialogs;
     std::deque<UINT> m_menuAnswers;
     std::deque<std::function<void(CWnd*)>> m_dialogSteps;
     std::vector<mfc::MessageBoxRequest> m_boxes;

@@ -13,8 +13,34 @@ using Area = std::vector<RECT>;
 
 // Adds the part of the area (client coordinates; nullptr: all of it) that
 // lies in the client rectangle to the update region.
+// True when a one-rectangle update region already holds the area's part in
+// the client rectangle: controls invalidate on every change, and combining
+// regions thousands of times over while filling a list costs more than the
+// fill.
+bool alreadyCovered(const Window& w, const Area* area, const RECT& client) {
+    if (!w.hasUpdate || w.update.size() != 1)
+        return false;
+    const RECT& u = w.update.front();
+    const auto holds = [&](const RECT& r) {
+        RECT c;
+        return !IntersectRect(&c, &r, &client) ||
+               (c.left >= u.left && c.top >= u.top && c.right <= u.right && c.bottom <= u.bottom);
+    };
+    if (!area)
+        return holds(client);
+    for (const RECT& r : *area)
+        if (!holds(r))
+            return false;
+    return true;
+}
+
 void addUpdateArea(Window& w, const Area* area, bool erase) {
-    const Area client{clientRectOf(w)};
+    const RECT clientRect = clientRectOf(w);
+    if (alreadyCovered(w, area, clientRect)) {
+        w.erase = w.erase || erase;
+        return;
+    }
+    const Area client{clientRect};
     const Area added = vplat::combineRects(area ? *area : client, client, RGN_AND);
     if (added.empty())
         return;

@@ -21,6 +21,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vplat::xml {
 
@@ -71,6 +73,19 @@ struct Store;
 
 class DomNodeList;
 
+// Receives an element and the elements below it in document order
+// (DomNode::walkElements): each element's enter comes before those of its
+// children, its leave after them.
+class ElementWalker {
+  public:
+    virtual ~ElementWalker() = default;
+    virtual void enterElement(std::string name,
+                              std::vector<std::pair<std::string, std::string>> attributes) = 0;
+    virtual void leaveElement() = 0;
+    // Asked before each enter: false hands that element's enter no attributes.
+    virtual bool wantsAttributes() const { return true; }
+};
+
 // A reference to a node. A default-constructed node is none; every operation
 // on none throws DomError(kErrInvalidPointer). A node removed from its tree
 // stays usable as a detached node, as do nodes made by DomDocument::create*.
@@ -117,6 +132,9 @@ class DomNode {
     std::string attributeName(long index) const;
     std::string attributeValue(long index) const;
     void setAttributeValue(long index, std::string_view value);
+    // The element with every element below it, in one pass over the tree
+    // (texts and comments left out); nothing for a node that is no element.
+    void walkElements(ElementWalker& walker) const;
     // Sets a new attribute of exactly this name (replacing the value of one of
     // exactly this name). Throws kErrInvalidPointer for a node without an
     // attribute map and kErrFail for a name that is not an XML name.

@@ -3,12 +3,17 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "imaging/zentu/Zentu.h"
+#include "platform/imagekit/ImageKit.h"
 #include "platform/win32/FileSystem.h"
+#include "platform/win32/Paths.h"
+#include "tools/brasko/FaxTiff.h"
 
 namespace brasko {
 
@@ -16,8 +21,8 @@ namespace {
 
 // More frames than any fax holds; the rest of a longer file is left out.
 constexpr int kMaxPages = 1000;
-// libtiff's code for CCITT group 4.
-constexpr uint32_t kGroup4 = 4;
+// Pages turned at once; each holds a decoded page and its grey levels.
+constexpr int kMaxThreads = 8;
 
 // 8-bit grey levels of an image, top row first.
 struct Grey {
@@ -38,7 +43,13 @@ bool readGrey(DibHandle image, Grey* out, unsigned* bitCount) {
     const int width = h->biWidth;
     const int height = std::abs(h->biHeight);
     const unsigned bits = h->biBitCount;
-    const RGBQUAD* palette = lock.palette();
+    // The grey of each palette entry, worked out once.
+    uint8_t levelOf[256] = {};
+    if (bits <= 8) {
+        const RGBQUAD* palette = lock.palette();
+        for (unsigned i = 0; i < (1u << bits); ++i)
+            levelOf[i] = luminance(palette[i].rgbRed, palette[i].rgbGreen, palette[i].rgbBlue);
+    }
     out->width = width;
     out->height = height;
     out->levels.resize(static_cast<size_t>(width) * height);
@@ -47,19 +58,14 @@ bool readGrey(DibHandle image, Grey* out, unsigned* bitCount) {
         const uint8_t* row = lock.row(h->biHeight > 0 ? height - 1 - y : y);
         uint8_t* dst = &out->levels[static_cast<size_t>(y) * width];
         for (int x = 0; x < width; ++x) {
-            if (bits == 24) {
+            if (bits == 24)
                 dst[x] = luminance(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-                continue;
-            }
-            unsigned index = 0;
-            if (bits == 8)
-                index = row[x];
+            else if (bits == 8)
+                dst[x] = levelOf[row[x]];
             else if (bits == 4)
-                index = (row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F;
+                dst[x] = levelOf[(row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F];
             else
-                index = (row[x / 8] >> (7 - x % 8)) & 1;
-            const RGBQUAD& c = palette[index];
-            dst[x] = luminance(c.rgbRed, c.rgbGreen, c.rgbBlue);
+                dst[x] = levelOf[(row[x / 8] >> (7 - x % 8)) & 1];
         }
     }
     return true;
@@ -130,13 +136,6 @@ bool isJng(const std::string& path) {
     return path.size() >= 3 && strcasecmp(path.c_str() + path.size() - 3, "jng") == 0;
 }
 
-void freeAll(std::vector<DibHandle>& handles) {
-    for (DibHandle& h : handles)
-        if (h)
-            GlobalFree(h);
-    handles.clear();
-}
-
 }  // namespace
 
 int faxHeight(int width, int height, int xDpi, int yDpi) {
@@ -165,37 +164,63 @@ DibHandle faxPage(DibHandle image) {
     return page;
 }
 
+namespace {
+
+// Page i of the file as a coded fax page; page 0 is the one Zentu opened.
+bool codeFaxPage(const std::string& osPath, int format, int i, DibHandle first, CodedPage* out) {
+    DibHandle image = first;
+    if (i > 0) {
+        imagekit::Image page;
+        page.setFrame(i);
+        image = page.load(osPath, format) ? page.copyToHandle() : nullptr;
+    }
+    DibHandle fax = image ? faxPage(image) : nullptr;
+    if (image && image != first)
+        GlobalFree(image);
+    const bool coded = fax && codePage(fax, out);
+    if (fax)
+        GlobalFree(fax);
+    return coded;
+}
+
+// Every page decoded, turned and coded by several threads at once: a long
+// scan would otherwise keep the compose window waiting past its 10 s.
+bool codeFaxPages(const std::string& source, int format, DibHandle first,
+                  std::vector<CodedPage>* pages) {
+    const int count = static_cast<int>(pages->size());
+    const std::string osPath = vplat::osPath(source);
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        for (int i; !failed && (i = next++) < count;)
+            if (!codeFaxPage(osPath, format, i, first, &(*pages)[static_cast<size_t>(i)]))
+                failed = true;
+    };
+    const int threads =
+        std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxThreads);
+    std::vector<std::thread> pool;
+    for (int t = 0; t < std::min(threads, count); ++t) pool.emplace_back(work);
+    for (std::thread& t : pool) t.join();
+    return !failed;
+}
+
+}  // namespace
+
 ConvertResult convertToFax(const std::string& source, const std::string& target) {
     if (isJng(source))
         return Unreadable;
-    std::vector<DibHandle> pages(kMaxPages, nullptr);
+    // Zentu opens the first page and tells the format and the page count.
+    DibHandle first = nullptr;
     ImageFileInfo info{};
-    const int count = ZTUOpenImageFile(source.c_str(), &info, pages.data(), kMaxPages);
-    if (count <= 0)
+    if (ZTUOpenImageFile(source.c_str(), &info, &first, 1) != 1)
         return Unreadable;
-    std::vector<DibHandle> fax;
-    for (int i = 0; i < count; ++i) {
-        fax.push_back(faxPage(pages[i]));
-        GlobalFree(pages[i]);
-        pages[i] = nullptr;
-        if (!fax.back()) {
-            freeAll(pages);
-            freeAll(fax);
-            return Unreadable;
-        }
-    }
-    ImageFileInfo out{};
-    out.format = ImageFormatTiff;
-    out.encodeOption = kGroup4;
-    out.pageCount = count;
-    const std::string partial = target + ".part";
-    const bool saved = ZTUSaveMultiImageToFile(fax.data(), partial.c_str(), &out) == 1;
-    freeAll(fax);
-    if (!saved || !MoveFileExA(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileA(partial.c_str());
-        return WriteFailed;
-    }
-    return Converted;
+    std::vector<CodedPage> pages(
+        static_cast<size_t>(std::clamp<int>(info.pageCount, 1, kMaxPages)));
+    const bool coded = codeFaxPages(source, info.format, first, &pages);
+    GlobalFree(first);
+    if (!coded)
+        return Unreadable;
+    return writeFaxTiff(target, pages) ? Converted : WriteFailed;
 }
 
 }  // namespace brasko

@@ -53,10 +53,30 @@ BOOL CFaxSubjectBar::Create(CFrameWnd* parent) {
     if (!CDialogBar::Create(parent, IDD_SUBJECT_BAR, CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY,
                             IDC_SUBJECT_BAR))
         return FALSE;
-    return CreateControls();
+    return CreateControls(parent);
 }
 
-BOOL CFaxSubjectBar::CreateControls() {
+// A toolkit tool bar of the frame's command bars, which give it its icons
+// and paint it, though it stands in this bar rather than in their dock.
+BOOL CFaxSubjectBar::CreatePictureBar(CFrameWnd* parent) {
+    auto* frame = dynamic_cast<CXTPFrameWnd*>(parent);
+    CXTPCommandBars* bars = frame ? frame->GetCommandBars() : nullptr;
+    if (!bars)
+        return FALSE;
+    m_pictureBar.setCommandBars(bars);
+    m_pictureBar.ShowTextBelowIcons(TRUE);
+    return m_pictureBar.CreateEx(
+               0, AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_ARROW)), "",
+               WS_CHILD | WS_VISIBLE, RECT{1, 130, 839, 170}, this, AFX_IDW_TOOLBAR) &&
+           m_pictureBar.LoadToolBar(IDR_PICTURE_BAR);
+}
+
+void CFaxSubjectBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) {
+    if (m_pictureBar.GetSafeHwnd())
+        m_pictureBar.OnUpdateCmdUI(target, disableIfNoHandler);
+}
+
+BOOL CFaxSubjectBar::CreateControls(CFrameWnd* parent) {
     BOOL ok = TRUE;
     // The order of creation is the tab order of the bar.
     for (int i = 0; i < 5; ++i)
@@ -77,9 +97,7 @@ BOOL CFaxSubjectBar::CreateControls() {
     m_timeField.SetFormat("HH':'mm':'ss");
     if (m_images.Create(IDB_ATTACH_IMAGES, 16, 1, RGB(255, 0, 0)))
         m_attachList.SetImageList(&m_images, LVSIL_SMALL);
-    ok &= m_pictureBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP,
-                                AFX_IDW_TOOLBAR) &&
-          m_pictureBar.LoadToolBar(IDR_PICTURE_BAR);
+    ok &= CreatePictureBar(parent);
     return ok;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mfc/CommandBars.h"
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/DialogBar.h"
 #include "platform/mfc/ImageList.h"
@@ -62,17 +63,20 @@ class CFaxSubjectBar : public CDialogBar {
     CEdit& subjectField() { return m_subjectField; }
     CListCtrl& attachList() { return m_attachList; }
     CButton& counter() { return m_counter; }
-    CToolBar& pictureBar() { return m_pictureBar; }
+    CXTPToolBar& pictureBar() { return m_pictureBar; }
+    // The picture tool bar's buttons show the state the frame's handlers give.
+    void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
 
   protected:
     void OnSize(UINT type, int cx, int cy);
     DECLARE_MESSAGE_MAP()
 
   private:
-    BOOL CreateControls();
+    BOOL CreateControls(CFrameWnd* parent);
+    BOOL CreatePictureBar(CFrameWnd* parent);
     void ShowStored(CEdit& field, const std::string& text);
 
-    CToolBar m_pictureBar;
+    CXTPToolBar m_pictureBar;
     CButton m_buttons[7];
     CButton& m_counter = m_buttons[5];
     CEdit m_sendToField;

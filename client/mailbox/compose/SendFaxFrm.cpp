@@ -44,6 +44,7 @@ ON_COMMAND(IDC_SELECT_ADDR, OnSelectAddr)
 ON_COMMAND(IDC_LABEL_TIMER, OnTimerButton)
 ON_EN_CHANGE(IDC_SENDTO, OnChangeSendTo)
 ON_EN_CHANGE(IDC_COPYTO, OnChangeCopyTo)
+ON_EN_SETFOCUS(IDC_SENDTO, OnSetFocusSendTo)
 ON_COMMAND(ID_SENDFAX_ADD_ATTACH, OnAddAttachFile)
 ON_COMMAND(ID_ATTACH_OPEN, OnOpenAttach)
 ON_COMMAND(ID_ATTACH_DELETE, OnDeleteAttach)
@@ -91,6 +92,10 @@ int CSendFaxFrm::CreateBars() {
     toolBar->ShowTextBelowIcons(TRUE);
     if (!m_subjectBar.Create(this))
         return 0;
+    if (m_tip.Create(this)) {
+        m_tip.SetMargins(CSize(1, 1));
+        m_tip.SetLineSpace(1);
+    }
     LoadCommandBars(kBarsProfile);
     RecalcLayout();
     return 1;

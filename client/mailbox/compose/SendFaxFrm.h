@@ -14,6 +14,7 @@
 #include "client/mailbox/compose/ScriptHost.h"
 #include "platform/mfc/CommandBars.h"
 #include "platform/mfc/StatusBar.h"
+#include "platform/mfc/TipWindow.h"
 
 class CTask;
 class ComposePageView;
@@ -27,6 +28,7 @@ class CSendFaxFrm : public CXTPFrameWnd {
     int isModified() const { return m_modified; }
     CFaxSubjectBar& subjectBar() { return m_subjectBar; }
     CStatusBar& statusBar() { return m_statusBar; }
+    CXTTipWindow& tipWindow() { return m_tip; }
     const std::string& savedDefaultPrinter() const { return m_savedPrinter; }
     const std::string& recipientName() const { return m_name; }
     const std::string& recipientCompany() const { return m_company; }
@@ -48,6 +50,7 @@ class CSendFaxFrm : public CXTPFrameWnd {
     void OnTimerButton();
     void OnChangeSendTo();
     void OnChangeCopyTo();
+    void OnSetFocusSendTo();
     void OnOpenAttach();
     void OnDeleteAttach();
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
@@ -72,6 +75,7 @@ class CSendFaxFrm : public CXTPFrameWnd {
     bool PrintByScript(const std::string& path);
 
     int m_notify = 1;
+    CXTTipWindow m_tip;
     std::string m_name;
     std::string m_company;
     CScriptHost m_ScriptObj;

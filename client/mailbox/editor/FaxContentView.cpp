@@ -2,11 +2,14 @@
 #include "client/mailbox/editor/FaxContentView.h"
 
 #include "client/mailbox/editor/EditorIds.h"
+#include "platform/mfc/DialogMessages.h"
 #include "platform/mfc/Document.h"
+#include "platform/mfc/PaintManager.h"
 
 IMPLEMENT_DYNCREATE(CFaxContentView, CFaxPageView)
 
 BEGIN_MESSAGE_MAP(CFaxContentView, CFaxPageView)
+ON_WM_CREATE()
 ON_COMMAND(ID_PREVIEW_PREV_PAGE, OnPrevPage)
 ON_COMMAND(ID_PREVIEW_NEXT_PAGE, OnNextPage)
 ON_COMMAND(ID_PAGE_FIRST, OnFirstPage)
@@ -29,9 +32,20 @@ ON_UPDATE_COMMAND_UI(ID_PREVIEW_ROTATE_RIGHT, OnUpdateRotate)
 ON_UPDATE_COMMAND_UI(ID_PREVIEW_ROTATE_LEFT, OnUpdateRotate)
 END_MESSAGE_MAP()
 
-CFaxContentView::CFaxContentView() : CFaxPageView(FaxPagePolicy{1.25, true}) {}
+CFaxContentView::CFaxContentView() : CFaxPageView(FaxPagePolicy{1.25, true, 3}) {}
 
 CFaxContentView::~CFaxContentView() = default;
+
+int CFaxContentView::OnCreate(LPCREATESTRUCT cs) {
+    if (CFaxPageView::OnCreate(cs) == -1)
+        return -1;
+    if (!m_edit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN, CRect(0, 0, 0, 0),
+                       this, 0))
+        return -1;
+    m_edit.SetFont(CXTPPaintManager::current()->GetRegularFont());
+    m_edit.SetWindowText("This area can be used for preview info...");
+    return 0;
+}
 
 FaxPageSource* CFaxContentView::Source() {
     return dynamic_cast<FaxPageSource*>(GetDocument());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client/mailbox/editor/FaxPageView.h"
+#include "client/mailbox/editor/PreviewEdit.h"
 
 class CFaxContentView : public CFaxPageView {
     DECLARE_DYNCREATE(CFaxContentView)
@@ -15,10 +16,13 @@ class CFaxContentView : public CFaxPageView {
     DibHandle GetWorkingImage() const { return WorkingImage(); }
     // The clear after saving; the hand tool stays off until the next reset.
     void ClearMarks() { CFaxPageView::ClearMarks(); }
+    CPreviewEdit* GetPreviewEdit() { return &m_edit; }
 
   protected:
     // The document, when it offers its pages.
     FaxPageSource* Source() override;
+    // The pane's rich-edit child; failure to make it fails the creation.
+    int OnCreate(LPCREATESTRUCT cs);
 
     void OnPrevPage();
     void OnNextPage();
@@ -39,4 +43,7 @@ class CFaxContentView : public CFaxPageView {
     void OnUpdateRotate(CCmdUI* ui) { ui->Enable(WorkingImage() != nullptr); }
 
     DECLARE_MESSAGE_MAP()
+
+  private:
+    CPreviewEdit m_edit;
 };

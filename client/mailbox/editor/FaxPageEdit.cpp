@@ -49,6 +49,7 @@ void CFaxPageView::ToggleCropMode() {
 
 void CFaxPageView::SetCropRect(const CRect& rect) {
     m_cropRect = rect;
+    Invalidate(TRUE);
 }
 
 bool CFaxPageView::CropToRect() {
@@ -74,9 +75,8 @@ bool CFaxPageView::CropToRect() {
     return c != nullptr;
 }
 
-bool CFaxPageView::StartMark(DibHandle mark, int x, int y) {
-    int w = 0, h = 0;
-    if (!m_working || !imageSize(mark, &w, &h)) {
+bool CFaxPageView::takeMark(DibHandle mark) {
+    if (!m_working || !mark) {
         if (mark)
             GlobalFree(mark);
         return false;
@@ -89,8 +89,26 @@ bool CFaxPageView::StartMark(DibHandle mark, int x, int y) {
     m_undo = ZTUCopyHandle(m_working);
     if (FaxPageSource* src = Source())
         m_modifiedBeforeUndoPoint = src->IsModified();
+    return true;
+}
+
+bool CFaxPageView::StartMark(DibHandle mark, int x, int y) {
+    int w = 0, h = 0;
+    if (!imageSize(mark, &w, &h) || !takeMark(mark)) {
+        if (mark && m_mark != mark)
+            GlobalFree(mark);
+        return false;
+    }
     m_markPlacement = true;
     m_markRect = CRect(0, 0, w - 1, h - 1);
+    return MarkSeal(x, y);
+}
+
+bool CFaxPageView::StartSeal(DibHandle seal, int x, int y) {
+    if (!takeMark(seal))
+        return false;
+    // An empty mark rectangle pastes the seal at its own size.
+    m_markRect.SetRectEmpty();
     return MarkSeal(x, y);
 }
 

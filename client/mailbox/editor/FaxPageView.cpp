@@ -10,15 +10,6 @@
 
 IMPLEMENT_DYNAMIC(CFaxPageView, CScrollView)
 
-BEGIN_MESSAGE_MAP(CFaxPageView, CScrollView)
-ON_WM_LBUTTONDOWN()
-ON_WM_LBUTTONUP()
-ON_WM_RBUTTONDOWN()
-ON_WM_MOUSEMOVE()
-ON_WM_KEYDOWN()
-ON_WM_SETCURSOR()
-END_MESSAGE_MAP()
-
 namespace {
 
 constexpr int kBackgroundEdge = 2004;
@@ -63,30 +54,38 @@ CFaxPageView::~CFaxPageView() {
     freeHandle(&m_mark);
 }
 
+void CFaxPageView::resetModes() {
+    m_markPlacement = false;
+    m_markFrameVisible = false;
+    m_markRect.SetRectEmpty();
+    m_lastClick = CPoint(0, 0);
+    const CRect empty(0, 0, 0, 0);
+    constexpr UINT kFrameStyle = CRectTracker::dottedLine | CRectTracker::resizeOutside;
+    m_markFrame = CRectTracker(&empty, kFrameStyle);
+    m_markFrame.m_nHandleSize = 8;
+    m_textMode = false;
+    m_cropMode = false;
+    m_cropRect.SetRectEmpty();
+    m_cropFrame = CRectTracker(&empty, kFrameStyle);
+    m_cropFrame.m_nHandleSize = 8;
+    m_dragging = false;
+    m_handTool = false;
+    m_cursor = ::LoadCursor(nullptr, IDC_ARROW);
+}
+
 void CFaxPageView::ResetEditState() {
     freeHandle(&m_working);
     freeHandle(&m_undo);
     EndMarkPlacement();
-    m_cropMode = false;
-    m_cropDragging = false;
-    m_cropRect.SetRectEmpty();
+    resetModes();
     m_zoom = 1.0;
-    m_dragging = false;
     m_handTool = m_policy.handAfterReset;
-    m_cursor = m_handTool ? vplat::mfc::loadCursorResource(IDC_FAXVIEW_HAND_CURSOR)
-                          : ::LoadCursor(nullptr, IDC_ARROW);
+    if (m_handTool)
+        m_cursor = vplat::mfc::loadCursorResource(IDC_FAXVIEW_HAND_CURSOR);
 }
 
 void CFaxPageView::ClearMarks() {
-    m_markPlacement = false;
-    m_markFrameVisible = false;
-    m_markRect.SetRectEmpty();
-    m_cropMode = false;
-    m_cropDragging = false;
-    m_cropRect.SetRectEmpty();
-    m_dragging = false;
-    m_handTool = false;
-    m_cursor = ::LoadCursor(nullptr, IDC_ARROW);
+    resetModes();
 }
 
 void CFaxPageView::MakeWorkingCopy() {
@@ -174,8 +173,9 @@ bool CFaxPageView::Rotate(float angle) {
 }
 
 void CFaxPageView::Undo() {
-    if (m_markPlacement) {
+    if (m_markPlacement || m_textMode) {
         EndMarkPlacement();
+        m_markFrame.m_rect.SetRectEmpty();
         m_cursor = ::LoadCursor(nullptr, IDC_ARROW);
     }
     if (m_cropMode) {
@@ -227,6 +227,7 @@ void CFaxPageView::OnDraw(CDC* dc) {
     // The scroll position may have moved with the sizes.
     OnPrepareDC(dc);
     DrawDibHandle(dc->GetSafeHdc(), dest, m_working, source, src->Palette());
+    DrawFrames(dc);
 }
 
 bool CFaxPageView::PrintPage(CDC* dc, int page) {
@@ -257,94 +258,11 @@ void CFaxPageView::OnUpdate(CView*, LPARAM, CObject*) {
     const bool hand = m_handTool;
     ResetEditState();
     // The reset of the compose window's view leaves the tool as it was.
-    if (!m_policy.handAfterReset)
-        m_handTool = hand;
+    if (!m_policy.handAfterReset && hand) {
+        m_handTool = true;
+        m_cursor = vplat::mfc::loadCursorResource(IDC_FAXVIEW_HAND_CURSOR);
+    }
     SetScrollSizes(MM_TEXT, CSize(1000, 1000));
     MakeWorkingCopy();
     Invalidate(TRUE);
-}
-
-void CFaxPageView::OnLButtonDown(UINT, CPoint point) {
-    if (m_cropMode) {
-        m_cropDragging = true;
-        m_cropStart = CPoint(point.x + GetScrollPosition().x, point.y + GetScrollPosition().y);
-        SetCapture();
-        return;
-    }
-    if (m_handTool) {
-        m_dragging = true;
-        m_dragPoint = point;
-        SetCapture();
-    }
-}
-
-void CFaxPageView::OnLButtonUp(UINT, CPoint point) {
-    if (m_cropDragging) {
-        // The frame in logical coordinates, divided back into the image.
-        const CPoint end(point.x + GetScrollPosition().x, point.y + GetScrollPosition().y);
-        CRect frame(m_cropStart.x, m_cropStart.y, end.x, end.y);
-        frame.NormalizeRect();
-        m_cropRect = CRect(int(frame.left / m_zoom), int(frame.top / m_zoom),
-                           int(frame.right / m_zoom), int(frame.bottom / m_zoom));
-        Invalidate(TRUE);
-    }
-    if (m_dragging || m_cropDragging)
-        ::ReleaseCapture();
-    m_dragging = false;
-    m_cropDragging = false;
-}
-
-void CFaxPageView::OnRButtonDown(UINT, CPoint point) {
-    if (!m_cropMode || m_cropRect.IsRectEmpty())
-        return;
-    const CPoint at = CPoint(point.x + GetScrollPosition().x, point.y + GetScrollPosition().y);
-    const CRect frame(int(m_cropRect.left * m_zoom), int(m_cropRect.top * m_zoom),
-                      int(m_cropRect.right * m_zoom), int(m_cropRect.bottom * m_zoom));
-    if (frame.PtInRect(at))
-        CropToRect();
-}
-
-void CFaxPageView::OnMouseMove(UINT, CPoint point) {
-    if (!m_dragging)
-        return;
-    const CPoint at = GetDeviceScrollPosition();
-    OnScroll(SB_THUMBTRACK | 0xFF00, static_cast<UINT>(at.x + (m_dragPoint.x - point.x)));
-    OnScroll(0xFF | (SB_THUMBTRACK << 8), static_cast<UINT>(at.y + (m_dragPoint.y - point.y)));
-    m_dragPoint = point;
-}
-
-void CFaxPageView::OnKeyDown(UINT key, UINT, UINT) {
-    switch (key) {
-        case VK_PRIOR:
-            OnScroll(0xFF | (SB_PAGEUP << 8), 0);
-            break;
-        case VK_NEXT:
-            OnScroll(0xFF | (SB_PAGEDOWN << 8), 0);
-            break;
-        case VK_HOME:
-            ScrollHome();
-            break;
-        case VK_END:
-            ScrollEnd();
-            break;
-        case VK_UP:
-            OnScroll(0xFF | (SB_LINEUP << 8), 0);
-            break;
-        case VK_DOWN:
-            OnScroll(0xFF | (SB_LINEDOWN << 8), 0);
-            break;
-        case VK_LEFT:
-            OnScroll(SB_LINELEFT | 0xFF00, 0);
-            break;
-        case VK_RIGHT:
-            OnScroll(SB_LINERIGHT | 0xFF00, 0);
-            break;
-        default:
-            break;
-    }
-}
-
-BOOL CFaxPageView::OnSetCursor(CWnd*, UINT, UINT) {
-    ::SetCursor(m_cursor);
-    return TRUE;
 }

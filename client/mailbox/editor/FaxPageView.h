@@ -4,6 +4,7 @@
 #pragma once
 
 #include "client/mailbox/editor/FaxPageSource.h"
+#include "platform/mfc/RectTracker.h"
 #include "platform/mfc/ScrollView.h"
 
 // What tells the two views apart.
@@ -11,6 +12,8 @@ struct FaxPagePolicy {
     double zoomFactor = 1.5;
     // The edit-state reset leaves the hand tool on (preview pane).
     bool handAfterReset = false;
+    // The right button's pop-up: this sub-menu of menu 231.
+    int popupIndex = 4;
 };
 
 class CFaxPageView : public CScrollView {
@@ -47,9 +50,18 @@ class CFaxPageView : public CScrollView {
     // Starts a movable mark (the view takes the handle) at image point
     // (x, y); MarkSeal pastes it again onto the base image.
     bool StartMark(DibHandle mark, int x, int y);
+    // The same for a seal image, pasted at its own size.
+    bool StartSeal(DibHandle seal, int x, int y);
     bool MarkSeal(int x, int y);
     bool MarkPlacement() const { return m_markPlacement; }
     const CRect& MarkRect() const { return m_markRect; }
+    DibHandle MarkImage() const { return m_mark; }
+    // Text mode: the next left click asks for a text and stamps it there.
+    void ToggleTextMode();
+    bool TextMode() const { return m_textMode; }
+    // Asks for the text and stamps it movable at image point (x, y).
+    void StampText(int x, int y);
+    HCURSOR CurrentCursor() const { return m_cursor; }
 
     void OnDraw(CDC* dc) override;
     void OnInitialUpdate() override;
@@ -67,11 +79,29 @@ class CFaxPageView : public CScrollView {
     // The clear after saving: modes off, images and zoom kept.
     void ClearMarks();
     void EndMarkPlacement();
+    // The view takes the mark; base and undo images become copies of the
+    // working image. False (the mark freed) without a working image.
+    bool takeMark(DibHandle mark);
     void MakeWorkingCopy();
     void CommitWorkingImage();
 
+    // Image rectangle x zoom, each edge truncated; and between the scrolled
+    // (logical) and client (device) coordinates.
+    CRect Scaled(const CRect& image) const;
+    CRect ToDevice(const CRect& logical);
+    CRect ToLogical(const CRect& device);
+    CPoint ToLogical(CPoint device);
+    // The frames: the crop frame's rubber band or move, the mark's move or
+    // resize, both from a left button down at the device point.
+    void TrackCropFrame(CPoint point);
+    void TrackMarkFrame(CPoint point);
+    void DrawFrames(CDC* dc);
+    // The cursor of a frame's hit code; outside gives the fallback.
+    HCURSOR FrameCursor(int hit, HCURSOR outside) const;
+
     void OnLButtonDown(UINT flags, CPoint point);
     void OnRButtonDown(UINT flags, CPoint point);
+    void OnRButtonUp(UINT flags, CPoint point);
     void OnLButtonUp(UINT flags, CPoint point);
     void OnMouseMove(UINT flags, CPoint point);
     void OnKeyDown(UINT key, UINT repeat, UINT flags);
@@ -92,16 +122,20 @@ class CFaxPageView : public CScrollView {
     CRect m_markRect{0, 0, 0, 0};
     bool m_markPlacement = false;
     bool m_markFrameVisible = false;
+    CRectTracker m_markFrame;
     bool m_cropMode = false;
-    bool m_cropDragging = false;
-    CPoint m_cropStart{0, 0};
     CRect m_cropRect{0, 0, 0, 0};
+    CRectTracker m_cropFrame;
+    bool m_textMode = false;
+    CPoint m_lastClick{0, 0};
     // Whether the pages were modified before the edit that undo returns
     // over, so that undo clears the flag only when nothing else changed.
     bool m_modifiedBeforeUndoPoint = false;
 
   private:
     void drawBackground(CDC* dc, const CRect& client);
+    // Modes off and frames emptied (both resets and the clear after saving).
+    void resetModes();
 };
 
 // A page wider than tall (a standard-resolution fax page) shows at twice its

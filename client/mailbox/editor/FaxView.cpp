@@ -20,6 +20,10 @@ ON_COMMAND(ID_FAXVIEW_SAVE, OnSave)
 ON_COMMAND(ID_FAXVIEW_UNDO, OnUndo)
 ON_COMMAND(ID_FAXVIEW_CROP, OnCrop)
 ON_UPDATE_COMMAND_UI(ID_FAXVIEW_CROP, OnUpdateCrop)
+ON_COMMAND(ID_FAXVIEW_TEXT, OnText)
+ON_UPDATE_COMMAND_UI(ID_FAXVIEW_TEXT, OnUpdateText)
+ON_COMMAND(ID_FAXVIEW_SEAL, OnSeal)
+ON_UPDATE_COMMAND_UI(ID_FAXVIEW_SEAL, OnUpdateSeal)
 ON_UPDATE_COMMAND_UI(ID_FAXVIEW_PREV_PAGE, OnUpdatePrevPage)
 ON_UPDATE_COMMAND_UI(ID_PAGE_FIRST, OnUpdatePrevPage)
 ON_UPDATE_COMMAND_UI(ID_FAXVIEW_NEXT_PAGE, OnUpdateNextPage)
@@ -31,7 +35,7 @@ ON_UPDATE_COMMAND_UI(ID_FAXVIEW_ROTATE_LEFT, OnUpdateRotate)
 ON_UPDATE_COMMAND_UI(ID_FAXVIEW_ROTATE_RIGHT, OnUpdateRotate)
 END_MESSAGE_MAP()
 
-CFaxView::CFaxView() : CFaxPageView(FaxPagePolicy{1.5, false}) {}
+CFaxView::CFaxView() : CFaxPageView(FaxPagePolicy{1.5, false, 4}) {}
 
 CFaxView::~CFaxView() = default;
 
@@ -103,6 +107,15 @@ void CFaxView::OnUpdateNextPage(CCmdUI* ui) {
 }
 
 void CFaxView::OnUpdateCrop(CCmdUI* ui) {
-    ui->Enable(!MarkPlacement() && WorkingImage() != nullptr);
+    ui->Enable(!MarkPlacement() && !TextMode() && WorkingImage() != nullptr);
     ui->SetCheck(CropMode() ? 1 : 0);
+}
+
+void CFaxView::OnUpdateText(CCmdUI* ui) {
+    ui->Enable(!MarkPlacement() && !CropMode() && WorkingImage() != nullptr);
+    ui->SetCheck(TextMode() ? 1 : 0);
+}
+
+void CFaxView::OnUpdateSeal(CCmdUI* ui) {
+    ui->Enable(!MarkPlacement() && !TextMode() && !CropMode() && WorkingImage() != nullptr);
 }

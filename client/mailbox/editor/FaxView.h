@@ -36,6 +36,11 @@ class CFaxView : public CFaxPageView, public ComposePageView {
     void OnUndo() { Undo(); }
     void OnCrop() { ToggleCropMode(); }
     void OnUpdateCrop(CCmdUI* ui);
+    void OnText() { ToggleTextMode(); }
+    void OnUpdateText(CCmdUI* ui);
+    void OnUpdateSeal(CCmdUI* ui);
+    // The e-seal command: gate, chooser, stamp and the seal-use log.
+    void OnSeal();
     void OnSave() { SaveCommand(); }
     void OnUpdatePrevPage(CCmdUI* ui);
     void OnUpdateNextPage(CCmdUI* ui);

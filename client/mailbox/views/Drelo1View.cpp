@@ -1,6 +1,8 @@
 #include "client/mailbox/views/Drelo1View.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "client/mailbox/store/FaxRecords.h"
 #include "client/mailbox/views/LeftView.h"
@@ -26,6 +28,7 @@ BEGIN_MESSAGE_MAP(CDrelo1View, CXTListView)
     ON_NOTIFY(NM_RCLICK, AFX_IDW_LISTCTRL, OnRClick)
     ON_NOTIFY(NM_CUSTOMDRAW, AFX_IDW_LISTCTRL, OnCustomDraw)
     ON_NOTIFY(LVN_KEYDOWN, AFX_IDW_LISTCTRL, OnKeyDownList)
+    ON_NOTIFY(LVN_DELETEALLITEMS, AFX_IDW_LISTCTRL, OnDeleteAllItems)
     ON_COMMAND(ID_FAX_DELETE, OnDelFax)
     ON_COMMAND(ID_FAX_DELETE_ALL, OnDelFaxAll)
     ON_COMMAND(ID_FAX_REPLY, OnReplyFax)
@@ -54,6 +57,9 @@ namespace {
 constexpr int kColumns = 9;
 constexpr int kMaxRows = 50000;
 constexpr int kDateColumn = 3;
+// The list reads the records' own attributes; of their children only the
+// names (AttachFile).
+constexpr int kFaxDepth = 1;
 constexpr COLORREF kUnreadColour = RGB(0, 0, 255);
 constexpr COLORREF kEvenColumn = RGB(247, 247, 247);
 constexpr COLORREF kOddColumn = RGB(255, 255, 255);
@@ -86,7 +92,9 @@ int CDrelo1View::OnCreate(LPCREATESTRUCT cs) {
                                           std::string(39, ' ')};
     const char* titleTexts[kColumns];
     for (int i = 0; i < kColumns; ++i) titleTexts[i] = titles[i].c_str();
-    const int widths[kColumns] = {25, 24, 150, 80, 20, 60, 140, 300, 500};
+    // The number column is wider than the 60 pixels first planned, which cut
+    // its title "传真号码" in this layer's font.
+    const int widths[kColumns] = {25, 24, 150, 80, 20, 72, 140, 300, 500};
     BuildColumns(m_list, kColumns, widths, titleTexts);
     SetHeaderBitmap(0, IDB_HEADER_CLIP);
     SetHeaderBitmap(1, IDB_HEADER_FLAG);
@@ -124,34 +132,49 @@ void CDrelo1View::Fill(const std::string& folderPath) {
     XmlElementCopy folder;
     {
         VLock lock(store->lock());
-        if (folderPath.empty() || !store->copyElement(folderPath.c_str(), &folder))
+        if (folderPath.empty() || !store->copyElement(folderPath.c_str(), &folder, kFaxDepth))
             return;
     }
+    struct Row {
+        const std::string* date;
+        const XmlElementCopy* fax;
+    };
+    std::vector<Row> rows;
+    for (const XmlElementCopy& fax : folder.children)
+        if (fax.name == "Fax" && rows.size() < kMaxRows)
+            rows.push_back({&fax.attribute("Date"), &fax});
+    // Ordered as the sort by Date (descending, stable) would leave the rows
+    // inserted in record order, so the rows go in once and are not moved.
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        return CXTSortClass::CompareText(*a.date, *b.date) > 0;
+    });
     int i = 0;
-    for (const XmlElementCopy& fax : folder.children) {
-        if (fax.name != "Fax")
-            continue;
-        if (i >= kMaxRows)
-            break;
+    for (const Row& r : rows) {
         cpLog(LOG_DEBUG, "goChild=<%s> pos=<%d> ok", folderPath.c_str(), i);
-        const int clip = fax.childCount("AttachFile") > 0 ? 1 : 0;
-        const int row =
-            m_list.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_STATE, i, "",
-                              INDEXTOSTATEIMAGEMASK(clip), LVIS_STATEIMAGEMASK, clip, 0);
-        const char* names[6] = {"Name", "Date", "Pages", "Caller", "Company", "Topic"};
-        for (int k = 0; k < 6; ++k) m_list.SetItemText(row, k + 2, fax.attribute(names[k]).c_str());
-        const int read = std::atoi(fax.attribute("ReadFlag").c_str());
-        const long number = FaxRecords::rowNumber(read, fax.attribute("CreateTime"));
-        m_list.SetItemData(row, static_cast<DWORD_PTR>(number));
-        cpLog(LOG_DEBUG, "Show: _Param=<%01d%09ld> ReadFlag=<%d>", read, number % 1000000000L,
-              read);
-        ++i;
+        InsertRow(i++, *r.fax);
     }
     cpLog(LOG_DEBUG, "Show 3..");
-    CXTSortClass(&m_list, kDateColumn).Sort(false, xtSortString);
     m_sortColumn = kDateColumn;
     m_sortAscending = false;
     cpLog(LOG_DEBUG, "Show 4..");
+}
+
+void CDrelo1View::InsertRow(int at, const XmlElementCopy& fax) {
+    static const char* const kNames[6] = {"Name", "Date", "Pages", "Caller", "Company", "Topic"};
+    const int clip = fax.childCount("AttachFile") > 0 ? 1 : 0;
+    const int read = std::atoi(fax.attribute("ReadFlag").c_str());
+    const long number = FaxRecords::rowNumber(read, fax.attribute("CreateTime"));
+    LVITEMA item{};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE | LVIF_PARAM;
+    item.iItem = at;
+    item.pszText = const_cast<char*>("");
+    item.state = INDEXTOSTATEIMAGEMASK(clip);
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    item.iImage = clip;
+    item.lParam = static_cast<LPARAM>(number);
+    const int row = m_list.InsertItem(&item);
+    for (int k = 0; k < 6; ++k) m_list.SetItemText(row, k + 2, fax.attribute(kNames[k]).c_str());
+    cpLog(LOG_DEBUG, "Show: _Param=<%01d%09ld> ReadFlag=<%d>", read, number % 1000000000L, read);
 }
 
 bool CDrelo1View::SortList(int column, bool ascending) {
@@ -186,6 +209,11 @@ void CDrelo1View::OnCustomDraw(NMHDR* nm, LRESULT* result) {
         default:
             *result = CDRF_DODEFAULT;
     }
+}
+
+// Emptying the list needs no word about each row (nothing is kept per row).
+void CDrelo1View::OnDeleteAllItems(NMHDR*, LRESULT* result) {
+    *result = TRUE;
 }
 
 void CDrelo1View::OnUpdateNeedsRowOnline(CCmdUI* cmdUI) {

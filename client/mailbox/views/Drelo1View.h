@@ -11,6 +11,7 @@
 #include "platform/mfc/Mfc.h"
 
 class CLeftView;
+struct XmlElementCopy;
 class CMainFrame;
 
 class CDrelo1View : public CXTListView {
@@ -44,6 +45,7 @@ class CDrelo1View : public CXTListView {
     void OnRClick(NMHDR* nm, LRESULT* result);
     void OnCustomDraw(NMHDR* nm, LRESULT* result);
     void OnKeyDownList(NMHDR* nm, LRESULT* result);
+    void OnDeleteAllItems(NMHDR* nm, LRESULT* result);
     void OnUpdateNeedsRowOnline(CCmdUI* cmdUI);
     void OnUpdateAlwaysEnabled(CCmdUI* cmdUI);
     void OnAccepted() {}
@@ -55,6 +57,7 @@ class CDrelo1View : public CXTListView {
     // flag stays.
     void ShowSelected(bool afterDelete);
     void ShowNothing();
+    void InsertRow(int at, const XmlElementCopy& fax);
     void ShowAttachments(const std::string& faxPath, const std::string& createTime);
     void MarkRead(int row, const std::string& faxPath);
     // The first selected row and its record; false (with the notice when no

@@ -16,6 +16,7 @@
 #include "client/shell/settings/SettingsText.h"
 #include "foundation/core/Base64.h"
 #include "foundation/core/Log.h"
+#include "platform/mfc/Resources.h"
 #include "platform/win32/Gbk.h"
 
 IMPLEMENT_DYNCREATE(CLeftView, CView)
@@ -74,8 +75,24 @@ int CLeftView::OnCreate(LPCREATESTRUCT cs) {
     if (!m_tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
                        none, this, IDC_LEFT_TREE))
         return -1;
+    if (!CreateImages())
+        return -1;
     BuildTree();
     return 0;
+}
+
+// One account icon, then the folder icons by the folder's position.
+bool CLeftView::CreateImages() {
+    static const UINT kIcons[] = {IDI_ACCOUNT_ITEM, IDI_FOLDER_1, IDI_FOLDER_2,
+                                  IDI_FOLDER_3,     IDI_FOLDER_4, IDI_FOLDER_5,
+                                  IDI_FOLDER_6,     IDI_FOLDER_7, IDI_FOLDER_8};
+    if (!m_images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 1))
+        return false;
+    for (UINT id : kIcons)
+        if (m_images.Add(vplat::mfc::loadIconResource(id)) < 0)
+            return false;
+    m_tree.SetImageList(&m_images, TVSIL_NORMAL);
+    return true;
 }
 
 void CLeftView::BuildTree() {

@@ -9,6 +9,7 @@
 
 #include "client/shell/frame/PaneInterfaces.h"
 #include "platform/mfc/Caption.h"
+#include "platform/mfc/ImageList.h"
 #include "platform/mfc/Mfc.h"
 
 class CLeftView : public CView, public FolderTreePane {
@@ -51,8 +52,10 @@ class CLeftView : public CView, public FolderTreePane {
     std::string accountOfItem(HTREEITEM accountItem);
     std::string folderOfItem(const std::string& accountPath, HTREEITEM folderItem);
     void postRefreshList();
+    bool CreateImages();
 
     CXTCaption m_caption;
+    CImageList m_images;
     CTreeCtrl m_tree;
     HTREEITEM m_accountItem = nullptr;
     int m_rightClickedKind = 0;

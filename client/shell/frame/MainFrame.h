@@ -323,6 +323,8 @@ class CMainFrame : public CXTPFrameWnd, public ClientEventListener, public Threa
     // Installs the theme object as the toolkit's custom paint theme (the
     // toolkit owns it from then on).
     void SetCustomTheme(CXTPPaintManager* theme);
+    // The toolkit's customisation sheet over the command bars, modal.
+    void OnCustomize();
     LRESULT OnCreateControl(WPARAM wParam, LPARAM lParam);
     void RedrawAfterTheme();
 

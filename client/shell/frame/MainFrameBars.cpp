@@ -6,6 +6,7 @@
 #include "client/shell/SysConfig.h"
 #include "client/shell/frame/FrameParts.h"
 #include "platform/gdi/GdiColour.h"
+#include "platform/mfc/CustomizeSheet.h"
 #include "platform/mfc/Resources.h"
 
 namespace {
@@ -63,6 +64,18 @@ int CMainFrame::CreateCommandBars() {
 
 void CMainFrame::SaveCommandBarLayout() {
     SaveCommandBars(kLayoutProfile);
+}
+
+void CMainFrame::OnCustomize() {
+    CXTPCustomizeSheet sheet(GetCommandBars(), this);
+    CXTPCustomizeOptionsPage options(&sheet);
+    sheet.AddPage(&options);
+    CXTPCustomizeCommandsPage* commands = sheet.GetCommandsPage();
+    commands->AddCategories(IDR_MAINMENU);
+    commands->InsertAllCommandsCategory();
+    commands->InsertBuiltInMenus(IDR_MAINMENU);
+    commands->InsertNewMenuCategory();
+    sheet.DoModal();
 }
 
 // The undo button of the main tool bar opens a list of the steps to undo.

@@ -7,6 +7,7 @@
 #include "platform/win32/Paths.h"
 #include "platform/win32/Process.h"
 #include "tests/support/TempFolder.h"
+#include "tests/tools/brasko/GifFixture.h"
 #include "tools/brasko/FaxConvert.h"
 
 namespace {
@@ -68,6 +69,10 @@ class BraskoTest : public ::testing::Test {
             ASSERT_EQ(ZTUSaveImageToFile(handles[0], path(name).c_str(), &info), 1);
         for (DibHandle h : handles) GlobalFree(h);
     }
+    // GIF frames share the picture's size: 600 x 400 each.
+    void saveGif(const std::string& name, int frames) {
+        ASSERT_TRUE(braskotest::writeStripedGif(dir.file(name), 600, 400, frames));
+    }
     DWORD run(const std::string& source, const std::string& target) {
         DWORD code = 0;
         EXPECT_TRUE(vplat::startProcess("brasko", {path(source), path(target)}, true, &code));
@@ -84,16 +89,22 @@ TEST_F(BraskoTest, PicturesBecomeGroup4FaxPagesAtFaxResolution) {
     };
     for (const Case& c :
          {Case{"photo.jpg", ImageFormatJpeg, 1}, Case{"plan.png", ImageFormatPng, 1},
-          Case{"three.tif", ImageFormatTiff, 3}}) {
+          Case{"three.tif", ImageFormatTiff, 3}, Case{"three.gif", ImageFormatGif, 3}}) {
         SCOPED_TRACE(c.source);
-        save(c.source, c.format, c.pages);
+        if (c.format == ImageFormatGif)
+            saveGif(c.source, c.pages);
+        else
+            save(c.source, c.format, c.pages);
         ASSERT_EQ(run(c.source, std::string(c.source) + ".tif"), 1u);
         const std::vector<Page> pages = tiffPages(dir.file(std::string(c.source) + ".tif"));
         ASSERT_EQ(pages.size(), static_cast<size_t>(c.pages));
         for (size_t i = 0; i < pages.size(); ++i) {
             EXPECT_EQ(pages[i].width, 1728u);
-            EXPECT_EQ(pages[i].height, static_cast<uint32_t>(brasko::faxHeight(
-                                           600 + 10 * static_cast<int>(i), 400, 300, 300)));
+            const int width = c.format == ImageFormatGif ? 600 : 600 + 10 * static_cast<int>(i);
+            // GIF keeps no resolution: square pixels.
+            const int dpi = c.format == ImageFormatGif ? 0 : 300;
+            EXPECT_EQ(pages[i].height,
+                      static_cast<uint32_t>(brasko::faxHeight(width, 400, dpi, dpi)));
             EXPECT_EQ(pages[i].bits, 1);
             EXPECT_EQ(pages[i].compression, COMPRESSION_CCITTFAX4);
             EXPECT_NEAR(pages[i].xDpi, 204, 0.5);

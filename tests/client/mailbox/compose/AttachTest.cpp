@@ -2,10 +2,12 @@
 
 #include <thread>
 
+#include "client/mailbox/store/FaxRecords.h"
 #include "imaging/zentu/Zentu.h"
 #include "platform/win32/Process.h"
 #include "tests/client/mailbox/compose/ComposeFixture.h"
 #include "tests/client/mailbox/compose/FakePrintSystem.h"
+#include "tests/tools/brasko/GifFixture.h"
 
 namespace composetest {
 namespace {
@@ -88,29 +90,50 @@ TEST_F(AttachTest, AConverterStillRunningAfterTenSecondsIsEnded) {
     EXPECT_EQ(bar().getFileCount(), 0);
 }
 
-TEST_F(AttachTest, TheRealConverterMakesAPageTheWindowAttaches) {
+TEST_F(AttachTest, TheRealConverterMakesPagesTheWindowAttaches) {
     const std::string real = vplat::findProgram("brasko");
     ASSERT_FALSE(real.empty());
     std::filesystem::copy_file(real, programFolder().file("brasko"));
-    DibHandle image = ZTUCreateHandle(400, 300, Rgb24);
-    ImageFileInfo info{};
-    info.format = ImageFormatPng;
-    const std::string png = sourceFile("照片 一.png", "");
-    ASSERT_EQ(ZTUSaveImageToFile(image, png.c_str(), &info), 1);
-    GlobalFree(image);
+    struct Case {
+        const char* name;
+        uint16_t format;
+        int pages;
+    };
     openWindow();
-    attach(png);
-    ASSERT_EQ(bar().getFileCount(), 1);
-    DibHandle pages[4] = {};
-    ImageFileInfo read{};
-    ASSERT_EQ(ZTUOpenImageFile(bar().GetAttachFiles()[0].path.c_str(), &read, pages, 4), 1);
-    ImageInfo page{};
-    ASSERT_EQ(ZTUGetImgInfo(pages[0], &page), 1);
-    EXPECT_EQ(page.width, 1728);
-    EXPECT_EQ(page.bitsPerPixel, 1);
-    EXPECT_EQ(page.xDpi, 204);
-    EXPECT_EQ(page.yDpi, 196);
-    GlobalFree(pages[0]);
+    for (const Case& c :
+         {Case{"照片 一.png", ImageFormatPng, 1}, Case{"相片.jpg", ImageFormatJpeg, 1},
+          Case{"动画 三.gif", ImageFormatGif, 3}}) {
+        SCOPED_TRACE(c.format);
+        const std::string source = sourceFile(c.name, "");
+        if (c.format == ImageFormatGif) {
+            ASSERT_TRUE(braskotest::writeStripedGif(vplat::osPath(source), 400, 300, c.pages));
+        } else {
+            DibHandle image = ZTUCreateHandle(400, 300, Rgb24);
+            ImageFileInfo info{};
+            info.format = c.format;
+            info.jpegQuality = 90;
+            ASSERT_EQ(ZTUSaveImageToFile(image, source.c_str(), &info), 1);
+            GlobalFree(image);
+        }
+        const int before = bar().getFileCount();
+        attach(source);
+        ASSERT_EQ(bar().getFileCount(), before + 1);
+        const std::string target = bar().GetAttachFiles().back().path;
+        EXPECT_EQ(target, temp(FaxRecords::lastName(source) + ".tif"));
+        DibHandle pages[4] = {};
+        ImageFileInfo read{};
+        ASSERT_EQ(ZTUOpenImageFile(target.c_str(), &read, pages, 4), c.pages);
+        EXPECT_EQ(read.encodeOption, 4u);  // G4
+        for (int i = 0; i < c.pages; ++i) {
+            ImageInfo page{};
+            ASSERT_EQ(ZTUGetImgInfo(pages[i], &page), 1);
+            EXPECT_EQ(page.width, 1728);
+            EXPECT_EQ(page.bitsPerPixel, 1);
+            EXPECT_EQ(page.xDpi, 204);
+            EXPECT_EQ(page.yDpi, 196);
+            GlobalFree(pages[i]);
+        }
+    }
 }
 
 }  // namespace

@@ -28,12 +28,20 @@
 
 namespace composetest {
 
+// The help topic of the recipients field in the program folder's help.xml:
+// a written line break, and a character whose second byte is a backslash.
+inline constexpr const char* kTipTitle = "传真号码";
+inline constexpr const char* kTipText = "用逗号分隔\\n淺n号码";
+
 inline testsupport::TempFolder& programFolder() {
     static testsupport::TempFolder* folder = [] {
         auto* f = new testsupport::TempFolder;
         vplat::setFoldersForTesting(f->path());
         vplat::reloadRegistryForTesting();
         f->write("account.xml", "<?xml version=\"1.0\" encoding=\"GB2312\"?>\r\n<Accounts/>\r\n");
+        f->write("help.xml", std::string("<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<root><help>"
+                                         "<calledlist title=\"") +
+                                 kTipTitle + "\" text=\"" + kTipText + "\"/></help></root>\n");
         ::chdir(f->path().c_str());
         theApp.setAppDirectory(vplat::systemPath(f->path()).c_str());
         CAccountHelp::getInstance();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "client/mailbox/editor/FaxPageSource.h"
+#include "client/resources/Resources.h"
 #include "platform/mfc/Mfc.h"
 #include "platform/testdriver/TestDriver.h"
 #include "platform/user/Observer.h"
@@ -22,6 +23,7 @@ using filetest::Rgb;
 template <class View>
 struct Host {
     Host(int width, int height, CDocument* doc = nullptr) {
+        resources::registerClientResources();
         frame = new CFrameWnd;
         EXPECT_TRUE(frame->Create(nullptr, "page", WS_OVERLAPPED | WS_VISIBLE,
                                   CRect(0, 0, width + 40, height + 80)));

@@ -117,3 +117,42 @@ TEST_F(FaxContentViewTest, ClearMarksTurnsTheHandToolOffUntilTheNextReset) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FaxContentViewTest, ThePaneHoldsAnUnsizedPreviewEdit) {
+    CPreviewEdit* edit = view().GetPreviewEdit();
+    ASSERT_TRUE(::IsWindow(edit->m_hWnd));
+    EXPECT_EQ(::GetParent(edit->m_hWnd), view().m_hWnd);
+    const vplat::ControlInfo info = vplat::TestDriver::info(edit->m_hWnd);
+    EXPECT_EQ(info.text, "This area can be used for preview info...");
+    EXPECT_EQ(info.id, 0);
+    EXPECT_TRUE(info.visible);
+    EXPECT_TRUE(info.style & ES_MULTILINE);
+    EXPECT_TRUE(info.style & ES_WANTRETURN);
+    CRect r;
+    edit->GetWindowRect(&r);
+    EXPECT_TRUE(r.IsRectEmpty());
+    // Taking the focus repaints the whole pane.
+    view().UpdateWindow();
+    ASSERT_FALSE(::GetUpdateRect(view().m_hWnd, nullptr, FALSE));
+    edit->SetFocus();
+    RECT dirty{};
+    EXPECT_TRUE(::GetUpdateRect(view().m_hWnd, &dirty, FALSE));
+    EXPECT_EQ(CRect(dirty), CRect(0, 0, 400, 300));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FaxContentViewTest, TheRightButtonOpensThePanesPopup) {
+    view().GotoPage(0);
+    driver.choosePopupMenuItem(ID_PREVIEW_ROTATE_RIGHT);
+    ASSERT_TRUE(driver.rightClickAt(view().m_hWnd, POINT{50, 50}));
+    EXPECT_EQ(driver.popupMenusShown(), 1);
+    EXPECT_EQ(filetest::widthOf(view().GetWorkingImage()), 300);
+    EXPECT_TRUE(doc->IsModifiedFlag());
+}
+
+}  // namespace

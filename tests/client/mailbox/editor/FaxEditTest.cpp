@@ -81,7 +81,10 @@ TEST_F(FaxEditTest, CropOfAStandardPageHalvesTheRows) {
     EXPECT_EQ(vplat::mfc::queryCommandState(&view, ID_FAXVIEW_CROP).checked, 1);
     EXPECT_TRUE(view.IsModified());
     view.SetCropRect(CRect(100, 200, 900, 1000));
+    view.UpdateWindow();  // the frame the user right-clicks is the one drawn
     // The view fits 1728 pixels into 864: the frame lies at half the size.
+    // The button's release brings up the view's pop-up as well.
+    driver.choosePopupMenuItem(ID_PAGE_TOP);
     ASSERT_TRUE(driver.rightClickAt(view.m_hWnd, POINT{200, 300}));
     EXPECT_FALSE(view.CropMode());
     DibHandle c = view.WorkingImage();
@@ -97,9 +100,11 @@ TEST_F(FaxEditTest, CropOfAStandardPageHalvesTheRows) {
 TEST_F(FaxEditTest, ARubberBandDragSetsTheCropRectangle) {
     open({page(2290, 196)});
     host.command(ID_FAXVIEW_CROP);
-    ASSERT_TRUE(driver.dragMouse(view.m_hWnd, POINT{50, 100}, {POINT{300, 200}, POINT{450, 500}}));
+    ASSERT_TRUE(driver.trackMouse(view.m_hWnd, POINT{50, 100}, {POINT{300, 200}, POINT{450, 500}}));
     EXPECT_EQ(view.CropRect(), CRect(100, 200, 900, 1000));
-    ASSERT_TRUE(driver.rightClickAt(view.m_hWnd, POINT{10, 10}));  // outside: nothing
+    view.UpdateWindow();
+    driver.choosePopupMenuItem(ID_PAGE_TOP);
+    ASSERT_TRUE(driver.rightClickAt(view.m_hWnd, POINT{10, 10}));  // outside: no crop
     EXPECT_TRUE(view.CropMode());
 }
 

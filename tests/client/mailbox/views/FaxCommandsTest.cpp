@@ -77,11 +77,11 @@ TEST_P(FaxCommands, PushesTheTaskAndStartsTheComposeWindow) {
     if (!*c.kind) {
         EXPECT_EQ(task, nullptr);
         driver->pump();
-        EXPECT_EQ(CSendFaxThread::starts, 0);
+        EXPECT_EQ(RecordingComposeThread::starts, 0);
         return;
     }
     ASSERT_NE(task, nullptr);
-    ASSERT_TRUE(driver->pumpUntil([] { return CSendFaxThread::starts == 1; }));
+    ASSERT_TRUE(driver->pumpUntil([] { return RecordingComposeThread::starts == 1; }));
     const std::string kind = c.kind;
     if (kind == "reply") {
         auto* t = dynamic_cast<CFaxReplyTask*>(task.get());

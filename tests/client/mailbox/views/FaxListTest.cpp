@@ -1,6 +1,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "client/mailbox/transfer/AttachFileView.h"
 #include "client/resources/MailboxViewIds.h"
 #include "client/shell/frame/BrowserView.h"
 #include "platform/user/Observer.h"
@@ -92,20 +93,18 @@ TEST_F(FaxList, AClickShowsTheCaptionAttachmentsAndOpensALowerCaseTif) {
               "主题：  报价    传真号码:0898111");
     auto* attach = dynamic_cast<CAttachFileView*>(frame->GetAttachFileView());
     ASSERT_NE(attach, nullptr);
-    ASSERT_EQ(attach->items.size(), 2u);
-    EXPECT_EQ(attach->items[0],
-              std::make_pair(std::string("in.tif"), std::string("12011230450001")));
-    EXPECT_EQ(attach->items[1].first, "in2.tif");
+    ASSERT_EQ(attach->ItemCount(), 2);
+    EXPECT_EQ(std::string(attach->GetListCtrl().GetItemText(0, 0)), "in.tif");
+    EXPECT_EQ(attach->StoredFilePath(0), dataDirectory() + "\\faxbox\\in.tif.12011230450001");
+    EXPECT_EQ(std::string(attach->GetListCtrl().GetItemText(1, 0)), "in2.tif");
     ASSERT_EQ(documents().opened.size(), 1u);
     EXPECT_EQ(documents().opened[0], dataDirectory() + "\\faxbox\\in.tif.12011230450001");
 
     // ".TIF" in capitals is not opened.
     clickRow(2);
     EXPECT_EQ(documents().opened.size(), 1u);
-    attach = dynamic_cast<CAttachFileView*>(frame->GetAttachFileView());
-    ASSERT_NE(attach, nullptr);
-    ASSERT_EQ(attach->items.size(), 1u);
-    EXPECT_EQ(attach->items[0].first, "scan.TIF");
+    ASSERT_EQ(attach->ItemCount(), 1);
+    EXPECT_EQ(std::string(attach->GetListCtrl().GetItemText(0, 0)), "scan.TIF");
 }
 
 TEST_F(FaxList, ADirtyBodyIsRebuiltAndShownInTheWebPane) {

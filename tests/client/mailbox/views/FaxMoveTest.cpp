@@ -120,7 +120,7 @@ TEST_F(FaxMove, ResendOfFailedFaxesStopsAtAMissingSentFax) {
     EXPECT_EQ(attr(copy, "CreateTime"), "12310905000003");
     EXPECT_EQ(attr(copy + "/AttachFile[0]", "File"), "sent.tif");
     EXPECT_EQ(attr(copy, "SendFaxTime"), "20231231090000");
-    ASSERT_TRUE(driver->pumpUntil([] { return CSendFaxByEMailThread::starts == 1; }));
+    ASSERT_TRUE(driver->pumpUntil([] { return RecordingSenderThread::starts == 1; }));
 }
 
 TEST_F(FaxMove, ResendAllTakesTheRowsBeforeTheMissingOne) {

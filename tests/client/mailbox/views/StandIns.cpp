@@ -1,20 +1,17 @@
 #include "tests/client/mailbox/views/StandIns.h"
 
-IMPLEMENT_DYNCREATE(CSendFaxThread, CWinThread)
-IMPLEMENT_DYNCREATE(CAttachFileView, CView)
+IMPLEMENT_DYNCREATE(RecordingComposeThread, CWinThread)
+IMPLEMENT_DYNCREATE(RecordingSenderThread, CWinThread)
 
-std::atomic<int> CSendFaxThread::starts{0};
+std::atomic<int> RecordingComposeThread::starts{0};
+std::atomic<int> RecordingSenderThread::starts{0};
 
-BOOL CSendFaxThread::InitInstance() {
+BOOL RecordingComposeThread::InitInstance() {
     ++starts;
     return FALSE;
 }
 
-IMPLEMENT_DYNCREATE(CSendFaxByEMailThread, CWinThread)
-
-std::atomic<int> CSendFaxByEMailThread::starts{0};
-
-BOOL CSendFaxByEMailThread::InitInstance() {
+BOOL RecordingSenderThread::InitInstance() {
     ++starts;
     return FALSE;
 }

@@ -1,6 +1,6 @@
-// Stand-ins for the windows the fax list starts or fills that are built
-// elsewhere: the compose window's thread, the attachment pane and the fax
-// image document's template. Each records what it was given.
+// Stand-ins for the windows the fax list starts: the compose window's and
+// the outbox sender's threads, and the fax image document's template. Each
+// records what it was given.
 #pragma once
 
 #include <atomic>
@@ -8,33 +8,23 @@
 #include <utility>
 #include <vector>
 
-#include "client/shell/frame/PaneInterfaces.h"
 #include "platform/mfc/Mfc.h"
 
-class CSendFaxThread : public CWinThread {
-    DECLARE_DYNCREATE(CSendFaxThread)
+// Stand in for the compose window's thread ("CSendFaxThread") and the
+// outbox sender's ("CSendFaxByEMailThread"), which the fixture puts in their
+// places by name: each counts its starts and ends at once.
+class RecordingComposeThread : public CWinThread {
+    DECLARE_DYNCREATE(RecordingComposeThread)
   public:
     BOOL InitInstance() override;
     static std::atomic<int> starts;
 };
 
-// The outbox sender's thread, which the main window starts when the fax
-// list asks for it.
-class CSendFaxByEMailThread : public CWinThread {
-    DECLARE_DYNCREATE(CSendFaxByEMailThread)
+class RecordingSenderThread : public CWinThread {
+    DECLARE_DYNCREATE(RecordingSenderThread)
   public:
     BOOL InitInstance() override;
     static std::atomic<int> starts;
-};
-
-class CAttachFileView : public CView, public AttachItemsPane {
-    DECLARE_DYNCREATE(CAttachFileView)
-  public:
-    void DeleteAllAttachItems() override { items.clear(); }
-    void AddAttachItem(const char* file, const char* createTime) override {
-        items.emplace_back(file, createTime);
-    }
-    std::vector<std::pair<std::string, std::string>> items;
 };
 
 // The document template: records the files opened.

@@ -187,8 +187,11 @@ class ViewsFixture : public ::testing::Test {
         theApp.setOnline(1);
         theApp.setNetFaxNo("");
         documents().opened.clear();
-        CSendFaxThread::starts = 0;
-        CSendFaxByEMailThread::starts = 0;
+        RecordingComposeThread::starts = 0;
+        RecordingSenderThread::starts = 0;
+        CRuntimeClass::OverrideForTesting("CSendFaxThread", RUNTIME_CLASS(RecordingComposeThread));
+        CRuntimeClass::OverrideForTesting("CSendFaxByEMailThread",
+                                          RUNTIME_CLASS(RecordingSenderThread));
         while (CTask* t = theApp.popTask()) delete t;
         driver = std::make_unique<vplat::TestDriver>();
     }
@@ -197,6 +200,8 @@ class ViewsFixture : public ::testing::Test {
         closeFrame();
         driver.reset();
         while (CTask* t = theApp.popTask()) delete t;
+        CRuntimeClass::OverrideForTesting("CSendFaxThread", nullptr);
+        CRuntimeClass::OverrideForTesting("CSendFaxByEMailThread", nullptr);
     }
 
     std::string dataDirectory() const {

@@ -2,6 +2,7 @@
 #include "client/shell/Task.h"
 #include "client/shell/frame/themes/CustomBevelTheme.h"
 #include "client/shell/frame/themes/CustomFancyTheme.h"
+#include "platform/mfc/CustomizeSheet.h"
 #include "platform/mfc/PaintManager.h"
 #include "tests/client/shell/frame/FrameFixture.h"
 
@@ -272,6 +273,33 @@ TEST_F(FrameFixture, UndoOnTheMainToolBarOpensAListOfSteps) {
     delete undo;
     EXPECT_EQ(bars->createControlByFrame(bars->GetAt(1), ID_EDIT_UNDO, TRUE), nullptr);
     EXPECT_EQ(bars->createControlByFrame(bars->GetAt(0), ID_COMPOSE_FAX, TRUE), nullptr);
+}
+
+// A user who adds undo to the main tool bar by customisation gets its list
+// of steps.
+TEST_F(CommandTest, CustomisationListsTheMenusCategoriesAndAddsUndoWithItsList) {
+    ASSERT_NE(openFrame(), nullptr);
+    std::vector<std::string> categories;
+    driver->onModalDialog([&](CWnd* dialog) {
+        auto* sheet = dynamic_cast<CPropertySheet*>(dialog);
+        ASSERT_NE(sheet, nullptr);
+        CWnd* page = sheet->GetActivePage();
+        categories = vplat::TestDriver::info(page->GetDlgItem(XTP_IDC_CATEGORIES)->m_hWnd).items;
+        driver->pick(page->GetDlgItem(XTP_IDC_CATEGORIES)->m_hWnd, "All Commands");
+        driver->pick(page->GetDlgItem(XTP_IDC_COMMANDS)->m_hWnd, "撤消(U)");
+        driver->click(page->GetDlgItem(XTP_IDC_ADDCOMMAND)->m_hWnd);
+        driver->click(dialog->GetDlgItem(IDOK)->m_hWnd);
+    });
+    command(XTP_ID_CUSTOMIZE);
+    ASSERT_GE(categories.size(), 4u);
+    EXPECT_EQ(categories[0], "文件(F)");
+    EXPECT_EQ(categories[categories.size() - 3], "All Commands");
+    EXPECT_EQ(categories[categories.size() - 2], "Built-in Menus");
+    EXPECT_EQ(categories.back(), "New Menu");
+    CXTPControls* controls = frame->GetCommandBars()->GetAt(0)->GetControls();
+    CXTPControl* added = controls->GetAt(controls->GetCount() - 1);
+    EXPECT_EQ(added->GetID(), ID_EDIT_UNDO);
+    EXPECT_EQ(added->GetType(), xtpControlSplitButtonPopup);
 }
 
 TEST_F(FrameFixture, SystemColourChangeRecoloursTheCaption) {

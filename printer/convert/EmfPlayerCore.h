@@ -1,0 +1,83 @@
+// The player of one metafile onto one context: the state the records set
+// and how each kind of record is drawn. Internal to the player's files.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "printer/convert/EmfPlayerState.h"
+
+namespace emfplay {
+
+class Player {
+  public:
+    Player(HDC hdc, const EnhMetaFile& emf, const RECT& rect);
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    // False for a record the player does not know or cannot read.
+    bool play(uint32_t type, const Rec& r);
+
+  private:
+    // EmfPlayer.cpp: state, mapping, objects, clip.
+    bool playState(uint32_t type, const Rec& r);
+    bool playObject(uint32_t type, const Rec& r);
+    bool playClip(uint32_t type, const Rec& r);
+    void refreshMapping();
+    Affine::Pt mapPoint(double x, double y) const { return m_toTarget.apply(x, y); }
+    POINT toTarget(double x, double y) const;
+    POINT deviceToTarget(double x, double y) const;
+    RECT boxToTarget(const RECT& logical) const;
+    HRGN regionOf(const Rec& r, size_t at, uint32_t size) const;
+    double lengthScale() const;
+    void saveState();
+    void restoreState(int relative);
+
+    // EmfPlayerDraw.cpp: lines, shapes, polys, paths, regions.
+    bool playDraw(uint32_t type, const Rec& r);
+    bool playPoly(uint32_t type, const Rec& r);
+    bool playPath(uint32_t type, const Rec& r);
+    bool playRegion(uint32_t type, const Rec& r);
+    std::vector<POINT> readPoints(const Rec& r, size_t at, uint32_t count, bool small) const;
+    Figure mapFigure(const std::vector<POINT>& logical) const;
+    Figure ellipseFigure(const RECT& box) const;
+    Figure arcFigure(const RECT& box, POINT start, POINT end, bool forChord) const;
+    Figure roundRectFigure(const RECT& box, SIZE corner) const;
+    void addFigure(Figure f, bool closed);
+    void extendFigure(const Figure& tail);
+    void fillFigures(const std::vector<Figure>& figures);
+    void strokeFigure(const Figure& f, bool closed);
+    void drawClosed(const Figure& fill, const Figure& outline);
+    void drawBox(const RECT& box, Figure (Player::*make)(const RECT&) const);
+
+    // EmfPlayerImage.cpp: pictures and text.
+    bool playImage(uint32_t type, const Rec& r);
+    bool playText(uint32_t type, const Rec& r);
+    bool drawDib(const RECT& dest, int xSrc, int ySrc, int cxSrc, int cySrc, const Rec& r,
+                 uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, uint32_t cbBits, DWORD rop,
+                 int startScan, int scans);
+    void drawText(POINT ref, const std::string& gbkPerChar, const std::vector<std::string>& chars,
+                  const std::vector<int32_t>& dx, UINT options, const RECT* clip);
+
+    // GDI objects made for one drawing operation.
+    HPEN makePen() const;
+    HBRUSH makeBrush(const BrushObj& b) const;
+    HFONT fontFor(const LOGFONTA& lf);
+
+    HDC m_hdc;
+    const EnhMetaFile& m_emf;
+    Affine m_deviceToTarget;
+    Affine m_toTarget;  // logical to target pixels
+    DcState m_s;
+    std::vector<DcState> m_saved;
+    std::vector<Object> m_objects;
+    PathState m_path;
+    std::map<std::string, HFONT> m_fonts;
+    int m_targetSave = 0;
+    POINT m_targetWindowOrg{0, 0}, m_targetViewportOrg{0, 0};
+    HRGN m_baseClip = nullptr;
+};
+
+}  // namespace emfplay
