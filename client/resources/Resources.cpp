@@ -20,6 +20,7 @@ void registerClientResources() {
         registerComposeResources();
         registerEditorResources();
         registerAddressBookResources();
+        registerSheetDialogs();
     });
 }
 

@@ -32,4 +32,7 @@ void registerEditorDialogs();
 // The address book window, its dialogs, the card sheet and the picker.
 void registerAddressBookResources();
 
+// The spreadsheet import dialogs (272, 273).
+void registerSheetDialogs();
+
 }  // namespace resources

@@ -13,6 +13,7 @@
 #include "client/shell/FaxServerTable.h"
 #include "client/shell/HandOver.h"
 #include "client/shell/ProxyConfig.h"
+#include "client/shell/SealedPassword.h"
 #include "client/shell/SysConfig.h"
 #include "foundation/core/Log.h"
 #include "platform/mfc/Mfc.h"
@@ -131,6 +132,8 @@ bool CDrelo1App::startUp() {
 
 bool CDrelo1App::loadStores() {
     CAccountHelp::setMessageBox(showMessage);
+    // A stored password that does not open here is the user's to know of.
+    setPasswordNotice(showMessage);
     CAccountHelp* store = CAccountHelp::getInstance();
     AddressIndex::getInstance()->load();
     SysConfig* config = SysConfig::getInstance();

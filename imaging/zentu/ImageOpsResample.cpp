@@ -1,6 +1,7 @@
 // Resampling a page to a new size: box averaging when a 24-bit page shrinks
-// in both directions, bilinear otherwise in mode 0, nearest pixel in every
-// other mode. Scale steps are single precision, as callers' pages were made.
+// in both directions, bilinear otherwise in mode 0 (by table for 1-bit
+// pages), nearest pixel in every other mode. Scale steps are single precision, as callers' pages
+// were made.
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -106,6 +107,105 @@ void boxAverage(const Dib& src, const Dib& out, float xs, float ys) {
     writeRow(y);
 }
 
+// One channel of the bilinear blend of four corner values, truncated, in
+// single precision and in this order of operations.
+inline unsigned blendChannel(float p00, float p01, float p10, float p11, float fx, float fy) {
+    return static_cast<unsigned>(static_cast<int>((p00 * (1 - fy) + p01 * fy) * (1 - fx) +
+                                                  (p10 * (1 - fy) + p11 * fy) * fx));
+}
+
+inline float channelOf(uint32_t c, int ch) {
+    return static_cast<float>((c >> (8 * ch)) & 0xFF);
+}
+
+// The blend of four colours, as the palette image's nearest entry.
+unsigned blendIndex(const Dib& out, uint32_t c00, uint32_t c01, uint32_t c10, uint32_t c11,
+                    float fx, float fy) {
+    unsigned v[3];
+    for (int ch = 0; ch < 3; ++ch)
+        v[ch] = blendChannel(channelOf(c00, ch), channelOf(c01, ch), channelOf(c10, ch),
+                             channelOf(c11, ch), fx, fy);
+    return NearestPaletteIndex(out, colourValue(v[0], v[1], v[2]));
+}
+
+// True when the row's one table gives every column's result by its
+// top-left corner alone.
+bool onlyTopLeft(const std::vector<uint8_t>& table, size_t fractions, bool everyColumnTabled) {
+    if (fractions != 1 || !everyColumnTabled)
+        return false;
+    for (unsigned b = 0; b < 16; ++b)
+        if (table[b] != table[b & 1])
+            return false;
+    return true;
+}
+
+// Bilinear for 1-bit pages, with the pixels of the general rule. Over two
+// entries a result depends only on the four corner bits and the two
+// fractions, so each output row looks its pixels up in a 16-entry table per
+// distinct column fraction (one for whole-number scales), built by that rule.
+void bilinearMono(const Dib& src, const Dib& out, float xs, float ys) {
+    const int32_t w = src.width;
+    const int32_t h = src.height;
+    const int32_t nw = out.width;
+    const uint32_t colour[2] = {DibGetPaletteColor(src, 0), DibGetPaletteColor(src, 1)};
+    std::vector<int32_t> x0(nw), x1(nw), fxId(nw);
+    std::vector<float> fractions;
+    for (int32_t x = 0; x < nw; ++x) {
+        const float sx = static_cast<float>(x) * xs;
+        x0[x] = static_cast<int32_t>(sx);
+        x1[x] = std::min(x0[x] + 1, w - 1);
+        const float fx = sx - static_cast<float>(x0[x]);
+        auto at = std::find(fractions.begin(), fractions.end(), fx);
+        if (at == fractions.end() && fractions.size() * 16 < static_cast<size_t>(nw))
+            at = fractions.insert(fractions.end(), fx);
+        fxId[x] = at == fractions.end() ? -1 : static_cast<int32_t>(at - fractions.begin());
+    }
+    const bool everyColumnTabled = std::find(fxId.begin(), fxId.end(), -1) == fxId.end();
+    // Corner bits: 1 the top-left (x0, y0), 2 (x0, y1), 4 (x1, y0), 8 (x1, y1).
+    const auto indexOf = [&](unsigned bits, float fx, float fy) {
+        return static_cast<uint8_t>(blendIndex(out, colour[bits & 1], colour[(bits >> 1) & 1],
+                                               colour[(bits >> 2) & 1], colour[(bits >> 3) & 1], fx,
+                                               fy));
+    };
+    std::vector<uint8_t> table(fractions.size() * 16);
+    float tableFy = -1;
+    const auto bit = [](const uint8_t* row, int32_t x) {
+        return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    };
+    for (int32_t y = 0; y < out.height; ++y) {
+        const float sy = static_cast<float>(y) * ys;
+        const int32_t y0 = static_cast<int32_t>(sy);
+        const int32_t y1 = std::min(y0 + 1, h - 1);
+        const float fy = sy - static_cast<float>(y0);
+        if (fy != tableFy) {
+            for (size_t f = 0; f < fractions.size(); ++f)
+                for (unsigned b = 0; b < 16; ++b) table[f * 16 + b] = indexOf(b, fractions[f], fy);
+            tableFy = fy;
+        }
+        const uint8_t* r0 = src.row(y0);
+        const uint8_t* r1 = src.row(y1);
+        uint8_t* d = out.row(y);
+        if (onlyTopLeft(table, fractions.size(), everyColumnTabled)) {
+            // Whole-number scales: the other corners weigh nothing.
+            const uint8_t ofZero = table[0], ofOne = table[1];
+            for (int32_t x = 0; x < nw; ++x)
+                if (bit(r0, x0[x]) ? ofOne : ofZero)
+                    d[x >> 3] = static_cast<uint8_t>(d[x >> 3] | (0x80u >> (x & 7)));
+            continue;
+        }
+        for (int32_t x = 0; x < nw; ++x) {
+            const unsigned bits =
+                bit(r0, x0[x]) | bit(r1, x0[x]) << 1 | bit(r0, x1[x]) << 2 | bit(r1, x1[x]) << 3;
+            const unsigned index =
+                fxId[x] >= 0
+                    ? table[static_cast<size_t>(fxId[x]) * 16 + bits]
+                    : indexOf(bits, static_cast<float>(x) * xs - static_cast<float>(x0[x]), fy);
+            if (index)
+                d[x >> 3] = static_cast<uint8_t>(d[x >> 3] | (0x80u >> (x & 7)));
+        }
+    }
+}
+
 void bilinear(const Dib& src, const Dib& out, float xs, float ys) {
     const int32_t w = src.width;
     const int32_t h = src.height;
@@ -125,14 +225,9 @@ void bilinear(const Dib& src, const Dib& out, float xs, float ys) {
             const uint32_t c10 = DibGetPixelColor(src, x1, y0);
             const uint32_t c11 = DibGetPixelColor(src, x1, y1);
             unsigned v[3];
-            for (int ch = 0; ch < 3; ++ch) {
-                const float p00 = static_cast<float>((c00 >> (8 * ch)) & 0xFF);
-                const float p01 = static_cast<float>((c01 >> (8 * ch)) & 0xFF);
-                const float p10 = static_cast<float>((c10 >> (8 * ch)) & 0xFF);
-                const float p11 = static_cast<float>((c11 >> (8 * ch)) & 0xFF);
-                v[ch] = static_cast<unsigned>(static_cast<int>(
-                    (p00 * (1 - fy) + p01 * fy) * (1 - fx) + (p10 * (1 - fy) + p11 * fy) * fx));
-            }
+            for (int ch = 0; ch < 3; ++ch)
+                v[ch] = blendChannel(channelOf(c00, ch), channelOf(c01, ch), channelOf(c10, ch),
+                                     channelOf(c11, ch), fx, fy);
             matcher.setPixelColor(x, y, colourValue(v[0], v[1], v[2]));
         }
     }
@@ -187,6 +282,8 @@ extern "C" ZENTU_API DibHandle ZTUImgResample(DibHandle image, int newWidth, int
         std::memcpy(out.bits, s.bits, s.bitsSize());
     else if (mode == 0 && s.bitCount == 24 && s.width > newWidth && s.height > newHeight)
         boxAverage(s, out, xs, ys);
+    else if (mode == 0 && s.bitCount == 1 && s.entries == 2)
+        bilinearMono(s, out, xs, ys);
     else if (mode == 0)
         bilinear(s, out, xs, ys);
     else

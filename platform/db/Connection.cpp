@@ -199,7 +199,11 @@ void Connection::open(std::string_view connectionString, std::string_view, std::
     if (isOffline(source))
         throw DbError(kErrFail, "Disk or network error.");
     sqlite3* db = nullptr;
+    setCommandTimeout(m_commandTimeout);
     const int rc = sqlite3_open_v2(osPath(source).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // Before the schema read: it too waits while another connection writes.
+    if (rc == SQLITE_OK)
+        sqlite3_busy_handler(db, onBusy, m_link.get());
     // Opening is lazy: read the schema now, so that a file that is not a
     // database fails here and not in the first statement.
     if (rc != SQLITE_OK || sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
@@ -210,7 +214,6 @@ void Connection::open(std::string_view connectionString, std::string_view, std::
     }
     m_link->db = db;
     m_link->dataSource = source;
-    sqlite3_busy_handler(db, onBusy, m_link.get());
     setCommandTimeout(m_commandTimeout);
 }
 

@@ -5,12 +5,24 @@
 #include <cstdlib>
 
 #include "platform/display/Internal.h"
+#include "platform/mfc/Hooks.h"
+#include "platform/user/Menu.h"
 
 namespace vplat::display {
 
 namespace {
 
 std::atomic<bool> g_attached{false};
+
+// Pop-up menus and message boxes become windows on the screen; a hook
+// already in place (a test's hands) keeps its place.
+void showMenusAndBoxes() {
+    vplat::setPopupMenuPresenter(showPopupMenu);
+    if (!vplat::mfc::messageBoxHook())
+        vplat::mfc::setMessageBoxHook([](const vplat::mfc::MessageBoxRequest& r) {
+            return showMessageBox(r.owner, r.text, r.caption, r.type);
+        });
+}
 
 bool wantsDisplay() {
     const char* headless = std::getenv("VELMORA_HEADLESS");
@@ -27,6 +39,7 @@ bool start() {
         return false;
     startWatching();
     startTray();
+    showMenusAndBoxes();
     g_attached = true;
     return true;
 }

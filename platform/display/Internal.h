@@ -31,6 +31,9 @@ struct WindowSpec {
     bool minimised = false;
     bool maximised = false;
     bool framed = false;  // has a caption: the window manager decorates it
+    // A pop-up menu (a tool window without a caption): placed by the layer
+    // alone, above everything, without the window manager.
+    bool floating = false;
     bool enabled = true;
     bool modal = false;  // shown while its owner is disabled (a modal dialog)
     int iconWidth = 0;
@@ -120,5 +123,12 @@ void deliverShowCommand(uint32_t top, bool minimised);
 UINT virtualKeyOf(unsigned long keysym);
 // The character of a key symbol as UTF-8, empty when it has none.
 std::string textOfKeysym(unsigned long keysym);
+
+// Window threads. A pop-up menu shown at the screen point for the owner;
+// the command chosen, 0 when dismissed (PopupMenu.cpp).
+UINT showPopupMenu(HMENU menu, UINT flags, int x, int y, HWND owner);
+// Window threads. A message box of the type over its owner; the button's
+// id (MessageBox.cpp).
+int showMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
 
 }  // namespace vplat::display

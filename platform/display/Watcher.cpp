@@ -34,6 +34,8 @@ WindowSpec specOf(HWND hwnd, bool onOwnThread) {
     spec.minimised = (style & WS_MINIMIZE) != 0;
     spec.maximised = (style & WS_MAXIMIZE) != 0;
     spec.framed = (style & WS_CAPTION) == WS_CAPTION;
+    spec.floating = !spec.framed && (style & WS_POPUP) &&
+                    (GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
     spec.enabled = !(style & WS_DISABLED);
     spec.modal = spec.owner && !IsWindowEnabled(handleFromValue(spec.owner));
     char title[512] = {};

@@ -131,9 +131,12 @@ Shown& create(const WindowSpec& spec) {
     attrs.background_pixmap = None;  // Expose draws from the kept pixels
     attrs.event_mask = kEventMask;
     attrs.bit_gravity = NorthWestGravity;
+    // Menus are placed by the layer and stay above, as menus do: the window
+    // manager leaves them alone.
+    attrs.override_redirect = spec.floating ? True : False;
     w.xid = XCreateWindow(x.dpy, x.root, spec.client.left, spec.client.top, widthOf(spec.client),
                           heightOf(spec.client), 0, x.depth, InputOutput, x.visual,
-                          CWBackPixmap | CWEventMask | CWBitGravity, &attrs);
+                          CWBackPixmap | CWEventMask | CWBitGravity | CWOverrideRedirect, &attrs);
     w.configured = spec.client;
     Atom protocols[] = {x.atoms.wmDelete};
     XSetWMProtocols(x.dpy, w.xid, protocols, 1);

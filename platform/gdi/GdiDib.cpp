@@ -21,30 +21,6 @@ struct DibSource {
     UINT firstScan = 0;  // memory row of bits[0]
     UINT scans = 0;
     std::vector<uint32_t> table;
-
-    // The destination pixel of column x of memory row m; false outside.
-    bool pixel(const Dc& dc, int x, int m, uint32_t* out) const {
-        if (x < 0 || x >= width || m < static_cast<int>(firstScan) ||
-            m >= static_cast<int>(firstScan + scans) || m >= height)
-            return false;
-        const BYTE* row = bits + static_cast<size_t>(m - firstScan) * stride;
-        switch (depth) {
-            case 1:
-                *out = table[(row[x >> 3] >> (7 - (x & 7))) & 1];
-                return true;
-            case 4:
-                *out = table[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF];
-                return true;
-            case 8:
-                *out = table[row[x]];
-                return true;
-            default: {
-                const BYTE* p = row + static_cast<size_t>(x) * 3;
-                *out = dcPixel(dc, RGB(p[2], p[1], p[0])) & 0xFFFFFF;
-                return true;
-            }
-        }
-    }
 };
 
 bool readSource(const Dc& dc, const void* bits, const BITMAPINFO* bmi, UINT usage, UINT firstScan,
@@ -85,24 +61,49 @@ int memoryRow(const DibSource& s, int rowFromTop) {
     return s.bottomUp ? s.height - 1 - rowFromTop : rowFromTop;
 }
 
-// Sets destination pixels (x + i, y + j) for i < w, j < h from at(i, j),
-// which gives the source column and the row from the top of the picture.
-template <class At>
-void paint(Dc& dc, const DibSource& s, int x, int y, int w, int h, At at) {
+// Sets destination pixels (x + i, y + j) for i < w, j < h from source column
+// columnOf(i) of the picture's row rowOf(j), counted from its top. Columns
+// are worked out once and palette colours turned into device pixels once.
+template <class ColumnOf, class RowOf>
+void paint(Dc& dc, const DibSource& s, int x, int y, int w, int h, ColumnOf columnOf, RowOf rowOf) {
     Bitmap& d = *dc.bitmap;
     const Clip clip(dc);
+    std::vector<int> columns(static_cast<size_t>(w));
+    for (int i = 0; i < w; ++i) columns[static_cast<size_t>(i)] = columnOf(i);
+    std::vector<uint32_t> device(s.table.size());
+    for (size_t k = 0; k < s.table.size(); ++k)
+        device[k] = devicePixel(d, colorOfPixel(s.table[k]));
     cairo_surface_flush(d.surface);
     for (int j = 0; j < h; ++j) {
         const int dy = y + j;
-        if (dy < 0 || dy >= d.height)
+        const int rowFromTop = rowOf(j);
+        const int m = rowFromTop >= 0 ? memoryRow(s, rowFromTop) : -1;
+        if (dy < 0 || dy >= d.height || m < static_cast<int>(s.firstScan) ||
+            m >= static_cast<int>(s.firstScan + s.scans) || m >= s.height)
             continue;
+        const BYTE* row = s.bits + static_cast<size_t>(m - s.firstScan) * s.stride;
+        uint32_t* out = d.row(dy);
         clip.eachRun(dy, x, x + w, [&](int first, int last) {
             for (int dx = first; dx < last; ++dx) {
-                int sx = 0, rowFromTop = 0;
-                at(dx - x, j, &sx, &rowFromTop);
-                uint32_t px = 0;
-                if (rowFromTop >= 0 && s.pixel(dc, sx, memoryRow(s, rowFromTop), &px))
-                    d.row(dy)[dx] = devicePixel(d, colorOfPixel(px));
+                const int sx = columns[static_cast<size_t>(dx - x)];
+                if (sx < 0 || sx >= s.width)
+                    continue;
+                switch (s.depth) {
+                    case 1:
+                        out[dx] = device[(row[sx >> 3] >> (7 - (sx & 7))) & 1];
+                        break;
+                    case 4:
+                        out[dx] = device[(row[sx >> 1] >> ((sx & 1) ? 0 : 4)) & 0xF];
+                        break;
+                    case 8:
+                        out[dx] = device[row[sx]];
+                        break;
+                    default: {
+                        const BYTE* p = row + static_cast<size_t>(sx) * 3;
+                        out[dx] = devicePixel(
+                            d, colorOfPixel(dcPixel(dc, RGB(p[2], p[1], p[0])) & 0xFFFFFF));
+                    }
+                }
             }
         });
     }
@@ -132,10 +133,9 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
     const int w = static_cast<int>(width), h = static_cast<int>(height);
     // ySrc counts from the bottom for a bottom-up picture, from the top else.
     const int topRow = s.bottomUp ? s.height - ySrc - h : ySrc;
-    paint(*dc, s, xDest + shift.x, yDest + shift.y, w, h, [&](int i, int j, int* sx, int* sy) {
-        *sx = xSrc + i;
-        *sy = topRow + j;
-    });
+    paint(
+        *dc, s, xDest + shift.x, yDest + shift.y, w, h, [&](int i) { return xSrc + i; },
+        [&](int j) { return topRow + j; });
     return static_cast<int>(lines);
 }
 
@@ -162,10 +162,13 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, 
     }
     const POINT shift = originShift(*dc);
     const int topRow = s.bottomUp ? s.height - ySrc - srcHeight : ySrc;
-    paint(*dc, s, xDest + shift.x, yDest + shift.y, destWidth, destHeight,
-          [&](int i, int j, int* sx, int* sy) {
-              *sx = xSrc + static_cast<int>((2LL * i + 1) * srcWidth / (2LL * destWidth));
-              *sy = topRow + static_cast<int>((2LL * j + 1) * srcHeight / (2LL * destHeight));
-          });
+    paint(
+        *dc, s, xDest + shift.x, yDest + shift.y, destWidth, destHeight,
+        [&](int i) {
+            return xSrc + static_cast<int>((2LL * i + 1) * srcWidth / (2LL * destWidth));
+        },
+        [&](int j) {
+            return topRow + static_cast<int>((2LL * j + 1) * srcHeight / (2LL * destHeight));
+        });
     return destHeight;
 }

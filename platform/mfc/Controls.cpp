@@ -462,6 +462,18 @@ BOOL CListCtrl::EnsureVisible(int item, BOOL partialOk) {
     return send<BOOL>(this, LVM_ENSUREVISIBLE, static_cast<WPARAM>(item), partialOk);
 }
 
+BOOL CListCtrl::SetColumnOrderArray(int count, const int* order) {
+    return send<BOOL>(this, LVM_SETCOLUMNORDERARRAY, static_cast<WPARAM>(count),
+                      reinterpret_cast<LPARAM>(order));
+}
+
+BOOL CListCtrl::GetColumnOrderArray(int* order, int count) const {
+    if (count < 0)
+        count = GetColumnCount();
+    return send<BOOL>(this, LVM_GETCOLUMNORDERARRAY,
+                      static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(order));
+}
+
 // --- CTreeCtrl ---
 
 BOOL CTreeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {

@@ -157,6 +157,9 @@ class CListCtrl : public CWnd {
         return reinterpret_cast<CImageList*>(SendMessage(
             LVM_SETIMAGELIST, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(images)));
     }
+    // The display order of the columns (header dragging changes it).
+    BOOL SetColumnOrderArray(int count, const int* order);
+    BOOL GetColumnOrderArray(int* order, int count = -1) const;
 };
 
 class CTreeCtrl : public CWnd {

@@ -15,7 +15,7 @@ void DDX_DateTimeCtrl(CDataExchange* dx, int id, COleDateTime& value) {
         if (::SendMessageA(h, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) == GDT_VALID)
             value = COleDateTime(time);
         else
-            value.SetDateTime(0, 0, 0, 0, 0, 0);
+            value.SetStatus(COleDateTime::null);  // the picker shows "no date"
         return;
     }
     if (value.GetAsSystemTime(time))

@@ -1,5 +1,6 @@
 // Data exchange for date pickers: the picker's date and time into a date
-// value and back.
+// value and back. A picker with DTS_SHOWNONE showing "no date" gives a null
+// value; a null or invalid value makes the picker show "no date".
 #pragma once
 
 #include "platform/mfc/DataExchange.h"

@@ -1,5 +1,6 @@
 #include "platform/mfc/DialogBar.h"
 
+#include "platform/gdi/GdiColour.h"
 #include "platform/mfc/Resources.h"
 
 IMPLEMENT_DYNAMIC(CDialogBar, CControlBar)
@@ -11,8 +12,11 @@ BOOL CDialogBar::Create(CWnd* parent, UINT templateId, UINT style, UINT id) {
     m_dwStyle = style & (CBRS_TOP | CBRS_BOTTOM) ? style & (CBRS_TOP | CBRS_BOTTOM) : CBRS_TOP;
     m_height = tmpl->cy;
     RECT rc{0, 0, tmpl->cx, tmpl->cy};
-    if (!CWnd::CreateEx(0, AfxRegisterWndClass(0, ::LoadCursorA(nullptr, IDC_ARROW)), nullptr,
-                        WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rc, parent, id))
+    // A dialog's face behind the controls, as a dialog template gives.
+    LPCSTR barClass =
+        AfxRegisterWndClass(0, ::LoadCursorA(nullptr, IDC_ARROW), ::GetSysColorBrush(COLOR_3DFACE));
+    if (!CWnd::CreateEx(0, barClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, rc, parent,
+                        id))
         return FALSE;
     if (auto* frame = DYNAMIC_DOWNCAST(CFrameWnd, parent)) {
         frame->AddControlBar(this);

@@ -1,6 +1,7 @@
 // The list view control in report mode: columns, items with sub-item texts,
 // item data, states (selected, focused), sorting and the notifications of
-// changes and clicks.
+// changes and clicks. With the icon style and a normal image list it draws
+// the icon view: a grid of cells, each item's picture over its text.
 #include <algorithm>
 #include <cstring>
 
@@ -33,13 +34,39 @@ struct ListViewState : ControlState {
     DWORD exStyle = 0;
     int top = 0;
     const CImageList* images[3] = {};  // LVSIL_NORMAL, LVSIL_SMALL, LVSIL_STATE
+    std::vector<int> order;             // the header's order; empty: as inserted
 };
 
 constexpr int kRowHeight = 17;
 constexpr int kHeaderHeight = 20;
+constexpr int kCellWidth = 75;
+constexpr int kIconTop = 4;
+constexpr int kTextGap = 3;
 
 DWORD styleOf(HWND h) {
     return static_cast<DWORD>(GetWindowLongA(h, GWL_STYLE));
+}
+
+// A list without pictures keeps the report view, whatever its style says.
+bool iconView(HWND h, const ListViewState& st) {
+    return (styleOf(h) & LVS_TYPEMASK) == LVS_ICON && st.images[LVSIL_NORMAL];
+}
+
+int cellHeight(const ListViewState& st) {
+    return kIconTop + st.images[LVSIL_NORMAL]->ImageHeight() + kTextGap + kRowHeight;
+}
+
+int cellsPerRow(HWND h) {
+    RECT rc{};
+    ::GetClientRect(h, &rc);
+    return std::max(1, static_cast<int>(rc.right - rc.left) / kCellWidth);
+}
+
+RECT iconCell(HWND h, const ListViewState& st, int item) {
+    const int perRow = cellsPerRow(h);
+    const int x = (item % perRow) * kCellWidth;
+    const int y = (item / perRow) * cellHeight(st);
+    return RECT{x, y, x + kCellWidth, y + cellHeight(st)};
 }
 
 std::string& textSlot(Item& it, int sub) {
@@ -136,7 +163,19 @@ void fillItem(const Item& it, LVITEMA* out) {
         out->iImage = it.image;
 }
 
-int itemAtPoint(const ListViewState& st, LPARAM lParam) {
+int iconAtPoint(HWND h, const ListViewState& st, LPARAM lParam) {
+    const int x = static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)));
+    const int y = static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)));
+    const int perRow = cellsPerRow(h);
+    if (x < 0 || y < 0 || x >= perRow * kCellWidth)
+        return -1;
+    const int i = (y / cellHeight(st)) * perRow + x / kCellWidth;
+    return i < static_cast<int>(st.items.size()) ? i : -1;
+}
+
+int itemAtPoint(HWND h, const ListViewState& st, LPARAM lParam) {
+    if (iconView(h, st))
+        return iconAtPoint(h, st, lParam);
     const int y = static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)));
     if (y < kHeaderHeight)
         return -1;
@@ -169,13 +208,36 @@ int paintItemImages(HDC dc, const ListViewState& st, const Item& it, int x, int 
     return x;
 }
 
+// The columns in the order the header shows them.
+std::vector<size_t> displayOrder(const ListViewState& st) {
+    std::vector<size_t> shown;
+    if (st.order.size() == st.columns.size())
+        for (int c : st.order) shown.push_back(static_cast<size_t>(c));
+    else
+        for (size_t c = 0; c < st.columns.size(); ++c) shown.push_back(c);
+    return shown;
+}
+
+bool isPermutation(const int* order, size_t n) {
+    std::vector<bool> seen(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<size_t>(order[i]);
+        if (order[i] < 0 || c >= n || seen[c])
+            return false;
+        seen[c] = true;
+    }
+    return true;
+}
+
 void paintList(HWND h, const ListViewState& st) {
     ControlPainter p(h, WM_CTLCOLORLISTBOX, st.font);
     HDC dc = p.dc();
     if (!dc)
         return;
+    const std::vector<size_t> shown = displayOrder(st);
     int x = 0;
-    for (const Column& c : st.columns) {
+    for (size_t ci : shown) {
+        const Column& c = st.columns[ci];
         fillSolid(dc, RECT{x, 0, x + c.width, kHeaderHeight}, kFaceColour);
         frame(dc, RECT{x, 0, x + c.width, kHeaderHeight}, kShadowColour);
         textLine(dc, x + 4, 3, c.text, kTextColour);
@@ -200,7 +262,7 @@ void paintList(HWND h, const ListViewState& st) {
         if (sel)
             fillSolid(dc, RECT{0, y, std::max(x, 1), y + kRowHeight}, kHighlightColour);
         int cx = 0;
-        for (size_t c = 0; c < st.columns.size(); ++c) {
+        for (size_t c : shown) {
             const int w = st.columns[c].width;
             nm.clrText = rowText;
             nm.clrTextBk = rowBack;
@@ -215,6 +277,31 @@ void paintList(HWND h, const ListViewState& st) {
             cx += w;
         }
         y += kRowHeight;
+    }
+}
+
+void paintIcons(HWND h, const ListViewState& st) {
+    ControlPainter p(h, WM_CTLCOLORLISTBOX, st.font);
+    HDC dc = p.dc();
+    if (!dc)
+        return;
+    const CImageList& images = *st.images[LVSIL_NORMAL];
+    for (int i = 0; i < static_cast<int>(st.items.size()); ++i) {
+        const RECT cell = iconCell(h, st, i);
+        if (cell.top >= p.client().bottom)
+            break;
+        const Item& it = st.items[static_cast<size_t>(i)];
+        const POINT at{cell.left + (kCellWidth - images.ImageWidth()) / 2, cell.top + kIconTop};
+        images.Draw(dc, it.image, at.x, at.y);
+        const std::string text = it.texts.empty() ? std::string() : it.texts[0];
+        const int width = textWidth(dc, text);
+        const int x = cell.left + std::max(1, (kCellWidth - width) / 2);
+        const int y = at.y + images.ImageHeight() + kTextGap;
+        const bool sel = (it.state & LVIS_SELECTED) != 0;
+        if (sel)
+            fillSolid(dc, RECT{x - 1, y - 1, x + width + 1, y + lineHeight(dc) + 1},
+                      kHighlightColour);
+        textLine(dc, x, y, text, sel ? kWindowColour : p.textColour());
     }
 }
 
@@ -243,6 +330,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             const int at =
                 std::clamp(static_cast<int>(wParam), 0, static_cast<int>(st->columns.size()));
             st->columns.insert(st->columns.begin() + at, col);
+            st->order.clear();
             ::InvalidateRect(hwnd, nullptr, TRUE);
             return at;
         }
@@ -251,6 +339,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (i < 0 || i >= static_cast<int>(st->columns.size()))
                 return FALSE;
             st->columns.erase(st->columns.begin() + i);
+            st->order.clear();
             for (Item& it : st->items)
                 if (static_cast<int>(it.texts.size()) > i && i > 0)
                     it.texts.erase(it.texts.begin() + i);
@@ -468,6 +557,22 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case LVM_GETTOPINDEX:
             return st->top;
+        case LVM_SETCOLUMNORDERARRAY: {
+            const auto* order = reinterpret_cast<const int*>(lParam);
+            if (!order || wParam != st->columns.size() || !isPermutation(order, wParam))
+                return FALSE;
+            st->order.assign(order, order + wParam);
+            ::InvalidateRect(hwnd, nullptr, TRUE);
+            return TRUE;
+        }
+        case LVM_GETCOLUMNORDERARRAY: {
+            auto* order = reinterpret_cast<int*>(lParam);
+            const std::vector<size_t> shown = displayOrder(*st);
+            if (!order || wParam != shown.size())
+                return FALSE;
+            for (size_t i = 0; i < shown.size(); ++i) order[i] = static_cast<int>(shown[i]);
+            return TRUE;
+        }
         case LVM_SETIMAGELIST:
         case LVM_GETIMAGELIST: {
             if (wParam > LVSIL_STATE)
@@ -488,12 +593,12 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONDBLCLK: {
             ::SetFocus(hwnd);
             const int y = static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)));
-            if (y < kHeaderHeight) {
+            if (y < kHeaderHeight && !iconView(hwnd, *st)) {
                 if (msg != WM_LBUTTONDOWN || (styleOf(hwnd) & LVS_NOSORTHEADER))
                     return 0;
                 const int x = static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)));
                 int left = 0;
-                for (size_t c = 0; c < st->columns.size(); ++c) {
+                for (size_t c : displayOrder(*st)) {
                     if (x >= left && x < left + st->columns[c].width) {
                         sendItemNotify(hwnd, LVN_COLUMNCLICK, -1, static_cast<int>(c), 0, 0, 0, 0);
                         break;
@@ -502,7 +607,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 }
                 return 0;
             }
-            const int i = itemAtPoint(*st, lParam);
+            const int i = itemAtPoint(hwnd, *st, lParam);
             if (msg != WM_LBUTTONDBLCLK || i >= 0) {
                 // A click on an item makes it the one selected (and focused);
                 // on empty space it clears the selection.
@@ -532,7 +637,10 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_PAINT:
-            paintList(hwnd, *st);
+            if (iconView(hwnd, *st))
+                paintIcons(hwnd, *st);
+            else
+                paintList(hwnd, *st);
             return 0;
         default:
             return ::DefWindowProcA(hwnd, msg, wParam, lParam);

@@ -7,7 +7,8 @@
 
 class COleDateTime {
   public:
-    enum DateTimeStatus { valid = 0, invalid = 1 };
+    // null: no date at all (a picker showing "no date").
+    enum DateTimeStatus { valid = 0, invalid = 1, null = 2 };
     COleDateTime() = default;
     // Invalid when a part is out of its range (day against its month).
     COleDateTime(int year, int month, int day, int hour, int minute, int second);
@@ -15,6 +16,7 @@ class COleDateTime {
     static COleDateTime GetCurrentTime();
     int SetDateTime(int year, int month, int day, int hour, int minute, int second);
     DateTimeStatus GetStatus() const { return m_status; }
+    void SetStatus(DateTimeStatus status) { m_status = status; }
     int GetYear() const { return m_year; }
     int GetMonth() const { return m_month; }
     int GetDay() const { return m_day; }

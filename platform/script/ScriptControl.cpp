@@ -13,6 +13,9 @@ namespace vplat {
 namespace {
 
 std::atomic<bool> g_unavailable{false};
+// Controls alive on this thread: Tcl's data of the thread goes with the last
+// one, so that a window thread that ends leaves none behind.
+thread_local int t_controls = 0;
 
 // Tcl finds its encodings once per process.
 void initTcl() {
@@ -89,12 +92,16 @@ std::unique_ptr<ScriptControl> ScriptControl::create() {
 }
 
 ScriptControl::ScriptControl(Tcl_Interp* interp, Tcl_Encoding_* encoding)
-    : m_interp(interp), m_encoding(encoding) {}
+    : m_interp(interp), m_encoding(encoding) {
+    ++t_controls;
+}
 
 ScriptControl::~ScriptControl() {
     if (m_interp)
         Tcl_DeleteInterp(m_interp);
     Tcl_FreeEncoding(m_encoding);
+    if (--t_controls == 0)
+        Tcl_FinalizeThread();
 }
 
 Tcl_Interp* ScriptControl::freshInterpreter() {

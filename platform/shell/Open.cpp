@@ -96,6 +96,8 @@ bool spawn(const std::vector<std::string>& argv, const std::string& dir) {
 }  // namespace
 
 HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR params, LPCSTR directory, int) {
+    if (verb && caseEqual(verb, "print"))
+        return vplat::printFile(file);
     if (verb && *verb && !caseEqual(verb, "open"))
         return result(SE_ERR_NOASSOC);
     if (!file || !*file)

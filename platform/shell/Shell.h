@@ -46,6 +46,13 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data);
 // other existing file, and any address with a scheme ("http://...",
 // "mailto:..."), goes to xdg-open as its one argument. Paths are the
 // system's (GBK, '\' or '/', drives). Never runs a shell.
+// The "print" verb (Print.cpp; params, folder and window are not used): a
+// picture (bmp, gif, jpg, jpeg, png, tif, tiff, ico, pcx, tga; each page at
+// its own resolution) or a plain GBK text (txt, in a Song face) is printed
+// on the print system's default printer as one job named by the file's
+// path; above 32 once the job is spooled. SE_ERR_FNF for a missing file,
+// SE_ERR_NOASSOC for another kind of file or no default printer, 0 when
+// the job failed.
 HINSTANCE ShellExecuteA(HWND hwnd, LPCSTR verb, LPCSTR file, LPCSTR params, LPCSTR directory,
                         int show);
 
@@ -75,6 +82,9 @@ void setTrayAddFailsForTesting(bool fail);
 // icon id, lParam the mouse message) to its window. False when no such icon
 // or it has no callback message.
 bool clickTrayIconForTesting(HWND hwnd, UINT id, UINT mouseMessage);
+
+// The print verb's work (ShellExecuteA with "print" comes here).
+HINSTANCE printFile(LPCSTR file);
 
 // Receives the argument lists the shell would start (argv[0] the program);
 // returns whether the start succeeded. Installed, it replaces starting.

@@ -93,6 +93,10 @@ class TestDriver {
     // The tab of a tab control, or of a property sheet's tab control.
     bool switchTab(HWND tabOrSheet, int index);
     bool setDate(HWND picker, const SYSTEMTIME& value);
+    // The title bar's help button, then a click on the control: the control
+    // gets WM_HELP (ContextHelpDriver.cpp). Fails the test when the window
+    // has no help button.
+    bool askHelp(HWND control);
 
     // --- answers, in the order they will be needed ---
     // The next message box is answered with the button; when expectedText

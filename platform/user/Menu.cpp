@@ -31,6 +31,7 @@ struct Menus {
     std::map<UINT, std::vector<vplat::MenuTemplateItem>> templates;
     std::vector<std::unique_ptr<std::string>> templateTexts;
     vplat::PopupMenuHook hook;
+    vplat::PopupMenuHook presenter;
 };
 
 Menus& menus() {
@@ -404,6 +405,14 @@ vplat::PopupMenuHook vplat::setPopupMenuHookForTesting(PopupMenuHook hook) {
     return old;
 }
 
+vplat::PopupMenuHook vplat::setPopupMenuPresenter(PopupMenuHook presenter) {
+    Menus& m = menus();
+    std::lock_guard<std::mutex> g(m.mutex);
+    PopupMenuHook old = std::move(m.presenter);
+    m.presenter = std::move(presenter);
+    return old;
+}
+
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND hwnd, const RECT*) {
     vplat::PopupMenuHook hook;
     {
@@ -413,7 +422,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND hwnd, const 
             SetLastError(ERROR_INVALID_MENU_HANDLE);
             return FALSE;
         }
-        hook = m.hook;
+        hook = m.hook ? m.hook : m.presenter;
     }
     if (!hook)
         return 0;

@@ -25,6 +25,9 @@
 #define TPM_LEFTALIGN 0x0000
 #define TPM_LEFTBUTTON 0x0000
 #define TPM_RIGHTBUTTON 0x0002
+#define TPM_CENTERALIGN 0x0004
+#define TPM_RIGHTALIGN 0x0008
+#define TPM_BOTTOMALIGN 0x0020
 #define TPM_NONOTIFY 0x0080
 #define TPM_RETURNCMD 0x0100
 
@@ -58,7 +61,7 @@ HMENU LoadMenuA(HINSTANCE instance, LPCSTR name);
 // Shows the pop-up and waits for the user's choice. Returns the chosen
 // command with TPM_RETURNCMD; otherwise posts WM_COMMAND with it to the window
 // and returns TRUE when an item was chosen. Without a user (no hook
-// installed) the menu is dismissed at once: 0.
+// installed, no display) the menu is dismissed at once: 0.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND hwnd,
                     const RECT* rect);
 
@@ -87,5 +90,9 @@ void registerMenuTemplate(UINT id, std::span<const MenuTemplateItem> items);
 using PopupMenuHook = std::function<UINT(HMENU menu, UINT flags, int x, int y, HWND hwnd)>;
 // Installs the hook (an empty function removes it); returns the previous one.
 PopupMenuHook setPopupMenuHookForTesting(PopupMenuHook hook);
+// The screen's side of TrackPopupMenu: a real display shows the menu and
+// waits for the user (the testing hook, when installed, comes first).
+// Returns the previous one.
+PopupMenuHook setPopupMenuPresenter(PopupMenuHook presenter);
 
 }  // namespace vplat

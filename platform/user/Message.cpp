@@ -557,6 +557,24 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             SetCursor(cursor);
             return TRUE;
         }
+        case WM_RBUTTONUP: {
+            // A right click asks for the window's context menu, at the
+            // pointer in screen coordinates.
+            POINT pt{static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam))),
+                     static_cast<SHORT>(HIWORD(static_cast<DWORD_PTR>(lParam)))};
+            ClientToScreen(hwnd, &pt);
+            SendMessageA(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
+                         static_cast<LPARAM>(static_cast<DWORD>(
+                             (static_cast<WORD>(pt.x)) | (static_cast<DWORD>(static_cast<WORD>(pt.y)) << 16))));
+            return 0;
+        }
+        case WM_CONTEXTMENU:
+        case WM_HELP: {
+            // Unanswered by a child, the request goes to its parent.
+            const bool child = (GetWindowLongA(hwnd, GWL_STYLE) & WS_CHILD) != 0;
+            HWND parent = child ? GetParent(hwnd) : nullptr;
+            return parent ? SendMessageA(parent, msg, wParam, lParam) : 0;
+        }
         case WM_SYSCOMMAND:
             switch (wParam & 0xFFF0) {
                 case SC_CLOSE:

@@ -24,6 +24,19 @@ RECT rectAt(const std::string& s, size_t at) {
     return RECT{sdword(s, at), sdword(s, at + 4), sdword(s, at + 8), sdword(s, at + 12)};
 }
 
+// libuemf's check of a small text record without a clipping rectangle
+// looks for the rectangle all the same; that form is checked here.
+bool recordSafe(const uint8_t* rec, uint32_t type, uint32_t size) {
+    if (type == U_EMR_SMALLTEXTOUT && size >= 36) {
+        uint32_t chars = 0, options = 0;
+        std::memcpy(&chars, rec + 16, 4);
+        std::memcpy(&options, rec + 20, 4);
+        if (options & 0x100)
+            return uint64_t(chars) * ((options & 0x200) ? 1 : 2) <= size - 36;
+    }
+    return U_emf_record_safe(reinterpret_cast<const char*>(rec)) != 0;
+}
+
 }  // namespace
 
 std::unique_ptr<EnhMetaFile> EnhMetaFile::open(const char* path) {
@@ -78,7 +91,7 @@ int EnhMetaFile::enumerate(
         }
         // libuemf's checks read the record in place: counts and offsets
         // inside it against its size.
-        if (U_emf_record_safe(reinterpret_cast<const char*>(data + at))) {
+        if (recordSafe(data + at, type, size)) {
             if (!f(type, data + at, size))
                 break;
         } else {

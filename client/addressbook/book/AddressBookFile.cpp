@@ -16,7 +16,7 @@ using addressbook::folderPath;
 using addressbook::kCardAttributeCount;
 using addressbook::kCardAttributes;
 
-constexpr const char* kSaveFailed = "地址薄保存失败，address.xml 保持原来的内容！";
+constexpr const char* kSaveFailed = "保存地址薄文件 address.xml 失败！";
 
 std::string buildTemplate() {
     static const char* const kColumns[][2] = {
@@ -171,10 +171,10 @@ bool AddressBookFile::updateCard(const CardPos& pos, const CardValues& values) {
     for (int i = 0; i < kCardAttributeCount; ++i) {
         if (values[i] == old[i])
             continue;
-        if (old.present[static_cast<size_t>(i)])
-            m_doc->setAttribute(path.c_str(), kCardAttributes[i], values[i].c_str());
-        else
-            m_doc->putAttribute(path.c_str(), kCardAttributes[i], values[i].c_str());
+        // A value typed for an attribute the card lacks adds it, at the end.
+        if (!old.present[static_cast<size_t>(i)])
+            m_doc->addAttribute(path.c_str(), kCardAttributes[i]);
+        m_doc->setAttribute(path.c_str(), kCardAttributes[i], values[i].c_str());
     }
     return true;
 }
@@ -197,8 +197,11 @@ bool AddressBookFile::appendFolder(int book, const std::string& name) {
 bool AddressBookFile::renameFolder(int book, int folder, const std::string& name) {
     VLock lock(m_lock);
     const std::string path = folderPath(book, folder);
-    return isLoaded() && m_doc->exists(path.c_str()) &&
-           m_doc->putAttribute(path.c_str(), "Name", name.c_str());
+    if (!isLoaded() || !m_doc->exists(path.c_str()))
+        return false;
+    if (!m_doc->hasAttribute(path.c_str(), "Name"))
+        m_doc->addAttribute(path.c_str(), "Name");
+    return m_doc->setAttribute(path.c_str(), "Name", name.c_str()) != 0;
 }
 
 bool AddressBookFile::removeFolder(int book, int folder) {

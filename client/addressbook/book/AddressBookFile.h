@@ -48,6 +48,7 @@ class AddressBookFile {
     struct Book {
         std::string name;
         std::vector<std::string> folders;
+        bool operator==(const Book&) const = default;
     };
     // Names of the books and their folders in file order.
     std::vector<Book> books();

@@ -1,8 +1,6 @@
 #include "client/mailbox/compose/PrinterRoutines.h"
 
-#include <atomic>
-#include <cstring>
-
+#include "platform/spool/Spool.h"
 #include "platform/user/User.h"
 #include "platform/win32/FileSystem.h"
 #include "platform/win32/Folders.h"
@@ -14,8 +12,6 @@
 
 namespace {
 
-std::atomic<PrintSystem*> g_printSystem{nullptr};
-
 std::string modulePath() {
     char path[512] = {};
     const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
@@ -24,10 +20,6 @@ std::string modulePath() {
 
 }  // namespace
 
-void setPrintSystem(PrintSystem* system) {
-    g_printSystem.store(system);
-}
-
 void CopyPrinterTool() {
     const std::string self = modulePath();
     const std::string target = vplat::windowsFolder() + "\\Tamblet.exe";
@@ -35,23 +27,11 @@ void CopyPrinterTool() {
 }
 
 BOOL GetDefaultPrinterName(char* buffer, DWORD* size) {
-    PrintSystem* system = g_printSystem.load();
-    std::string name;
-    if (!size || !system || !system->getDefaultPrinter(&name))
-        return FALSE;
-    const DWORD needed = static_cast<DWORD>(name.size() + 1);
-    if (!buffer || name.size() >= *size) {
-        *size = needed;
-        return FALSE;
-    }
-    std::memcpy(buffer, name.c_str(), needed);
-    *size = needed;
-    return TRUE;
+    return size && GetDefaultPrinterA(buffer, size);
 }
 
 BOOL SetDefaultPrinterName(const char* name) {
-    PrintSystem* system = g_printSystem.load();
-    if (!name || !system || !system->setDefaultPrinter(name))
+    if (!name || !SetDefaultPrinterA(name))
         return FALSE;
     // Posted, not sent: the announcement's answers are not looked at, and
     // no window of another thread may hold this one up.

@@ -2,28 +2,13 @@
 // default printer for a document print and back, the printer tool copies
 // itself into the Windows folder and makes its printer the default. They
 // keep no state between calls and show no message; failures are results.
-// Any thread. Texts are GBK.
-//
-// The default printer lives in the print system; until the program installs
-// one (setPrintSystem), there is no default printer to read or set.
+// Any thread. Texts are GBK. The default printer is the print system's
+// (platform/spool), through its own get and set functions.
 #pragma once
 
 #include <string>
 
 #include "platform/win32/Types.h"
-
-// The print system's default-printer functions the routines stand on.
-class PrintSystem {
-  public:
-    virtual ~PrintSystem() = default;
-    // False when there is no default printer.
-    virtual bool getDefaultPrinter(std::string* name) = 0;
-    // False when the printer does not exist or cannot be made the default.
-    virtual bool setDefaultPrinter(const std::string& name) = 0;
-};
-
-// The print system used from now on (not owned; nullptr: none).
-void setPrintSystem(PrintSystem* system);
 
 // Copies the running program, replacing, to "<Windows folder>\Tamblet.exe";
 // the result is not looked at.

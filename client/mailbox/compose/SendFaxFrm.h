@@ -51,6 +51,8 @@ class CSendFaxFrm : public CXTPFrameWnd {
     void OnChangeSendTo();
     void OnChangeCopyTo();
     void OnSetFocusSendTo();
+    void OnRClickAttachList(NMHDR* header, LRESULT* result);
+    void OnCustomize();
     void OnOpenAttach();
     void OnDeleteAttach();
     void OnKeyDown(UINT key, UINT repeat, UINT flags);

@@ -1,5 +1,6 @@
 // The compose window's recipient fields: the rules after each change and
-// the picker's buttons.
+// the recipient picker behind the header bar's buttons.
+#include "client/addressbook/book/AddrSelectDlg.h"
 #include "client/mailbox/compose/RecipientEdit.h"
 #include "client/mailbox/compose/SendFaxFrm.h"
 #include "client/shell/Drelo1App.h"
@@ -38,8 +39,26 @@ void CSendFaxFrm::ChangeField(bool sendTo) {
     m_subjectBar.SetCounter(edit.total);
 }
 
-// The recipient picker belongs to the address book, which this program does
-// not hold yet: the buttons only log.
 void CSendFaxFrm::OnSelectAddr() {
     cpLog(LOG_DEBUG, "OnSelectAddr");
+    try {
+        CAddrSelectDlg dlg;
+        dlg.initialSendTo = m_subjectBar.GetSendTo();
+        dlg.initialCopyTo = m_subjectBar.GetCopyTo();
+        if (dlg.DoModal() != IDOK)
+            return;
+        const std::string sendTo = dlg.getSendTo();
+        cpLog(LOG_DEBUG, "sendTo<%s>", sendTo.c_str());
+        m_notify = 0;
+        m_subjectBar.SetSendTo(sendTo.c_str());
+        m_subjectBar.SetCopyTo(dlg.getCopyTo().c_str());
+        m_subjectBar.SetCounter(static_cast<int>(dlg.sendToCount + dlg.copyToCount));
+        m_name = dlg.lastName;
+        m_company = dlg.lastCompany;
+        m_modified = 1;
+        m_notify = 1;
+    } catch (...) {
+        m_notify = 1;
+        AfxMessageBox("出现异常");
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "client/mailbox/transfer/Drelo1Doc.h"
 #include "client/mailbox/transfer/TransferIds.h"
+#include "client/mailbox/transfer/TransferResources.h"
 #include "client/mailbox/views/LeftView.h"
 #include "client/resources/MailboxViewIds.h"
 #include "client/shell/AccountHelp.h"
@@ -45,6 +46,7 @@ CAttachFileView::~CAttachFileView() = default;
 
 void CAttachFileView::OnInitialUpdate() {
     CListView::OnInitialUpdate();
+    transfer::registerTransferResources();  // bitmap 158
     CListCtrl& list = GetListCtrl();
     if (m_normalImages.Create(IDB_ATTACH_ICONS, 16, 1, RGB(255, 255, 255)))
         list.SetImageList(&m_normalImages, LVSIL_NORMAL);

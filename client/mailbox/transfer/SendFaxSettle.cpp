@@ -1,10 +1,14 @@
 #include "client/mailbox/transfer/SendFaxSettle.h"
 
+#include <memory>
+#include <string>
+
 #include "client/mailbox/store/FaxRecords.h"
 #include "client/mailbox/transfer/SendFaxDlg.h"
 #include "client/shell/AccountHelp.h"
 #include "foundation/core/Event.h"
 #include "foundation/core/Log.h"
+#include "foundation/core/VMutex.h"
 
 namespace transfer {
 

@@ -1,6 +1,8 @@
 #include "client/mailbox/transfer/TransferResources.h"
 
+#include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "client/mailbox/transfer/TransferIds.h"
 #include "platform/mfc/CommonControls.h"
@@ -48,6 +50,29 @@ vplat::mfc::DialogTemplate rcvFaxDialog() {
     return t;
 }
 
+// Bitmap 158, the attachment pane's one picture: a page with a folded corner
+// and three lines, on white (the mask colour of the pane's normal list).
+std::vector<uint32_t> attachmentPicture() {
+    constexpr int kSide = 16;
+    constexpr uint32_t kWhite = 0xFFFFFFFF, kEdge = 0xFF606060, kPaper = 0xFFFFF8DC,
+                       kInk = 0xFF3060C0;
+    std::vector<uint32_t> px(kSide * kSide, kWhite);
+    const auto at = [&](int x, int y) -> uint32_t& {
+        return px[static_cast<size_t>(y * kSide + x)];
+    };
+    for (int y = 1; y <= 14; ++y)
+        for (int x = 3; x <= 12; ++x) {
+            const int corner = x - 8 - (y - 1);  // above the fold's diagonal
+            if (corner > 0)
+                continue;
+            const bool border = x == 3 || x == 12 || y == 1 || y == 14 || corner == 0;
+            at(x, y) = border ? kEdge : kPaper;
+        }
+    for (int y : {6, 9, 12})
+        for (int x = 5; x <= 10; ++x) at(x, y) = kInk;
+    return px;
+}
+
 const vplat::mfc::StringEntry kStrings[] = {
     {IDS_SENDFAX_TITLE, "发送传真"},
 };
@@ -60,6 +85,7 @@ void registerTransferResources() {
         vplat::mfc::registerDialog(sendFaxDialog());
         vplat::mfc::registerDialog(rcvFaxDialog());
         vplat::mfc::registerStrings(kStrings);
+        vplat::mfc::registerBitmap(IDB_ATTACH_ICONS, 16, 16, attachmentPicture());
     });
 }
 

@@ -2,6 +2,7 @@
 // end shows its message and leaves with exit code 0.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/win32/Folders.h"
@@ -93,6 +94,27 @@ TEST(StartupTest, BrokenAccountWithAGoodBackupOpensTheMainWindow) {
     EXPECT_NE(log.find("begin ShowWindow"), std::string::npos) << log;
     EXPECT_EQ(log.find(vplat::gbkToUtf8("配置文件错误")), std::string::npos);
     EXPECT_TRUE(prog.dir().exists("data"));
+}
+
+// A password sealed on another machine: the user is asked, in a message box,
+// to type it again; the client starts.
+TEST(StartupTest, APasswordThatDoesNotOpenHereIsShownToTheUser) {
+    velmoratest::ProgramFolder prog;
+    prog.writeConfig();
+    std::string account = velmoratest::ProgramFolder::accountXml("demo", true);
+    // "VPR1" and 32 bytes of nonce and tag no key of this user made.
+    const std::string sealedElsewhere = "VlBSMQAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA";
+    const size_t at = account.find("FaxPassword=\"\"");
+    ASSERT_NE(at, std::string::npos);
+    account.replace(at, std::strlen("FaxPassword=\"\""), "FaxPassword=\"" + sealedElsewhere + "\"");
+    prog.dir().write("account.xml", account);
+    EXPECT_EQ(prog.run({}, "run.log", {"VELMORA_DEMO_SECONDS=1"}), 0);
+    const std::string log = prog.log();
+    const size_t text = log.find(utf8("账户中保存的密码无法在本机打开，请重新输入密码。"));
+    ASSERT_NE(text, std::string::npos) << log;
+    const size_t line = log.rfind('\n', text) + 1;
+    EXPECT_EQ(log.compare(line, 27, "message box without a user:"), 0) << log.substr(line, 200);
+    EXPECT_NE(log.find("begin ShowWindow"), std::string::npos);
 }
 
 TEST(StartupTest, AFirstInstanceWritesTheBrowserButtonKey) {

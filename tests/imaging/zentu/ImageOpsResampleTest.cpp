@@ -285,3 +285,85 @@ TEST(ImageOpsResampleTest, FailsWithoutTouchingTheErrorText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bilinear rule for a 1-bit page, worked out pixel by pixel: corners in
+// memory rows (bottom-up), channels blended in single precision and
+// truncated, then the nearer of the two entries (entry 0 on a tie).
+std::vector<uint32_t> bilinearByRule(const std::vector<uint32_t>& topDown, int w, int h,
+                                     const uint32_t colour[2], int nw, int nh) {
+    const float xs = float(w) / float(nw), ys = float(h) / float(nh);
+    const auto at = [&](int x, int memoryRow) {
+        return colour[topDown[size_t(h - 1 - memoryRow) * w + x]];
+    };
+    std::vector<uint32_t> out(size_t(nw) * nh);
+    for (int y = 0; y < nh; ++y) {
+        const float sy = float(y) * ys;
+        const int y0 = int(sy), y1 = std::min(y0 + 1, h - 1);
+        const float fy = sy - float(y0);
+        for (int x = 0; x < nw; ++x) {
+            const float sx = float(x) * xs;
+            const int x0 = int(sx), x1 = std::min(x0 + 1, w - 1);
+            const float fx = sx - float(x0);
+            int distance[2] = {0, 0};
+            for (int ch = 0; ch < 3; ++ch) {
+                const auto p = [&](int cx, int cy) {
+                    return float((at(cx, cy) >> (8 * ch)) & 255);
+                };
+                const int v = int((p(x0, y0) * (1 - fy) + p(x0, y1) * fy) * (1 - fx) +
+                                  (p(x1, y0) * (1 - fy) + p(x1, y1) * fy) * fx);
+                for (int e = 0; e < 2; ++e) {
+                    const int d = int((colour[e] >> (8 * ch)) & 255) - v;
+                    distance[e] += d * d;
+                }
+            }
+            out[size_t(nh - 1 - y) * nw + x] = distance[1] < distance[0] ? 1 : 0;
+        }
+    }
+    return out;
+}
+
+struct MonoCase {
+    const char* name;
+    int w, h, nw, nh;
+    uint32_t entry0, entry1;  // red in the low byte, as the library keeps colours
+};
+
+class MonoResample : public ::testing::TestWithParam<MonoCase> {};
+
+TEST_P(MonoResample, GivesThePixelsOfTheBilinearRule) {
+    const MonoCase& c = GetParam();
+    const std::vector<uint32_t> px = noise(size_t(c.w) * c.h, 2, 7u + c.nw);
+    Owned src(makeImage(Mono, c.w, c.h, px));
+    // setPalette takes 0xRRGGBB.
+    const auto rrggbb = [](uint32_t v) { return (v & 255) << 16 | (v & 0xFF00) | (v >> 16 & 255); };
+    setPalette(src.get(), 0, rrggbb(c.entry0));
+    setPalette(src.get(), 1, rrggbb(c.entry1));
+    Owned out(ZTUImgResample(src.get(), c.nw, c.nh, 0));
+    ASSERT_TRUE(out);
+    const uint32_t colour[2] = {c.entry0, c.entry1};
+    const std::vector<uint32_t> want = bilinearByRule(px, c.w, c.h, colour, c.nw, c.nh);
+    const std::vector<uint32_t> got = pixelsOf(out.get());
+    ASSERT_EQ(got.size(), want.size());
+    size_t wrong = 0;
+    for (size_t i = 0; i < got.size(); ++i) wrong += got[i] != want[i];
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_TRUE(paddingIsClear(out.get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, MonoResample,
+    ::testing::Values(MonoCase{"Half", 173, 91, 86, 45, 0x000000, 0xFFFFFF},
+                      MonoCase{"HalfHeightOnly", 173, 91, 173, 45, 0x000000, 0xFFFFFF},
+                      MonoCase{"FitToWidth", 1728, 40, 1280, 29, 0x000000, 0xFFFFFF},
+                      MonoCase{"Enlarge", 37, 23, 101, 59, 0x000000, 0xFFFFFF},
+                      MonoCase{"MarkFrame", 52, 30, 51, 29, 0x000000, 0xFFFFFF},
+                      MonoCase{"NarrowColumns", 40, 30, 7, 13, 0x000000, 0xFFFFFF},
+                      MonoCase{"WhiteFirst", 120, 80, 60, 27, 0xFFFFFF, 0x000000},
+                      MonoCase{"CloseColours", 120, 80, 77, 41, 0x646464, 0x656565},
+                      MonoCase{"SameColours", 64, 32, 31, 16, 0x102030, 0x102030},
+                      MonoCase{"Coloured", 99, 70, 50, 35, 0x0000FF, 0x00FF00}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

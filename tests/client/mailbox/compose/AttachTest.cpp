@@ -6,7 +6,7 @@
 #include "imaging/zentu/Zentu.h"
 #include "platform/win32/Process.h"
 #include "tests/client/mailbox/compose/ComposeFixture.h"
-#include "tests/client/mailbox/compose/FakePrintSystem.h"
+#include "tests/client/mailbox/compose/SpoolPrinters.h"
 #include "tests/tools/brasko/GifFixture.h"
 
 namespace composetest {
@@ -32,14 +32,20 @@ class AttachTest : public ComposeFixture {
         driver->answerFileDialog({path});
         command(ID_SENDFAX_ADD_ATTACH);
     }
+    // A converter that writes a fax page to its target and ends with 1.
+    void convertingConverter() {
+        const std::string page = vplat::osPath(pageFile("converted.tif"));
+        converter("t=$(printf '%s' \"$2\" | sed -e 's|^[Zz]:||' -e 's|\\\\|/|g')\ncp '" + page +
+                  "' \"$t\"\nexit 1");
+    }
     std::string temp(const std::string& name) {
         return vplat::systemPath(programFolder().path()) + "\\temp\\" + name;
     }
 };
 
 TEST_F(AttachTest, PicturesAreConvertedAndOtherFilesPrinted) {
-    FakePrintSystem printers({"A", "Lorvane"}, "A");
-    converter("exit 1");
+    SpoolPrinters printers({"A", "Lorvane"}, "A");
+    convertingConverter();
     openWindow();
     const std::string tif = sourceFile("x.TIF", "t");
     attach(tif);
@@ -50,7 +56,8 @@ TEST_F(AttachTest, PicturesAreConvertedAndOtherFilesPrinted) {
     attach(tif);
     ASSERT_EQ(bar().getFileCount(), 2);
     EXPECT_EQ(bar().GetAttachFiles()[1].path, temp("x.TIF(2).tif"));
-    // No print verb knows these: the print fails and the default stays.
+    // Printed, by the print verb without a script: what is no picture fails
+    // and the default comes back.
     for (const char* name : {"x.tiff", "x.pcx"}) {
         SCOPED_TRACE(name);
         const std::string document = sourceFile(name, "d");

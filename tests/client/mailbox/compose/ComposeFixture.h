@@ -16,6 +16,7 @@
 #include "client/shell/AccountHelp.h"
 #include "client/shell/Drelo1App.h"
 #include "client/shell/ImagePageCount.h"
+#include "imaging/zentu/Zentu.h"
 #include "platform/mfc/Mfc.h"
 #include "platform/testdriver/TestDriver.h"
 #include "platform/win32/Files.h"
@@ -102,6 +103,18 @@ class ComposeFixture : public ::testing::Test {
         std::filesystem::create_directories(std::filesystem::path(os).parent_path());
         testsupport::writeBytes(os, bytes);
         return vplat::systemPath(os);
+    }
+    // A one-page fax TIFF beside the program folder, which the page view
+    // opens; its system path.
+    std::string pageFile(const std::string& name) {
+        const std::string path = sourceFile(name, "");
+        DibHandle page = ZTUCreateHandle(64, 64, Mono);
+        ImageFileInfo info{};
+        info.format = ImageFormatTiff;
+        info.encodeOption = 4;
+        EXPECT_EQ(ZTUSaveImageToFile(page, path.c_str(), &info), 1);
+        GlobalFree(page);
+        return path;
     }
     void writeAccount(const std::string& faxbox, const std::string& outbox,
                       const std::string& more = "") {

@@ -100,8 +100,8 @@ TEST_F(ComposeIntakeTest, ANewTaskAttachesItsFileAndOtherKindsStayQueued) {
 }
 
 TEST_F(ComposeIntakeTest, EveryHandedOverFileThatExistsIsAttachedAndTheListGoes) {
-    const std::string one = sourceFile("one.tif", "1");
-    const std::string two = sourceFile("two.tif", "2");
+    const std::string one = pageFile("one.tif");
+    const std::string two = pageFile("two.tif");
     ASSERT_TRUE(handover::appendToList(dataDirectory(), one));
     ASSERT_TRUE(handover::appendToList(dataDirectory(), "Z:\\gone\\missing.tif"));
     ASSERT_TRUE(handover::appendToList(dataDirectory(), two));

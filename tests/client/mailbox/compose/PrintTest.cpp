@@ -1,99 +1,137 @@
+#include "client/mailbox/compose/PrinterRoutines.h"
 #include "client/mailbox/compose/SafeArrayWrapper.h"
 #include "client/mailbox/compose/ScriptHost.h"
 #include "client/shell/HandOver.h"
 #include "client/shell/PrivateMessages.h"
 #include "tests/client/mailbox/compose/ComposeFixture.h"
-#include "tests/client/mailbox/compose/FakePrintSystem.h"
+#include "tests/client/mailbox/compose/SpoolPrinters.h"
 
 namespace composetest {
 namespace {
 
-// Documents printed through the script in the program folder.
+// Documents printed from the compose window on the print system of the
+// test's folders. The print processor's start plays the printer tool: it
+// hands a fax page of the job to the client as start-up does.
 class PrintTest : public ComposeFixture {
   protected:
     void SetUp() override {
         ComposeFixture::SetUp();
-        std::filesystem::remove(printed());
+        printers = std::make_unique<SpoolPrinters>(std::vector<std::string>{"A", "Lorvane"}, "A");
+        std::filesystem::remove(programFolder().file("printfile.tcl"));
+        vplat::spool::setProcessorLauncherForTesting(
+            [this](const std::string&, const std::string& argument, const std::string&) {
+                jobs.push_back(argument);
+                defaultsDuringJobs.push_back(printers->defaultPrinter());
+                const std::string page = pageFile("job" + std::to_string(jobs.size()) + ".tif");
+                returned.push_back(page);
+                return handover::appendToList(dataDirectory(), page);
+            });
     }
     void TearDown() override {
         std::filesystem::remove(programFolder().file("printfile.tcl"));
-        std::filesystem::remove(printed());
         ComposeFixture::TearDown();
+        printers.reset();
     }
-    std::string printed() { return programFolder().file("printed.txt"); }
+    // The script the program ships.
+    void shippedScript() {
+        std::filesystem::copy_file(vplat::osPath(GetModuleDirectory() + "printfile.tcl"),
+                                   programFolder().file("printfile.tcl"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     void script(const std::string& code) { programFolder().write("printfile.tcl", code); }
-    // A print_main that writes the path it got, in GBK, and reports success.
-    void recordingScript() {
-        script("proc print_main {path} {\n set f [open {" + printed() +
-               "} a]\n fconfigure $f -translation lf -encoding cp936\n"
-               " puts $f $path\n close $f\n return 33\n}\n");
-    }
     void attach(const std::string& path) {
         driver->answerFileDialog({path});
         command(ID_SENDFAX_ADD_ATTACH);
     }
+    void handOver() {
+        EXPECT_EQ(frame->SendMessage(WM_ADDPRINTEDFILES, 0, 0), 1);
+        driver->pump();
+    }
+
+    std::unique_ptr<SpoolPrinters> printers;
+    std::vector<std::string> jobs;
+    std::vector<std::string> defaultsDuringJobs;
+    std::vector<std::string> returned;
 };
 
-TEST_F(PrintTest, ScriptPrintsAndTheReturnedFileRestoresTheFirstDefault) {
-    FakePrintSystem printers({"A", "Lorvane"}, "A");
-    recordingScript();
+TEST_F(PrintTest, PrintedDocumentsComeBackAttachedAndTheFirstDefaultReturns) {
+    shippedScript();
     openWindow();
-    const std::string first = sourceFile("文件 夹/报告 一.doc", "d");
-    const std::string second = sourceFile("表 二.xls", "x");
+    const std::string first = sourceFile("文件 夹/说明 一.txt", "第一行\r\n\t第二行\r\n");
+    const std::string second = sourceFile("表 二.txt", "");
     attach(first);
-    EXPECT_EQ(printers.defaultPrinter(), "Lorvane");
-    // A second print before the first file returns keeps "A" as the one to
-    // restore.
+    // The job carries the document's path byte for byte, on the virtual
+    // printer made the default.
+    ASSERT_EQ(jobs, std::vector<std::string>{"Lorvane*" + first});
+    EXPECT_EQ(printers->defaultPrinter(), "Lorvane");
+    // A second print before the first file returns keeps "A" to restore.
     attach(second);
-    EXPECT_EQ(programFolder().read("printed.txt"), first + "\n" + second + "\n");
-    EXPECT_EQ(frame->savedDefaultPrinter(), "A");
-    EXPECT_EQ(printers.defaultPrinter(), "Lorvane");
-    const std::string page = sourceFile("报告 一.tif", "t");
-    ASSERT_TRUE(handover::appendToList(dataDirectory(), page));
-    EXPECT_EQ(frame->SendMessage(WM_ADDPRINTEDFILES, 0, 0), 1);
-    ASSERT_EQ(bar().getFileCount(), 1);
-    EXPECT_EQ(bar().GetAttachFiles()[0].path, page);
-    EXPECT_EQ(printers.defaultPrinter(), "A");
-    // The next print saves what it finds again.
+    ASSERT_EQ(jobs.size(), 2u);
+    EXPECT_EQ(jobs[1], "Lorvane*" + second);
+    EXPECT_EQ(defaultsDuringJobs, (std::vector<std::string>{"Lorvane", "Lorvane"}));
+    EXPECT_EQ(bar().getFileCount(), 0);
+    handOver();
+    const std::vector<AttachEntry> files = bar().GetAttachFiles();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].path, returned[0]);
+    EXPECT_EQ(files[1].path, returned[1]);
+    EXPECT_EQ(printers->defaultPrinter(), "A");
+    // The next print saves the default it finds again.
     attach(first);
     EXPECT_EQ(frame->savedDefaultPrinter(), "A");
-    EXPECT_EQ(printers.defaultPrinter(), "Lorvane");
+    handOver();
+    EXPECT_EQ(printers->defaultPrinter(), "A");
+    EXPECT_EQ(bar().getFileCount(), 3);
 }
 
-TEST_F(PrintTest, WithoutAWorkingPrintMainThePrintVerbIsTried) {
-    FakePrintSystem printers({"A", "Lorvane"}, "A");
+TEST_F(PrintTest, WithoutAWorkingPrintMainThePrintVerbPrints) {
     // An empty code: no script file at all.
     const std::vector<std::pair<const char*, std::string>> scripts = {
         {"no script", ""},
         {"other case", "proc Print_Main {path} { return 33 }"},
         {"no parameter", "proc print_main {} { return 33 }"},
         {"syntax error", "proc print_main {path} {\n"},
-        {"run-time error", "proc print_main {path} { error {no printer} }"},
-        {"print verb fails", "proc print_main {path} { printdoc $path }"}};
-    const std::string document = sourceFile("说明 书.txt", "t");
+        {"run-time error", "proc print_main {path} { error {no printer} }"}};
+    const std::string document = sourceFile("说明 书.txt", "text");
     for (const auto& [name, code] : scripts) {
         SCOPED_TRACE(name);
-        std::filesystem::remove(programFolder().file("printfile.tcl"));
         if (!code.empty())
             script(code);
+        jobs.clear();
         openWindow();
+        attach(document);
+        EXPECT_EQ(jobs, std::vector<std::string>{"Lorvane*" + document});
+        handOver();
+        EXPECT_EQ(bar().getFileCount(), 1);
+        EXPECT_EQ(printers->defaultPrinter(), "A");
+        closeWindow();
+        std::filesystem::remove(programFolder().file("printfile.tcl"));
+    }
+}
+
+TEST_F(PrintTest, ADocumentNeitherCanPrintRestoresTheDefault) {
+    shippedScript();
+    openWindow();
+    for (const char* name : {"报告 一.doc", "坏.tiff"}) {
+        SCOPED_TRACE(name);
+        const std::string document = sourceFile(name, "not printable");
         driver->answerMessageBox(IDOK, "打印失败，可能文件" + document + "不能打印!");
         attach(document);
-        EXPECT_EQ(printers.defaultPrinter(), "A");
-        closeWindow();
+        EXPECT_TRUE(jobs.empty());
+        EXPECT_EQ(printers->defaultPrinter(), "A");
     }
 }
 
 TEST_F(PrintTest, WithTheVirtualPrinterDefaultNothingIsSwitchedOrRestored) {
-    FakePrintSystem printers({"A", "Lorvane"}, "Lorvane");
-    recordingScript();
+    ASSERT_TRUE(SetDefaultPrinterA("Lorvane"));
+    shippedScript();
     openWindow();
-    attach(sourceFile("a.doc", "d"));
-    EXPECT_EQ(printers.sets, 0);
-    ASSERT_TRUE(handover::appendToList(dataDirectory(), sourceFile("a.tif", "t")));
-    frame->SendMessage(WM_ADDPRINTEDFILES, 0, 0);
-    EXPECT_EQ(printers.sets, 0);
-    EXPECT_EQ(printers.defaultPrinter(), "Lorvane");
+    attach(sourceFile("a.txt", "a"));
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(frame->savedDefaultPrinter(), "Lorvane");
+    handOver();
+    EXPECT_EQ(printers->defaultPrinter(), "Lorvane");
+    EXPECT_EQ(bar().getFileCount(), 1);
 }
 
 TEST(ScriptHostTest, RunsOnlyAListedProcedureWithTheArray) {

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "client/mailbox/compose/PrinterRoutines.h"
-#include "tests/client/mailbox/compose/FakePrintSystem.h"
+#include "tests/client/mailbox/compose/ComposeFixture.h"
+#include "tests/client/mailbox/compose/SpoolPrinters.h"
 
 namespace composetest {
 namespace {
@@ -13,11 +14,14 @@ struct BufferCase {
     const char* buffer;
 };
 
-class PrinterRoutinesTest : public ::testing::TestWithParam<BufferCase> {};
+class PrinterRoutinesTest : public ::testing::TestWithParam<BufferCase> {
+  protected:
+    void SetUp() override { programFolder(); }
+};
 
 TEST_P(PrinterRoutinesTest, AFiveCharacterBufferTakesOnlyShorterNames) {
     const BufferCase& c = GetParam();
-    FakePrintSystem printers({c.printer, "Lorvane"}, c.printer);
+    SpoolPrinters printers({c.printer}, c.printer);
     char buffer[5] = "xxxx";
     DWORD size = 5;
     EXPECT_EQ(GetDefaultPrinterName(buffer, &size), c.result);
@@ -32,19 +36,20 @@ INSTANTIATE_TEST_SUITE_P(Names, PrinterRoutinesTest,
                                            BufferCase{"打印机一", FALSE, 9, "xxxx"}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-TEST(PrinterRoutines, AnUnknownPrinterIsNotMadeTheDefault) {
-    FakePrintSystem printers({"A", "Lorvane"}, "A");
+TEST_F(PrinterRoutinesTest, AnUnknownPrinterIsNotMadeTheDefault) {
+    SpoolPrinters printers({"A", "Lorvane"}, "A");
     EXPECT_FALSE(SetDefaultPrinterName("Nowhere"));
     EXPECT_FALSE(SetDefaultPrinterName(nullptr));
     EXPECT_EQ(printers.defaultPrinter(), "A");
-    EXPECT_TRUE(SetDefaultPrinterName("Lorvane"));
+    EXPECT_TRUE(SetDefaultPrinterName("lorvane"));
     EXPECT_EQ(printers.defaultPrinter(), "Lorvane");
 }
 
-TEST(PrinterRoutines, WithoutAPrintSystemThereIsNoDefaultPrinter) {
-    char buffer[16] = {};
+TEST_F(PrinterRoutinesTest, WithoutAPrinterThereIsNoDefault) {
+    char buffer[16] = "kept";
     DWORD size = sizeof buffer;
     EXPECT_FALSE(GetDefaultPrinterName(buffer, &size));
+    EXPECT_STREQ(buffer, "kept");
     EXPECT_FALSE(SetDefaultPrinterName("A"));
 }
 

@@ -4,6 +4,8 @@
 #include "client/mailbox/editor/FaxView.h"
 #include "client/shell/ImagePageCount.h"
 #include "platform/gdi/GdiMapping.h"
+#include "platform/mfc/Hooks.h"
+#include "platform/win32/Files.h"
 #include "tests/client/mailbox/editor/EditorTestSupport.h"
 
 namespace {
@@ -242,6 +244,56 @@ TEST_F(FaxEditTest, PrintingSizesThePageByItsDpiAndLeavesUncommittedEditsOut) {
     EXPECT_EQ(GetPixel(dc, 5, h + 2), RGB(255, 255, 255));
     DeleteDC(dc);
     DeleteObject(bm);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FaxEditTest, ADiskFullAtAnyStepOfTheSaveKeepsTheEditsAndNeverLeavesAHalfFile) {
+    open({page(300, 196), page(300, 196), page(300, 196)});
+    host.command(ID_FAXVIEW_CROP);
+    view.SetCropRect(CRect(0, 0, 1000, 200));
+    ASSERT_TRUE(view.CropToRect());
+    host.command(ID_FAXVIEW_NEXT_PAGE);
+    ASSERT_TRUE(view.StartMark(blackMark(30, 30), 700, 100));
+    const std::string before = testsupport::readBytes(osFile());
+    // Whatever the step, the user is told when the save failed.
+    std::vector<std::string> told;
+    auto previous = vplat::mfc::setMessageBoxHook([&](const vplat::mfc::MessageBoxRequest& r) {
+        told.push_back(r.text);
+        return IDOK;
+    });
+    int failures = 0;
+    // Steps after which the file was no longer the old one, with its bytes.
+    std::vector<std::pair<int, std::string>> replacedAt;
+    for (int step = 1; step < 50; ++step) {
+        vplat::failFileStepForTesting(step);
+        host.command(ID_FAXVIEW_SAVE);
+        vplat::failFileStepForTesting(0);
+        if (told.size() == size_t(failures))
+            break;  // this step lay past the save's last: it went through
+        ++failures;
+        EXPECT_EQ(told.back(), "保存失败, 请确定该文件不是只读文件后,关闭后重试!");
+        const std::string now = testsupport::readBytes(osFile());
+        if (now != before)
+            replacedAt.push_back({step, now});
+        EXPECT_TRUE(view.IsModified()) << "step " << step;
+    }
+    vplat::mfc::setMessageBoxHook(previous);
+    EXPECT_GT(failures, 0);
+    EXPECT_FALSE(view.IsModified());
+    // Only a failure after the new file took the old one's place (flushing
+    // its folder) leaves the new file, whole.
+    const std::string saved = testsupport::readBytes(osFile());
+    for (const auto& [step, bytes] : replacedAt) {
+        EXPECT_EQ(step, failures) << "the file changed before the save's last step";
+        EXPECT_TRUE(bytes == saved) << "step " << step << " left a partial file";
+    }
+    Host<CFaxView> other(864, 600);
+    ASSERT_EQ(other.view->OpenFile(file.c_str()), 1);
+    EXPECT_EQ(filetest::widthOf(other.view->Pages().PageHandle(0)), 1000);
+    EXPECT_EQ(filetest::pixel(other.view->Pages().PageHandle(1), 710, 55), kBlack);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/mfc/CommonControls.h"
 #include "platform/mfc/Hooks.h"
 #include "platform/shell/Shell.h"
+#include "platform/user/Observer.h"
 #include "tests/client/mailbox/transfer/TransferFixture.h"
 
 namespace transfertest {
@@ -76,6 +77,7 @@ class AttachPaneTest : public TransferTest {
         driver->pump();
         pane = dynamic_cast<CAttachFileView*>(f->GetAttachFileView());
         ASSERT_NE(pane, nullptr);
+        pane->OnInitialUpdate();  // the document's first update at start-up
         pane->DeleteAllAttachItems();
         pane->AddAttachItem("scan.tif", "20080101120000");
         pane->AddAttachItem("msg.wav", "20080101120000");
@@ -173,6 +175,31 @@ TEST_F(AttachPaneTest, ARightClickOnAnItemOffersTheThreeCommands) {
     driver->choosePopupMenuItem(ID_ATTACH_OPEN);
     notify(NM_RCLICK);
     EXPECT_EQ(driver->popupMenusShown(), 1);
+    EXPECT_EQ(documents().opened.size(), 1u);
+}
+
+// The pane in its icon view: each item's page picture (three blue lines of
+// six pixels) over its name; a click on the second picture picks that item.
+TEST_F(AttachPaneTest, TheItemsShowTheirPicturesAndAClickPicksTheItem) {
+    HWND list = pane->GetListCtrl().GetSafeHwnd();
+    RECT client{};
+    ::GetClientRect(list, &client);
+    const int width = client.right;
+    EXPECT_TRUE(vplat::TestDriver::savePng(list, programFile("pane.png")));
+    std::vector<uint32_t> pixels(static_cast<size_t>(width * client.bottom));
+    ASSERT_TRUE(vplat::composeWindow(list, client, pixels.data(), width));
+    std::vector<POINT> ink;
+    for (size_t i = 0; i < pixels.size(); ++i)
+        if ((pixels[i] & 0xFFFFFF) == 0x3060C0)
+            ink.push_back(POINT{static_cast<LONG>(i % width), static_cast<LONG>(i / width)});
+    ASSERT_EQ(ink.size(), 2u * 18);
+    // The last line drawn is the second item's.
+    driver->clickAt(list, ink.back());
+    driver->pump();
+    EXPECT_EQ(pane->GetListCtrl().GetItemState(1, LVIS_SELECTED), static_cast<UINT>(LVIS_SELECTED));
+    EXPECT_TRUE(std::filesystem::exists(dataFile("faxbox/msg.wav.20080101120000.wav")));
+    driver->clickAt(list, ink.front());
+    driver->pump();
     EXPECT_EQ(documents().opened.size(), 1u);
 }
 

@@ -139,6 +139,7 @@ TEST_F(RcvFaxTest, ASendResultIsFiledAtOnceAndTwoFilesComeInTurn) {
         return faxsrv::TransferAction::Answer;
     });
     runReceiver();
+    server().setTransferHandler(nullptr);  // before what it sees goes
     EXPECT_EQ(commandOrder(),
               (std::vector<std::string>{"queryfaxlist ", "queryfax U0", "updatefax U0",
                                         "queryfax U1", "updatefax U1"}));
@@ -191,6 +192,7 @@ TEST_P(RcvFaxLanguageTest, ProgressLineShowsTheIndexAndTheCount) {
         released = true;
         changed.notify_all();
     });
+    server().setTransferHandler(nullptr);  // before what it sees goes
     EXPECT_EQ(line, GetParam().line);
     EXPECT_EQ(status, GetParam().status);
     EXPECT_EQ(count("Account[0]/Folder[2]/Fax"), 2);

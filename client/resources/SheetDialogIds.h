@@ -1,0 +1,12 @@
+// Resource ids of the spreadsheet import dialogs.
+#pragma once
+
+#define IDD_INPUT_SHEETNAME 272
+#define IDD_IMPORT_ADDRESS_SEL 273
+
+#define IDC_SHEETNAME 1001
+#define IDC_SHEETNAME_PROMPT 1225
+#define IDC_IMPORT_NAME_PROMPT 1226
+#define IDC_IMPORT_FAX_PROMPT 1227
+#define IDC_IMPORT_NAME_COLUMN 1228
+#define IDC_IMPORT_FAX_COLUMN 1041
