@@ -4,7 +4,6 @@
 #include "printer/CommandWord.h"
 #include "printer/PrintJob.h"
 #include "printer/PrinterSetup.h"
-#include "printer/SpoolPrintSystem.h"
 #include "printer/TambletDlg.h"
 #include "printer/TambletResources.h"
 
@@ -17,7 +16,6 @@ std::string CTambletApp::CommandText() {
 
 BOOL CTambletApp::InitInstance() {
     registerTambletResources();
-    SpoolPrintSystem::install();
     const std::string command = CommandText();
     switch (ParseCommandWord(command)) {
         case TambletAction::Install:

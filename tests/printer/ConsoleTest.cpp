@@ -7,7 +7,6 @@
 #include "platform/spool/PrintProcessor.h"
 #include "platform/testdriver/TestDriver.h"
 #include "printer/PrinterSetup.h"
-#include "printer/SpoolPrintSystem.h"
 #include "printer/TambletDlg.h"
 #include "printer/TambletResources.h"
 #include "tests/printer/PrinterFixture.h"
@@ -42,11 +41,9 @@ class ConsoleTest : public PrinterFixture {
     void SetUp() override {
         PrinterFixture::SetUp();
         registerTambletResources();
-        SpoolPrintSystem::install();
         installToolFolder();
     }
     void TearDown() override {
-        setPrintSystem(nullptr);
         vplat::spool::setProcessorLauncherForTesting(nullptr);
         PrinterFixture::TearDown();
     }

@@ -3,7 +3,6 @@
 #include "client/mailbox/compose/PrinterRoutines.h"
 #include "platform/win32/FileSystem.h"
 #include "printer/PrinterSetup.h"
-#include "printer/SpoolPrintSystem.h"
 #include "tests/printer/PrinterFixture.h"
 
 namespace {
@@ -14,11 +13,9 @@ class InstallTest : public PrinterFixture {
   protected:
     void SetUp() override {
         PrinterFixture::SetUp();
-        SpoolPrintSystem::install();
         toolFolder = installToolFolder();
     }
     void TearDown() override {
-        setPrintSystem(nullptr);
         PrinterFixture::TearDown();
     }
     static std::string spoolDirectory() {

@@ -10,20 +10,26 @@
 #include "client/mailbox/compose/PrinterRoutines.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiColour.h"
+#include "platform/gdi/GdiMapping.h"
 #include "platform/imagekit/ImageKit.h"
 #include "platform/spool/PrintProcessor.h"
 #include "platform/spool/PrinterDc.h"
 #include "printer/PrinterSetup.h"
-#include "printer/SpoolPrintSystem.h"
 #include "tests/printer/PrinterFixture.h"
 
 namespace printertest {
 
 class JobFixture : public PrinterFixture {
   protected:
+    // installed: the printer installed by this process, its jobs held back
+    // from the print processor; else the test installs it as it likes.
+    explicit JobFixture(bool installed = true) : m_installed(installed) {}
     void SetUp() override {
         PrinterFixture::SetUp();
-        SpoolPrintSystem::install();
+        std::filesystem::create_directories(root.file("out"));
+        outFolder = vplat::systemPath(root.file("out"));
+        if (!m_installed)
+            return;
         installToolFolder();
         ASSERT_TRUE(InstallPrinterSilently());
         vplat::spool::setProcessorLauncherForTesting(
@@ -31,13 +37,10 @@ class JobFixture : public PrinterFixture {
                 jobs.push_back({argument, spool});
                 return true;
             });
-        std::filesystem::create_directories(root.file("out"));
-        outFolder = vplat::systemPath(root.file("out"));
     }
     void TearDown() override {
         ::unsetenv(vplat::spool::kSpoolFileVariable);
         vplat::spool::setProcessorLauncherForTesting(nullptr);
-        setPrintSystem(nullptr);
         PrinterFixture::TearDown();
     }
     // Automatic fax TIFFs into the output folder, nothing opened.
@@ -72,6 +75,33 @@ class JobFixture : public PrinterFixture {
         EXPECT_GT(::EndDoc(dc), 0);
         ::DeleteDC(dc);
         return jobs.empty() ? std::string() : jobs.back().spool;
+    }
+    // A picture over the left half of the page: a 2 x 1 DIB, black then
+    // white, stretched over the page.
+    static void picture(HDC dc, int w, int h) {
+        struct {
+            BITMAPINFOHEADER header;
+            RGBQUAD colours[2];
+        } info{};
+        info.header.biSize = sizeof info.header;
+        info.header.biWidth = 2;
+        info.header.biHeight = 1;
+        info.header.biPlanes = 1;
+        info.header.biBitCount = 1;
+        info.colours[1] = RGBQUAD{255, 255, 255, 0};
+        const uint32_t row = 0x40;  // pixel 0 black, pixel 1 white
+        ::StretchDIBits(dc, 0, 0, w, h, 0, 0, 2, 1, &row, reinterpret_cast<BITMAPINFO*>(&info),
+                        DIB_RGB_COLORS, SRCCOPY);
+    }
+    // Big text across the top fifth.
+    static void text(HDC dc, int w, int h) {
+        HFONT font = ::CreateFontA(-(h / 12), 0, 0, 0, FW_BOLD, 0, 0, 0, GB2312_CHARSET, 0, 0, 0,
+                                   0, "宋体");
+        HGDIOBJ old = ::SelectObject(dc, font);
+        const std::string line = "传真 TEXT";
+        ::TextOutA(dc, w / 20, h / 20, line.data(), int(line.size()));
+        ::SelectObject(dc, old);
+        ::DeleteObject(font);
     }
     // A black box over a part of the page, in tenths of its sides.
     static std::function<void(HDC, int, int)> box(int left, int top, int right, int bottom) {
@@ -117,6 +147,9 @@ class JobFixture : public PrinterFixture {
     };
     std::vector<Job> jobs;
     std::string outFolder;
+
+  private:
+    bool m_installed;
 };
 
 }  // namespace printertest

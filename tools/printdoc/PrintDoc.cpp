@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/gdi/GdiColour.h"
+#include "platform/shell/Shell.h"
 #include "platform/spool/Spool.h"
 #include "platform/win32/Gbk.h"
 #include "tools/printdoc/PageLayout.h"
@@ -36,12 +37,7 @@ void complain(const std::string& what, const std::string& path) {
 }  // namespace
 
 Kind kindOf(const std::string& path) {
-    const std::string ext = lowerExtension(path);
-    if (ext == ".txt")
-        return Kind::Text;
-    if (ext == ".pdf")
-        return Kind::Pdf;
-    return Kind::Picture;
+    return lowerExtension(path) == ".pdf" ? Kind::Pdf : Kind::Layout;
 }
 
 int printFile(const std::string& path, const std::string& printer,
@@ -61,17 +57,10 @@ int printFile(const std::string& path, const std::string& printer,
     info.lpszDocName = documentName.c_str();
     int pages = -1;
     if (::StartDocA(dc, &info) > 0) {
-        switch (kindOf(path)) {
-            case Kind::Text:
-                pages = printText(dc, path);
-                break;
-            case Kind::Pdf:
-                pages = printPdf(dc, path);
-                break;
-            case Kind::Picture:
-                pages = printPicture(dc, path);
-                break;
-        }
+        if (kindOf(path) == Kind::Pdf)
+            pages = printPdf(dc, path);
+        else
+            pages = vplat::printLayout(dc, path.c_str()) ? 1 : -1;
         if (pages > 0 && ::EndDoc(dc) <= 0)
             pages = -1;
         if (pages <= 0)

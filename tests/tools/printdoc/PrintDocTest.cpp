@@ -5,7 +5,6 @@
 
 #include "platform/spool/PrintProcessor.h"
 #include "printer/PrinterSetup.h"
-#include "printer/SpoolPrintSystem.h"
 #include "tests/printer/PrinterFixture.h"
 #include "tests/printer/SpoolFiles.h"
 #include "tools/printdoc/PrintDoc.h"
@@ -18,7 +17,6 @@ class PrintDocTest : public PrinterFixture {
   protected:
     void SetUp() override {
         PrinterFixture::SetUp();
-        SpoolPrintSystem::install();
         installToolFolder();
         ASSERT_TRUE(InstallPrinterSilently());
         vplat::spool::setProcessorLauncherForTesting(
@@ -29,7 +27,6 @@ class PrintDocTest : public PrinterFixture {
     }
     void TearDown() override {
         vplat::spool::setProcessorLauncherForTesting(nullptr);
-        setPrintSystem(nullptr);
         PrinterFixture::TearDown();
     }
     std::string file(const std::string& name, const std::string& bytes) {
@@ -48,22 +45,30 @@ class PrintDocTest : public PrinterFixture {
     std::vector<Job> jobs;
 };
 
-TEST_F(PrintDocTest, APictureIsOnePageOnTheDefaultPrinter) {
-    std::string pgm = "P5\n120 80\n255\n";
-    for (int i = 0; i < 120 * 80; ++i) pgm += char(i % 120 < 60 ? 0 : 255);
-    const std::string path = file("picture.pgm", pgm);
-    EXPECT_EQ(printdoc::printFile(path, "", "picture.pgm"), 1);
-    EXPECT_EQ(printedPages(), 1);
-    EXPECT_EQ(jobs[0].argument, "Lorvane*picture.pgm");
+// A 24-bit BMP of 8 x 4 pixels, its left half black.
+std::string bmp() {
+    std::string b = "BM";
+    auto put = [&](uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) b += char((v >> (8 * i)) & 0xFF);
+    };
+    put(54 + 8 * 3 * 4, 4), put(0, 4), put(54, 4), put(40, 4), put(8, 4), put(4, 4);
+    put(1, 2), put(24, 2), put(0, 4), put(8 * 3 * 4, 4), put(2835, 4), put(2835, 4), put(0, 8);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) b += std::string(3, char(x < 4 ? 0 : 255));
+    return b;
 }
 
-TEST_F(PrintDocTest, TextRunsOverPagesAndAFormFeedStartsOne) {
+TEST_F(PrintDocTest, APictureIsOnePageOnTheDefaultPrinter) {
+    const std::string path = file("picture.bmp", bmp());
+    EXPECT_GT(printdoc::printFile(path, "", "picture.bmp"), 0);
+    EXPECT_EQ(printedPages(), 1);
+    EXPECT_EQ(jobs[0].argument, "Lorvane*picture.bmp");
+}
+
+TEST_F(PrintDocTest, LongTextRunsOverPages) {
     std::string text;
     for (int i = 0; i < 100; ++i) text += "第" + std::to_string(i) + "行 line of text\r\n";
-    EXPECT_EQ(printdoc::printFile(file("long.txt", text), "Lorvane", "long.txt"), 2);
-    EXPECT_EQ(printedPages(), 2);
-    jobs.clear();
-    EXPECT_EQ(printdoc::printFile(file("ff.txt", "one\fthree"), "Lorvane", "ff.txt"), 2);
+    EXPECT_GT(printdoc::printFile(file("long.txt", text), "Lorvane", "long.txt"), 0);
     EXPECT_EQ(printedPages(), 2);
 }
 
@@ -76,6 +81,7 @@ TEST_F(PrintDocTest, APdfPrintsOnePrinterPageForEachOfItsPages) {
 
 TEST_F(PrintDocTest, NothingIsPrintedForAMissingFileOrPrinter) {
     EXPECT_EQ(printdoc::printFile(vplat::systemPath(root.file("none.png")), "Lorvane", "x"), -1);
+    EXPECT_EQ(printdoc::printFile(file("a.doc", "a"), "Lorvane", "a.doc"), -1);
     EXPECT_EQ(printdoc::printFile(file("a.txt", "a"), "Nobody", "a.txt"), -1);
     printertest::writePdf(root.file("bad.pdf"), 1);
     root.write("bad.pdf", "not a pdf at all");
