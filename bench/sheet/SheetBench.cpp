@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -17,13 +18,22 @@ namespace {
 
 constexpr int kRows = 65536;
 
-std::string folder() {
-    static const std::string path = [] {
+// A folder of the run's own, removed at the end (its path is never freed,
+// so that the removal can still read it).
+const std::string& folder() {
+    static const std::string* path = [] {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "velmora-sheetbench-XXXXXX").string();
-        return std::string(::mkdtemp(pattern.data()) ? pattern : "/tmp");
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        auto* kept = new std::string(pattern);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(*path, ec);
+        });
+        return kept;
     }();
-    return path;
+    return *path;
 }
 
 std::string nameOf(int r) {

@@ -185,4 +185,22 @@ TEST_F(DatabaseTest, ALockedDatabaseIsWaitedForOnTheClock) {
     writer.execute("INSERT INTO card (id) VALUES (1)");
 }
 
+// Opening reads the schema, which waits on the clock, too, while another
+// connection holds the database for its commit.
+TEST_F(DatabaseTest, OpeningWaitsForALockedDatabase) {
+    vplat::ScopedManualClock clock;
+    Connection holder;
+    holder.open(cs);
+    holder.execute("BEGIN EXCLUSIVE");
+    Connection reader;
+    int32_t code = -1;
+    std::thread t([&] { code = errorCodeOf([&] { reader.open(cs); }); });
+    ASSERT_TRUE(clock->awaitWaiters(1));
+    holder.execute("COMMIT");
+    clock->advance(10);
+    t.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(reader.state(), vplat::db::adStateOpen);
+}
+
 }  // namespace
