@@ -20,6 +20,10 @@ void tell(const std::string& text) {
     ::MessageBoxA(nullptr, text.c_str(), kCaption, MB_ICONERROR | MB_OK);
 }
 
+bool exists(const std::string& path) {
+    return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 void openResult(const std::string& path) {
     ::ShellExecuteA(::GetDesktopWindow(), "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
@@ -41,22 +45,45 @@ bool chooseWritablePath(const std::string& documentName, std::string* outPath) {
         if (WriterForPath(*outPath) != JobWriter::None)
             return true;
         LogText("no writer for", outPath->c_str());
-        tell("不能保存为这种文件格式：" + *outPath);
+        tell("不能保存为这种文件格式：" + *outPath +
+             "\n请选择 BMP、TIFF、JPEG、GIF、PNG、EMF 或 TEXT 格式。");
         if (lorvane::saveMode() == 1)
             return false;
     }
 }
 
 // The whole job into one file: hand-over and opening once it is written.
-void convertWhole(const std::string& spoolPath, const std::string& outputPath,
+void convertWhole(JobWriter writer, const std::string& spoolPath, const std::string& outputPath,
                   const std::string& documentName, SpoolPageTable* table) {
-    if (!WriteJobTiff(spoolPath, outputPath, table)) {
+    const bool written = writer == JobWriter::Tiff
+                             ? WriteJobTiff(spoolPath, outputPath, table)
+                             : WriteJobText(spoolPath, outputPath, table, lorvane::textCode());
+    if (!written) {
         tell("打印作业未能写入文件：" + outputPath);
         return;
     }
     HandOverToClient(documentName, 1, outputPath);
-    if (lorvane::saveOpenResult() != 0)
+    const int open = lorvane::saveOpenResult();
+    if (writer == JobWriter::Tiff ? open != 0 : open == 1)
         openResult(outputPath);
+}
+
+// One file a page: only pages that were written are handed over.
+void convertPages(JobWriter writer, const std::string& spoolPath, const std::string& outputPath,
+                  const std::string& documentName, SpoolPageTable* table) {
+    int failed = 0;
+    for (uint32_t page = 1; page <= table->pageCount; ++page) {
+        const std::string pagePath = PageFilePath(outputPath, page);
+        if (!WriteJobPage(writer, spoolPath, outputPath, page, table) || !exists(pagePath)) {
+            ++failed;
+            continue;
+        }
+        HandOverToClient(documentName, static_cast<int>(page), pagePath);
+        if (page == 1 && lorvane::saveOpenResult() == 1)
+            openResult(outputPath);
+    }
+    if (failed)
+        tell(std::to_string(failed) + " 页未能写入文件：" + outputPath);
 }
 
 }  // namespace
@@ -67,7 +94,9 @@ JobWriter WriterForPath(const std::string& outputPath) {
         JobWriter writer;
     };
     static const Entry kWriters[] = {
-        {".tif", JobWriter::Tiff},
+        {".tif", JobWriter::Tiff}, {".txt", JobWriter::Text}, {".bmp", JobWriter::Bmp},
+        {".jpg", JobWriter::Jpeg}, {".gif", JobWriter::Gif},  {".png", JobWriter::Png},
+        {".emf", JobWriter::Emf},
     };
     const std::string extension = extensionOf(outputPath);
     for (const Entry& e : kWriters)
@@ -105,8 +134,11 @@ int ConvertJob(const std::string& spoolPath, const std::string& outputPath,
         return 0;
     }
     LogNumber("total pages", static_cast<long>(table.pageCount));
-    if (WriterForPath(outputPath) == JobWriter::Tiff)
-        convertWhole(spoolPath, outputPath, documentName, &table);
+    const JobWriter writer = WriterForPath(outputPath);
+    if (writer == JobWriter::Tiff || writer == JobWriter::Text)
+        convertWhole(writer, spoolPath, outputPath, documentName, &table);
+    else
+        convertPages(writer, spoolPath, outputPath, documentName, &table);
     ::DeleteFileA(spoolPath.c_str());
     return 1;
 }

@@ -5,10 +5,9 @@
 
 #include <string>
 
-enum class JobWriter { Tiff, None };
+enum class JobWriter { Tiff, Text, Bmp, Jpeg, Gif, Png, Emf, None };
 
-// The writer the output file's own extension names (ignoring case); None
-// for a format the tool has no writer for.
+// The writer the output file's own extension names (ignoring case).
 JobWriter WriterForPath(const std::string& outputPath);
 
 // A print job's command ("<printer>*<document>"): -1 without a '*', else

@@ -113,17 +113,17 @@ TEST_F(EndToEndTest, PrintedJobsArriveAtTheClientAsFaxTiffs) {
         const std::string info = runText("tiffinfo '" + os(copy) + "' 2>&1");
         EXPECT_EQ(count(info, "TIFF Directory"), job ? 3 : 2) << info;
         EXPECT_EQ(count(info, "CCITT Group 3"), job ? 3 : 2) << info;
-        EXPECT_EQ(std::system(("tiffcp '" + os(copy) + "' '" + root.file("copy.tif") + "'").c_str()),
-                  0);
+        EXPECT_EQ(
+            std::system(("tiffcp '" + os(copy) + "' '" + root.file("copy.tif") + "'").c_str()), 0);
     }
 
     const auto job = tiffPages(os(outFolder + "\\e2e job.tif"));
     ASSERT_EQ(job.size(), 3u);
-    EXPECT_GT(inkIn(job[0], 0, 0, 10, 2), 0.01);     // the text
+    EXPECT_GT(inkIn(job[0], 0, 0, 10, 2), 0.01);  // the text
     EXPECT_LT(inkIn(job[0], 0, 3, 10, 10), 0.001);
-    EXPECT_GT(inkIn(job[1], 0, 0, 5, 10), 0.95);     // the picture's black half
+    EXPECT_GT(inkIn(job[1], 0, 0, 5, 10), 0.95);  // the picture's black half
     EXPECT_LT(inkIn(job[1], 5, 0, 10, 10), 0.02);
-    EXPECT_GT(inkIn(job[2], 9, 0, 10, 10), 0.9);     // the landscape top, turned right
+    EXPECT_GT(inkIn(job[2], 9, 0, 10, 10), 0.9);  // the landscape top, turned right
     EXPECT_LT(inkIn(job[2], 0, 0, 8, 10), 0.02);
 
     ASSERT_EQ(std::system(("pdftoppm -mono -scale-to-x 1728 -scale-to-y 2200 '" +

@@ -27,9 +27,8 @@ class FaultTest : public JobFixture {
             boxes.push_back(r.text);
             return IDOK;
         });
-        m_oldSpawner = vplat::setShellSpawnerForTesting([this](const std::vector<std::string>& a) {
-            return clientStarted(a);
-        });
+        m_oldSpawner = vplat::setShellSpawnerForTesting(
+            [this](const std::vector<std::string>& a) { return clientStarted(a); });
     }
     void TearDown() override {
         vplat::failFileStepForTesting(0);

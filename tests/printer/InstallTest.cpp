@@ -15,9 +15,7 @@ class InstallTest : public PrinterFixture {
         PrinterFixture::SetUp();
         toolFolder = installToolFolder();
     }
-    void TearDown() override {
-        PrinterFixture::TearDown();
-    }
+    void TearDown() override { PrinterFixture::TearDown(); }
     static std::string spoolDirectory() {
         HKEY key = nullptr;
         if (RegOpenKeyExA(HKEY_LOCAL_MACHINE,

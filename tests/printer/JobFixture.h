@@ -95,8 +95,8 @@ class JobFixture : public PrinterFixture {
     }
     // Big text across the top fifth.
     static void text(HDC dc, int w, int h) {
-        HFONT font = ::CreateFontA(-(h / 12), 0, 0, 0, FW_BOLD, 0, 0, 0, GB2312_CHARSET, 0, 0, 0,
-                                   0, "宋体");
+        HFONT font =
+            ::CreateFontA(-(h / 12), 0, 0, 0, FW_BOLD, 0, 0, 0, GB2312_CHARSET, 0, 0, 0, 0, "宋体");
         HGDIOBJ old = ::SelectObject(dc, font);
         const std::string line = "传真 TEXT";
         ::TextOutA(dc, w / 20, h / 20, line.data(), int(line.size()));

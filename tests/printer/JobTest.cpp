@@ -147,3 +147,69 @@ TEST_F(JobTest, TheResultIsOpenedUnlessTheSettingSaysNo) {
 }
 
 }  // namespace
+
+namespace {
+
+struct FormatCase {
+    const char* name;
+    const char* format;  // autosaveformat
+    const char* extension;
+};
+
+class PerPageFormatTest : public JobTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(PerPageFormatTest, EveryPageGetsItsFileAndEachIsHandedOver) {
+    automaticTiff();
+    setting("save", "autosaveformat", GetParam().format);
+    installStubClient();
+    setting("run", "enablerun", "1");
+    setting("run", "PassParameter", "1");
+    setting("run", "chech3", "1");
+    hand(print("report", {box(0, 0, 5, 5), box(5, 5, 10, 10), box(0, 0, 10, 1)}));
+    ASSERT_EQ(ProcessPrintJob("Lorvane", "report"), 1);
+    const std::string ext = GetParam().extension;
+    const std::vector<std::string> names = {"report" + ext, "report_002" + ext, "report_003" + ext};
+    ASSERT_EQ(started.size(), 3u);
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_GT(std::filesystem::file_size(os(out(names[i]))), 0u) << names[i];
+        EXPECT_EQ(started[i][1], vplat::gbkToUtf8("=" + vplat::tempFolder() + names[i]));
+    }
+    EXPECT_FALSE(std::filesystem::exists(os(out("report_004" + ext))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PerPageFormatTest,
+                         ::testing::Values(FormatCase{"bmp", "0", ".bmp"},
+                                           FormatCase{"jpeg", "2", ".jpg"},
+                                           FormatCase{"gif", "3", ".gif"},
+                                           FormatCase{"png", "5", ".png"},
+                                           FormatCase{"emf", "6", ".emf"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JobTest, PngPagesAreWrittenThroughTheImageKit) {
+    automaticTiff();
+    setting("save", "autosaveformat", "5");
+    hand(print("shot", {box(0, 0, 5, 10)}));
+    ASSERT_EQ(ProcessPrintJob("Lorvane", "shot"), 1);
+    imagekit::Image png;
+    ASSERT_TRUE(png.load(os(out("shot.png")), imagekit::TypePng));
+    EXPECT_GT(png.page().width, 0);
+    EXPECT_FALSE(std::filesystem::exists(os(out("shot.png.bmp"))));
+}
+
+TEST_F(JobTest, ATextJobIsOneFileHandedOverOnce) {
+    automaticTiff();
+    setting("save", "autosaveformat", "7");
+    installStubClient();
+    setting("run", "enablerun", "1");
+    setting("run", "PassParameter", "1");
+    setting("run", "chech3", "1");
+    hand(print("words", {text, text}));
+    ASSERT_EQ(ProcessPrintJob("Lorvane", "words"), 1);
+    const std::string bytes = testsupport::readBytes(os(out("words.txt")));
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0][1], vplat::gbkToUtf8("=" + vplat::tempFolder() + "words.txt"));
+}
+
+}  // namespace

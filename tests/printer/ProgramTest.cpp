@@ -28,11 +28,11 @@ class ProgramTest : public JobFixture {
         vplat::setRuntimeFolder("");
         JobFixture::TearDown();
     }
-    static int tamblet(const std::vector<std::string>& args) { return runProgram(TAMBLET_PATH, args); }
-    bool installed() { return !printerRecord("Lorvane").empty(); }
-    std::string spoolWaiting() {
-        return print("Report", {box(0, 0, 5, 5)});
+    static int tamblet(const std::vector<std::string>& args) {
+        return runProgram(TAMBLET_PATH, args);
     }
+    bool installed() { return !printerRecord("Lorvane").empty(); }
+    std::string spoolWaiting() { return print("Report", {box(0, 0, 5, 5)}); }
 };
 
 TEST_F(ProgramTest, CommandWordsOnTheRealProgram) {
