@@ -67,6 +67,8 @@ class CFrameWnd : public CWnd {
     DECLARE_MESSAGE_MAP()
 };
 
+class CPrintInfo;
+
 class CView : public CWnd {
     DECLARE_DYNAMIC(CView)
   public:
@@ -76,6 +78,15 @@ class CView : public CWnd {
     virtual void OnDraw(CDC*) {}
     // Called before every OnDraw of a paint; the scroll view sets its origin.
     virtual void OnPrepareDC(CDC*) {}
+    // The print loop (Printing.h): OnFilePrint (ID_FILE_PRINT, routed by
+    // the views that print) runs these for the chosen printer and pages.
+    virtual BOOL OnPreparePrinting(CPrintInfo* info);
+    virtual void OnBeginPrinting(CDC*, CPrintInfo*) {}
+    virtual void OnPrint(CDC* dc, CPrintInfo* info);
+    virtual void OnEndPrinting(CDC*, CPrintInfo*) {}
+    // The print dialog and the printer's context; FALSE for Cancel.
+    BOOL DoPreparePrinting(CPrintInfo* info);
+    void OnFilePrint();
     virtual void OnInitialUpdate();
     virtual void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject);
     virtual void OnActivateView(BOOL activate, CView* activeView, CView* deactiveView);

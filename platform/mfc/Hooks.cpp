@@ -9,6 +9,7 @@ struct HookTable {
     vplat::mfc::MessageBoxHook messageBox;
     vplat::mfc::FileDialogHook fileDialog;
     vplat::mfc::FontDialogHook fontDialog;
+    vplat::mfc::PrintDialogHook printDialog;
     vplat::mfc::ModalIdleHook modalIdle;
 };
 
@@ -42,6 +43,9 @@ vplat::mfc::FileDialogHook vplat::mfc::setFileDialogHook(FileDialogHook hook) {
 vplat::mfc::FontDialogHook vplat::mfc::setFontDialogHook(FontDialogHook hook) {
     return exchange(hooks().fontDialog, std::move(hook));
 }
+vplat::mfc::PrintDialogHook vplat::mfc::setPrintDialogHook(PrintDialogHook hook) {
+    return exchange(hooks().printDialog, std::move(hook));
+}
 vplat::mfc::ModalIdleHook vplat::mfc::setModalIdleHook(ModalIdleHook hook) {
     return exchange(hooks().modalIdle, std::move(hook));
 }
@@ -53,6 +57,9 @@ vplat::mfc::FileDialogHook vplat::mfc::fileDialogHook() {
 }
 vplat::mfc::FontDialogHook vplat::mfc::fontDialogHook() {
     return copyOf(hooks().fontDialog);
+}
+vplat::mfc::PrintDialogHook vplat::mfc::printDialogHook() {
+    return copyOf(hooks().printDialog);
 }
 vplat::mfc::ModalIdleHook vplat::mfc::modalIdleHook() {
     return copyOf(hooks().modalIdle);

@@ -61,6 +61,18 @@ struct FontDialogRequest {
 using FontDialogHook = std::function<bool(FontDialogRequest&)>;
 FontDialogHook setFontDialogHook(FontDialogHook hook);
 
+struct PrintDialogRequest {
+    // The printer proposed (the default printer) and the pages the job has.
+    std::string printer;  // GBK
+    int minPage = 1, maxPage = 1;
+    // The answer: the printer and either all pages or fromPage to toPage.
+    bool allPages = true;
+    int fromPage = 1, toPage = 1;
+};
+// True when the user chose to print (request answered), false for Cancel.
+using PrintDialogHook = std::function<bool(PrintDialogRequest&)>;
+PrintDialogHook setPrintDialogHook(PrintDialogHook hook);
+
 // Called whenever the modal loop of a dialog has nothing left to handle,
 // with the dialog; the first call comes once the dialog is shown.
 using ModalIdleHook = std::function<void(CWnd* dialog)>;
@@ -70,6 +82,7 @@ ModalIdleHook setModalIdleHook(ModalIdleHook hook);
 MessageBoxHook messageBoxHook();
 FileDialogHook fileDialogHook();
 FontDialogHook fontDialogHook();
+PrintDialogHook printDialogHook();
 ModalIdleHook modalIdleHook();
 
 }  // namespace vplat::mfc

@@ -4,6 +4,7 @@
 // the icon view: a grid of cells, each item's picture over its text.
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/mfc/ControlModels.h"
 #include "platform/mfc/ControlPaint.h"
@@ -181,6 +182,48 @@ int itemAtPoint(HWND h, const ListViewState& st, LPARAM lParam) {
         return -1;
     const int i = st.top + (y - kHeaderHeight) / kRowHeight;
     return i < static_cast<int>(st.items.size()) ? i : -1;
+}
+
+// The width of a text as the sum of its characters' widths, each measured
+// once (a column of thousands of rows is sized without measuring each).
+class CharWidths {
+  public:
+    explicit CharWidths(HDC dc) : m_dc(dc) {}
+    int of(const std::string& text) {
+        int width = 0;
+        for (size_t i = 0; i < text.size();) {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            const size_t n = lead >= 0x81 && i + 1 < text.size() ? 2 : 1;
+            const uint16_t key = static_cast<uint16_t>(
+                n == 2 ? (lead << 8) | static_cast<unsigned char>(text[i + 1]) : lead);
+            auto it = m_widths.find(key);
+            if (it == m_widths.end())
+                it = m_widths.emplace(key, textWidth(m_dc, text.substr(i, n))).first;
+            width += it->second;
+            i += n;
+        }
+        return width;
+    }
+
+  private:
+    HDC m_dc;
+    std::unordered_map<uint16_t, int> m_widths;
+};
+
+// LVSCW_AUTOSIZE: the widest text of the column with the cell's margins;
+// LVSCW_AUTOSIZE_USEHEADER: its title too.
+int fittingWidth(const ListViewState& st, size_t column, bool withTitle) {
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = st.font ? ::SelectObject(dc, st.font) : nullptr;
+    CharWidths widths(dc);
+    int widest = withTitle ? widths.of(st.columns[column].text) : 0;
+    for (const Item& it : st.items)
+        if (column < it.texts.size())
+            widest = std::max(widest, widths.of(it.texts[column]));
+    if (old)
+        ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    return widest + 12;
 }
 
 // The parent's answer to one custom-draw stage; the colours it hands back
@@ -379,8 +422,12 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             const int i = static_cast<int>(wParam);
             if (i < 0 || i >= static_cast<int>(st->columns.size()))
                 return FALSE;
+            const int cx = static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)));
             st->columns[static_cast<size_t>(i)].width =
-                static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)));
+                cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER
+                    ? fittingWidth(*st, static_cast<size_t>(i), cx == LVSCW_AUTOSIZE_USEHEADER)
+                    : cx;
+            ::InvalidateRect(hwnd, nullptr, TRUE);
             return TRUE;
         }
         case LVM_GETCOLUMNCOUNT:

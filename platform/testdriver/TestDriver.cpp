@@ -150,6 +150,7 @@ void TestDriver::install() {
     mfc::setMessageBoxHook([this](const mfc::MessageBoxRequest& r) { return onMessageBox(r); });
     mfc::setFileDialogHook([this](mfc::FileDialogRequest& r) { return onFileDialog(r); });
     mfc::setFontDialogHook([this](mfc::FontDialogRequest& r) { return onFontDialog(r); });
+    mfc::setPrintDialogHook([this](mfc::PrintDialogRequest& r) { return onPrintDialog(r); });
     mfc::setModalIdleHook([this](CWnd* d) { onModalIdle(d); });
     setPopupMenuHookForTesting(
         [this](HMENU menu, UINT, int, int, HWND) { return onPopupMenu(menu); });
@@ -159,12 +160,14 @@ TestDriver::~TestDriver() {
     mfc::setMessageBoxHook({});
     mfc::setFileDialogHook({});
     mfc::setFontDialogHook({});
+    mfc::setPrintDialogHook({});
     mfc::setModalIdleHook({});
     setPopupMenuHookForTesting({});
     for (UINT k : m_keysHeld) mfc::setKeyDownForTesting(static_cast<int>(k), false);
     EXPECT_TRUE(m_boxAnswers.empty()) << m_boxAnswers.size() << " message box answer(s) unused";
     EXPECT_TRUE(m_fileAnswers.empty()) << m_fileAnswers.size() << " file dialog answer(s) unused";
     EXPECT_TRUE(m_fontAnswers.empty()) << m_fontAnswers.size() << " font dialog answer(s) unused";
+    EXPECT_TRUE(m_printAnswers.empty()) << m_printAnswers.size() << " print dialog answer(s) unused";
     EXPECT_TRUE(m_menuAnswers.empty()) << m_menuAnswers.size() << " pop-up menu choice(s) unused";
     EXPECT_TRUE(m_dialogSteps.empty()) << m_dialogSteps.size() << " dialog step(s) unused";
 }
@@ -514,6 +517,22 @@ bool TestDriver::onFontDialog(mfc::FontDialogRequest& req) {
     if (answer)
         req.chosen = *answer;
     return answer.has_value();
+}
+
+void TestDriver::answerPrintDialog(std::string printer) {
+    m_printAnswers.push_back(std::move(printer));
+}
+
+bool TestDriver::onPrintDialog(mfc::PrintDialogRequest& req) {
+    m_printDialogs.push_back(req);
+    if (m_printAnswers.empty()) {
+        ADD_FAILURE() << "a print dialog nobody expected";
+        return false;
+    }
+    req.printer = m_printAnswers.front();
+    m_printAnswers.pop_front();
+    req.allPages = true;
+    return !req.printer.empty();
 }
 
 void TestDriver::choosePopupMenuItem(UINT command) {

@@ -113,6 +113,9 @@ class TestDriver {
                           std::function<void(HWND frame)> step = {});
     // The next font dialog chooses the font or, with none, is cancelled.
     void answerFontDialog(std::optional<LOGFONTA> font);
+    // The next print dialog prints all pages on the printer or, with an
+    // empty name, is cancelled.
+    void answerPrintDialog(std::string printer);
     // The next pop-up menu chooses the command (it must be there and
     // enabled).
     void choosePopupMenuItem(UINT command);
@@ -124,6 +127,7 @@ class TestDriver {
     const std::vector<mfc::MessageBoxRequest>& messageBoxes() const { return m_boxes; }
     const std::vector<mfc::FileDialogRequest>& fileDialogs() const { return m_fileDialogs; }
     const std::vector<mfc::FontDialogRequest>& fontDialogs() const { return m_fontDialogs; }
+    const std::vector<mfc::PrintDialogRequest>& printDialogs() const { return m_printDialogs; }
     int popupMenusShown() const { return m_popups; }
 
     // --- reading ---
@@ -157,6 +161,7 @@ class TestDriver {
     int onMessageBox(const mfc::MessageBoxRequest& req);
     bool onFileDialog(mfc::FileDialogRequest& req);
     bool onFontDialog(mfc::FontDialogRequest& req);
+    bool onPrintDialog(mfc::PrintDialogRequest& req);
     void onModalIdle(CWnd* dialog);
     UINT onPopupMenu(HMENU menu);
     bool reachable(HWND window, const char* what);
@@ -177,6 +182,8 @@ class TestDriver {
     std::deque<FileAnswer> m_fileAnswers;
     std::deque<std::optional<LOGFONTA>> m_fontAnswers;
     std::vector<mfc::FontDialogRequest> m_fontDialogs;
+    std::deque<std::string> m_printAnswers;
+    std::vector<mfc::PrintDialogRequest> m_printDialogs;
     std::deque<UINT> m_menuAnswers;
     std::deque<std::function<void(CWnd*)>> m_dialogSteps;
     std::vector<mfc::MessageBoxRequest> m_boxes;

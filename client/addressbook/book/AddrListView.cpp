@@ -142,10 +142,17 @@ void CAddrListView::fillFolder(const char* folderPath) {
         return;
     m_content = kFolder;
     m_folder = CardPos{book, folder, -1};
-    std::vector<CardValues> cards;
-    file->folderCards(book, folder, &cards);
-    for (size_t k = 0; k < cards.size(); ++k)
-        addCardRow(cards[k], Row{CardPos{book, folder, static_cast<int>(k)}, false}, nullptr);
+    XmlElementCopy element;
+    file->folderElement(book, folder, &element);
+    int k = 0;
+    for (const XmlElementCopy& c : element.children) {
+        if (c.name != "Address")
+            continue;
+        std::vector<std::string> cells;
+        cells.reserve(m_headers.size());
+        for (const auto& h : m_headers) cells.push_back(c.attribute(h.second));
+        addRow(cells, Row{CardPos{book, folder, k++}, false});
+    }
 }
 
 void CAddrListView::fillEnterpriseGroup(const char* groupName) {

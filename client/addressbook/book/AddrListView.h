@@ -46,6 +46,10 @@ class CAddrListView : public CXTListView {
     // -1 when the file does not load.
     int importXml(const char* folderPath, const char* fileName);
     bool finishImport();
+    // One sheet per folder ("姓名", "传真号码" and a row per card); false,
+    // with the name of the first folder whose sheet did not commit, when one
+    // did not.
+    bool exportExcel(const char* fileName, std::string* failedFolder);
 
     // What each row stands for, by the row's item data.
     CardPos rowCardForTesting(int row) const;

@@ -136,14 +136,17 @@ std::vector<AddressBookFile::Book> AddressBookFile::books() {
     return out;
 }
 
+bool AddressBookFile::folderElement(int book, int folder, XmlElementCopy* out) {
+    VLock lock(m_lock);
+    return isLoaded() && m_doc->copyElement(folderPath(book, folder).c_str(), out);
+}
+
 bool AddressBookFile::folderCards(int book, int folder, std::vector<CardValues>* cards) {
     cards->clear();
     XmlElementCopy copy;
-    {
-        VLock lock(m_lock);
-        if (!isLoaded() || !m_doc->copyElement(folderPath(book, folder).c_str(), &copy))
-            return false;
-    }
+    if (!folderElement(book, folder, &copy))
+        return false;
+    cards->reserve(copy.children.size());
     for (const XmlElementCopy& child : copy.children)
         if (child.name == "Address")
             cards->push_back(addressbook::cardValuesOf(child));

@@ -44,7 +44,9 @@ class CAddressFrm : public CXTPFrameWnd {
     void OnImportText();
     void OnImportNumberName();
     void OnImportAddressXml();
+    void OnImportExcel();
     void OnExportAddressXml();
+    void OnExportExcel();
     void OnUpdateFolderCommand(CCmdUI* cmdUI);
     void OnUpdateNewGroup(CCmdUI* cmdUI);
     void OnUpdateNewFolder(CCmdUI* cmdUI);

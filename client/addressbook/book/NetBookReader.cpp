@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "client/shell/Drelo1App.h"
+#include "client/addressbook/netbook/NetAddressHelp.h"
 #include "foundation/core/Log.h"
 #include "foundation/db/DbTool.h"
 
@@ -35,8 +35,7 @@ bool readCards(const char* sql, const DbParams& params, std::vector<NetCard>* ca
 }  // namespace
 
 std::string netBookConnectString() {
-    return std::string("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + theApp.getAppDirectory() +
-           "\\netaddress4.0.mdb";
+    return NetAddressHelp::getInstance()->getConnectString();
 }
 
 std::string likePattern(const std::string& text) {

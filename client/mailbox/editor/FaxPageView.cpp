@@ -6,6 +6,7 @@
 #include "imaging/zentu/Zentu.h"
 #include "platform/gdi/GdiColour.h"
 #include "platform/mfc/App.h"
+#include "platform/mfc/Printing.h"
 #include "platform/mfc/Resources.h"
 
 IMPLEMENT_DYNAMIC(CFaxPageView, CScrollView)
@@ -243,6 +244,16 @@ bool CFaxPageView::PrintPage(CDC* dc, int page) {
     const RECT dest{0, 0, static_cast<LONG>(w), static_cast<LONG>(h)};
     const RECT source{0, 0, info.width, info.height};
     return DrawDibHandle(dc->GetSafeHdc(), dest, dib, source, src->Palette());
+}
+
+BOOL CFaxPageView::OnPreparePrinting(CPrintInfo* info) {
+    const FaxPageSource* src = Source();
+    info->SetMaxPage(src && src->PageCount() > 0 ? static_cast<UINT>(src->PageCount()) : 0);
+    return DoPreparePrinting(info);
+}
+
+void CFaxPageView::OnPrint(CDC* dc, CPrintInfo* info) {
+    PrintPage(dc, static_cast<int>(info->m_nCurPage) - 1);
 }
 
 void CFaxPageView::OnInitialUpdate() {

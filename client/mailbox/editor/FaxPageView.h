@@ -70,6 +70,11 @@ class CFaxPageView : public CScrollView {
     // context's LOGPIXELSX/Y; a page of resolution 0 prints one image pixel
     // per device pixel. False when the slot is empty or too large.
     bool PrintPage(CDC* dc, int page);
+    // The print loop's: every page of the source; each page as PrintPage
+    // draws it. The view's own drawing prints nothing, so CView's OnPrint
+    // is not run.
+    BOOL OnPreparePrinting(CPrintInfo* info) override;
+    void OnPrint(CDC* dc, CPrintInfo* info) override;
 
   protected:
     virtual FaxPageSource* Source() = 0;

@@ -154,6 +154,8 @@ void CDrelo1View::Fill(const std::string& folderPath) {
         InsertRow(i++, *r.fax);
     }
     cpLog(LOG_DEBUG, "Show 3..");
+    if (!rows.empty())
+        for (int column : {3, 4, 7}) m_list.SetColumnWidth(column, LVSCW_AUTOSIZE);
     m_sortColumn = kDateColumn;
     m_sortAscending = false;
     cpLog(LOG_DEBUG, "Show 4..");

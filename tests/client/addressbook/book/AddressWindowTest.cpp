@@ -76,3 +76,23 @@ TEST_F(AddressWindowTest, CommandsFollowTheSelectedItemKind) {
 
 }  // namespace
 }  // namespace booktest
+
+namespace booktest {
+namespace {
+
+TEST_F(AddressWindowTest, TheAddressBookCommandsThreadRunsTheWindowUntilItCloses) {
+    // The main window starts it by its class name.
+    ASSERT_EQ(CRuntimeClass::FromName("CAddressThread"), RUNTIME_CLASS(CAddressThread));
+    CWinThread* thread = AfxBeginThread(RUNTIME_CLASS(CAddressThread));
+    ASSERT_NE(thread, nullptr);
+    HWND window = nullptr;
+    ASSERT_TRUE(driver->pumpUntil([&] { return (window = ::FindWindowA(nullptr, "地址薄")); }));
+    EXPECT_EQ(bookFile(), AddressBookFile::templateText());
+    ::PostMessageA(window, WM_CLOSE, 0, 0);
+    thread->Join();
+    EXPECT_FALSE(::IsWindow(window));
+    delete thread;
+}
+
+}  // namespace
+}  // namespace booktest

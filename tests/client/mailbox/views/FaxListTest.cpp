@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -58,6 +60,29 @@ TEST_F(FaxList, ListsTheFolderNewestFirstInNineColumns) {
     // The read digit and the CreateTime from its sixth character on.
     EXPECT_EQ(rows().GetItemData(1), 230450001u);
     EXPECT_EQ(rows().GetItemData(2), 1800000002u);
+}
+
+TEST_F(FaxList, DateAndTopicColumnsFitTheirTexts) {
+    openMailbox();
+    EXPECT_EQ(rows().GetColumnWidth(3), 80);
+    selectFolder(0);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(rows().SendMessage(WM_GETFONT)));
+    const auto width = [&](const char* text) {
+        SIZE s{};
+        ::GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &s);
+        return static_cast<int>(s.cx) + 12;
+    };
+    // Measured as the sum of the characters: a pixel of kerning either way.
+    EXPECT_NEAR(rows().GetColumnWidth(3),
+                std::max({width("2023-12-02 10:00:00"), width("2023-12-01 12:30:45"),
+                          width("2023-11-30 08:00:00")}),
+                2);
+    EXPECT_NEAR(rows().GetColumnWidth(7), std::max({width("报价"), width("Scan"), width("语音")}),
+                2);
+    EXPECT_EQ(rows().GetColumnWidth(5), 72);  // not sized
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
 }
 
 TEST_F(FaxList, UnreadRowsAreBlueUntilClickedAndColumnsAlternate) {
