@@ -21,6 +21,7 @@ void registerClientResources() {
         registerEditorResources();
         registerAddressBookResources();
         registerSheetDialogs();
+        registerSealResources();
     });
 }
 

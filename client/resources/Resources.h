@@ -35,4 +35,7 @@ void registerAddressBookResources();
 // The spreadsheet import dialogs (272, 273).
 void registerSheetDialogs();
 
+// The seal password gate, the seal manager and its add dialog (241-243).
+void registerSealResources();
+
 }  // namespace resources

@@ -353,6 +353,62 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return call->result;
 }
 
+LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT, UINT timeoutMs,
+                            DWORD_PTR* result) {
+    if (result)
+        *result = 0;
+    if (hwnd == HWND_BROADCAST) {
+        for (uint32_t h : topLevelSnapshot())
+            SendMessageTimeoutA(vplat::handleFromValue(h), msg, wParam, lParam, 0, timeoutMs,
+                                nullptr);
+        remoteBroadcast(msg, wParam, lParam);
+        return TRUE;
+    }
+    auto me = currentQueue();
+    State& s = state();
+    std::unique_lock<std::mutex> lk(s.mutex);
+    Window* w = find(s, hwnd);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (w->queue == me) {
+        lk.unlock();
+        const LRESULT r = callProc(hwnd, msg, wParam, lParam);
+        if (result)
+            *result = static_cast<DWORD_PTR>(r);
+        return TRUE;
+    }
+    auto target = w->queue;
+    if (!target->alive)
+        return 0;
+    auto call = std::make_shared<SentCall>();
+    call->hwnd = hwnd;
+    call->msg = msg;
+    call->wParam = wParam;
+    call->lParam = lParam;
+    call->sender = me;
+    target->inbox.push_back(call);
+    target->wake();
+    // A call given up on stays queued: the window handles it later, as on
+    // the platform.
+    const int64_t deadline = vplat::clock().tickMs() + timeoutMs;
+    while (!call->done) {
+        if (serveSends(lk, *me))
+            continue;
+        if (vplat::clock().tickMs() >= deadline) {
+            SetLastError(ERROR_TIMEOUT);
+            return 0;
+        }
+        const uint64_t seen = me->wakes;
+        vplat::clock().waitUntil(lk, me->cv, deadline,
+                                 [&] { return call->done || me->wakes != seen; });
+    }
+    if (result)
+        *result = static_cast<DWORD_PTR>(call->result);
+    return TRUE;
+}
+
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     if (!msg)
         return -1;

@@ -335,6 +335,16 @@ void PostQuitMessage(int exitCode);
 // the messages sent to the waiting thread meanwhile. 0 for a dead window or a
 // thread that ended before handling it.
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+#define SMTO_NORMAL 0x0000
+#define SMTO_BLOCK 0x0001
+#define SMTO_ABORTIFHUNG 0x0002
+// SendMessageA that waits at most timeoutMs on the clock for another
+// thread's window (the flags change nothing here); TRUE with *result the
+// answer, 0 with ERROR_TIMEOUT when the time ran out (the message stays
+// queued for the window). HWND_BROADCAST gives each top-level window here
+// the time and posts to the user's other processes; TRUE.
+LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags,
+                            UINT timeoutMs, DWORD_PTR* result);
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 BOOL TranslateMessage(const MSG* msg);

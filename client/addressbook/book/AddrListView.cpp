@@ -134,7 +134,6 @@ void CAddrListView::fillFolder(const char* folderPath) {
     readHeaders();
     std::vector<std::string> titles;
     for (const auto& h : m_headers) titles.push_back(h.first);
-    m_searchResults = false;
     buildColumns(titles);
     int book = -1, folder = -1;
     m_content = kNothing;
@@ -190,7 +189,6 @@ void CAddrListView::listSearch() {
     for (const auto& h : m_headers) titles.push_back(h.first);
     titles.push_back("位置");
     buildColumns(titles);
-    m_searchResults = true;
     const std::vector<AddressBookFile::Book> books = file->books();
     for (size_t i = 0; i < books.size(); ++i)
         for (size_t j = 0; j < books[i].folders.size(); ++j) {

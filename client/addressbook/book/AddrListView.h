@@ -87,7 +87,6 @@ class CAddrListView : public CXTListView {
     CardPos m_folder;
     std::string m_searchFax;
     std::string m_searchName;
-    bool m_searchResults = false;
     std::vector<CardValues> m_imported;  // added since the last save of an import
 
     DECLARE_MESSAGE_MAP()

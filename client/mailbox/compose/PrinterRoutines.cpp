@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr UINT kAnnounceMs = 1000;
+
 std::string modulePath() {
     char path[512] = {};
     const DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
@@ -33,9 +35,10 @@ BOOL GetDefaultPrinterName(char* buffer, DWORD* size) {
 BOOL SetDefaultPrinterName(const char* name) {
     if (!name || !SetDefaultPrinterA(name))
         return FALSE;
-    // Posted, not sent: the announcement's answers are not looked at, and
-    // no window of another thread may hold this one up.
-    ::PostMessageA(HWND_BROADCAST, WM_SETTINGCHANGE, 0, 0);
+    // Every top-level window is told, each given a second at most; the
+    // answers are not looked at.
+    ::SendMessageTimeoutA(HWND_BROADCAST, WM_SETTINGCHANGE, 0, 0, SMTO_NORMAL, kAnnounceMs,
+                          nullptr);
     return TRUE;
 }
 

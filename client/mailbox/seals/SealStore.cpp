@@ -147,24 +147,42 @@ SealStore::AddResult SealStore::add(const std::string& caption, const std::strin
     m_doc->setAttribute(added.c_str(), "Caption", caption.c_str());
     m_doc->addAttribute(added.c_str(), "FileName");
     m_doc->setAttribute(added.c_str(), "FileName", caption.c_str());
-    m_doc->save();
+    if (!saveList()) {
+        m_doc->removeNode(added.c_str());
+        DeleteFileA(target.c_str());
+        return AddResult::SaveFailed;
+    }
     m_captions.push_back(caption);
     rebuildPaths();
     return AddResult::Added;
 }
 
-bool SealStore::remove(int position) {
+SealStore::RemoveResult SealStore::remove(int position) {
     if (!m_loaded || position < 0 || position >= int(m_captions.size()))
-        return false;
+        return RemoveResult::NoSuchSeal;
     const std::string path = markPath(position);
     std::string fileName;
     m_doc->getAttribute(path.c_str(), "FileName", fileName);
     const std::string image = imagePathOf(fileName);
+    m_doc->removeNode(path.c_str());
+    if (!saveList()) {
+        // Back to what the file holds: the seal is still listed there. When
+        // even that fails the list takes no more changes.
+        if (!m_doc->reloadKeepingOnFailure())
+            m_loaded = false;
+        return RemoveResult::SaveFailed;
+    }
     if (!image.empty() && fileExists(image))
         DeleteFileA(image.c_str());
-    m_doc->removeNode(path.c_str());
-    m_doc->save();
     m_captions.erase(m_captions.begin() + position);
     rebuildPaths();
-    return true;
+    return RemoveResult::Removed;
+}
+
+bool SealStore::saveList() {
+    try {
+        return m_doc->save() != 0;
+    } catch (const XmlError&) {
+        return false;
+    }
 }

@@ -15,7 +15,8 @@ class SealStore {
   public:
     static constexpr int kSlots = 1000;
 
-    enum class AddResult { Added, BadCaption, Full, CopyFailed, NoList };
+    enum class AddResult { Added, BadCaption, Full, CopyFailed, NoList, SaveFailed };
+    enum class RemoveResult { Removed, NoSuchSeal, SaveFailed };
 
     SealStore();
     ~SealStore();
@@ -33,10 +34,12 @@ class SealStore {
     std::string imagePath(int position) const;
 
     // Copies the chosen image into the Seal folder under the caption,
-    // scrambles its head and records it. Nothing is recorded on a refusal.
+    // scrambles its head and records it. Nothing is recorded on a refusal,
+    // nor when seal.xml cannot be written (the copy is removed again).
     AddResult add(const std::string& caption, const std::string& sourcePath);
-    // False when there is no such position.
-    bool remove(int position);
+    // The image is deleted only after seal.xml was written without the seal;
+    // when it cannot be written the list stays as it is on disk.
+    RemoveResult remove(int position);
 
     // Whether caption can be stored: a plain new file name in the folder.
     bool acceptsCaption(const std::string& caption) const;
@@ -44,6 +47,7 @@ class SealStore {
   private:
     void loadCaptions();
     void rebuildPaths();
+    bool saveList();
     std::string markPath(int position) const;
     std::string imagePathOf(const std::string& fileName) const;
 

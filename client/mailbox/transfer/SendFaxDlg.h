@@ -91,7 +91,8 @@ class CSendFaxDlg : public CDialog, public ClientEventListener {
     void OnSendFaxAnswer(MCP::Event& event);
     int MoveToSentBox();
     int WriteSentRecords();
-    void MarkPending(bool pending);
+    // Sets and saves the mark; false (the mark as it was) when the save fails.
+    bool MarkPending(bool pending);
     void NextOrEnd();
 
     void DrawProgressLine();

@@ -164,16 +164,22 @@ int CSendFaxDlg::SendFirstFax() {
     return result;
 }
 
-void CSendFaxDlg::MarkPending(bool pending) {
+bool CSendFaxDlg::MarkPending(bool pending) {
     CAccountHelp* store = CAccountHelp::getInstance();
     VLock lock(store->lock());
     const std::string fax = CurrentFaxPath();
     if (fax.empty())
-        return;  // settled by its send result already
+        return true;  // settled by its send result already
+    std::string before;
+    store->readAttrString(fax.c_str(), kPendingAttr, before);
     if (!store->hasAttr(fax.c_str(), kPendingAttr))
         store->addAttr(fax.c_str(), kPendingAttr);
     store->setAttr(fax.c_str(), kPendingAttr, pending ? "1" : "0");
-    store->save();
+    if (store->save())
+        return true;
+    // A mark only in memory would not outlive a restart.
+    store->setAttr(fax.c_str(), kPendingAttr, before.c_str());
+    return false;
 }
 
 int CSendFaxDlg::SendFaxCommand() {
@@ -241,9 +247,13 @@ int CSendFaxDlg::SendFaxCommand() {
         const std::string key = "attachfile.items[" + std::to_string(i) + "].filename";
         link->setParam(key.c_str(), transfer::bareFileName(m_paths[i]).c_str());
     }
-    // Marked before it goes: a link lost before the answer leaves the fax
-    // for the user, never for a second automatic send.
-    MarkPending(true);
+    // Marked on disk before it goes: a link lost before the answer leaves
+    // the fax for the user, never for a second automatic send.
+    if (!MarkPending(true)) {
+        cpLog(LOG_ERR, "fax %s not sent: its mark was not saved", m_faxCreateTime.c_str());
+        Notice("传真件提交失败！");
+        return 0;
+    }
     if (!link->invoke()) {
         MarkPending(false);
         Notice("传真件提交失败！");

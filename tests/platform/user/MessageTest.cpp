@@ -8,6 +8,7 @@
 #include "platform/user/UiThread.h"
 #include "platform/user/User.h"
 #include "platform/win32/Clock.h"
+#include "platform/win32/LastError.h"
 #include "tests/platform/user/TestWindows.h"
 
 namespace {
@@ -176,6 +177,52 @@ TEST(SendMessage, ToAThreadThatEndsReturnsZero) {
     worker.reset();  // ends the thread; its window dies with it
     EXPECT_FALSE(IsWindow(w));
     EXPECT_EQ(SendMessageA(w, WM_USER, 0, 0), 0);
+}
+
+TEST(SendMessageTimeout, AnswersInTimeOrGivesUpOnTheClock) {
+    vplat::ScopedManualClock clock;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> held{false};
+    std::atomic<int> answeredLater{0};
+    WindowThread worker([&](HWND, UINT m, WPARAM wp, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_USER + 20) {
+            held = true;
+            released.wait();
+            return 0;
+        }
+        if (m != WM_USER + 21)
+            return std::nullopt;
+        ++answeredLater;
+        return static_cast<LRESULT>(wp * 2);
+    });
+    ASSERT_TRUE(worker.start());
+    HWND w = worker.window();
+    DWORD_PTR answer = 0;
+    ASSERT_TRUE(finishes([&] {
+        EXPECT_TRUE(SendMessageTimeoutA(w, WM_USER + 21, 21, 0, SMTO_NORMAL, 1000, &answer));
+    }));
+    EXPECT_EQ(answer, 42u);
+    // The worker is held in a handler: after 1000 ms on the clock the send
+    // gives up, and the window handles the message once it is free.
+    ASSERT_TRUE(PostMessageA(w, WM_USER + 20, 0, 0));
+    while (!held) std::this_thread::yield();
+    std::thread user([&] {
+        EXPECT_TRUE(clock->awaitWaiters(1));
+        clock->advance(999);
+        clock->advance(1);
+    });
+    ASSERT_TRUE(finishes([&] {
+        SetLastError(0);
+        EXPECT_EQ(SendMessageTimeoutA(w, WM_USER + 21, 5, 0, SMTO_NORMAL, 1000, &answer), 0);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+    }));
+    user.join();
+    EXPECT_EQ(answer, 0u);
+    release.set_value();
+    ASSERT_TRUE(finishes([&] {
+        while (answeredLater.load() < 2) std::this_thread::yield();
+    }));
 }
 
 TEST(PostMessage, ToADestroyedWindowIsDropped) {

@@ -22,7 +22,11 @@ class LogFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
         vplat::setProgramPathForTesting(vplat::systemPath(m_dir.file("velmora")));
-        m_clock.get().setLocal(2008, 3, 3, 9, 5, 0);
+        // The program's one manual clock (the gate's tests install it for
+        // the link); only its wall time is set here.
+        m_clock = dynamic_cast<vplat::ManualClock*>(&vplat::clock());
+        ASSERT_NE(m_clock, nullptr);
+        m_clock->setLocal(2008, 3, 3, 9, 5, 0);
         m_previous = vplat::mfc::setMessageBoxHook([this](const vplat::mfc::MessageBoxRequest& r) {
             m_messages.push_back(r.text);
             return IDOK;
@@ -36,7 +40,7 @@ class LogFileTest : public ::testing::Test {
     std::string log() const { return m_dir.read("LogIt.txt"); }
 
     testsupport::TempFolder m_dir;
-    vplat::ScopedManualClock m_clock;
+    vplat::ManualClock* m_clock = nullptr;
     vplat::mfc::MessageBoxHook m_previous;
     std::vector<std::string> m_messages;
 };
@@ -51,7 +55,7 @@ TEST_F(LogFileTest, FirstStampCreatesOneLineAndNextAppends) {
     const std::string page = "C:\\传真\\page.tif";  // GBK at run time
     ASSERT_TRUE(logSealUse(page, "Z:\\Seal\\公章"));
     EXPECT_EQ(log(), "2008-3-3 9:5  " + page + ", Z:\\Seal\\公章\r\n");
-    m_clock.get().advance(60 * 1000);
+    m_clock->advance(60 * 1000);
     ASSERT_TRUE(logSealUse("p2", "s2"));
     EXPECT_EQ(log(), "2008-3-3 9:5  " + page + ", Z:\\Seal\\公章\r\n2008-3-3 9:6  p2, s2\r\n");
     EXPECT_TRUE(m_messages.empty());

@@ -78,12 +78,29 @@ TEST_F(SealStoreTest, DeleteRemovesEntryAndFile) {
     ASSERT_TRUE(store.open(program()));
     ASSERT_EQ(store.add("a", source("a.bmp", image(10))), SealStore::AddResult::Added);
     ASSERT_EQ(store.add("b", source("b.bmp", image(10))), SealStore::AddResult::Added);
-    ASSERT_TRUE(store.remove(0));
+    ASSERT_EQ(store.remove(0), SealStore::RemoveResult::Removed);
     EXPECT_FALSE(m_dir.exists("Seal/a"));
     EXPECT_TRUE(m_dir.exists("Seal/b"));
     EXPECT_EQ(store.imagePath(0), program() + "\\Seal\\b");
     EXPECT_EQ(m_dir.read("seal.xml").find("Caption=\"a\""), std::string::npos);
-    EXPECT_FALSE(store.remove(5));
+    EXPECT_EQ(store.remove(5), SealStore::RemoveResult::NoSuchSeal);
+}
+
+TEST_F(SealStoreTest, UnwritableListRecordsNothingAndKeepsTheImage) {
+    SealStore store;
+    ASSERT_TRUE(store.open(program()));
+    ASSERT_EQ(store.add("a", source("a.bmp", image(10))), SealStore::AddResult::Added);
+    // A folder where seal.xml was: every save fails.
+    std::filesystem::remove(m_dir.file("seal.xml"));
+    std::filesystem::create_directory(m_dir.file("seal.xml"));
+    EXPECT_EQ(store.add("b", source("b.bmp", image(10))), SealStore::AddResult::SaveFailed);
+    EXPECT_FALSE(m_dir.exists("Seal/b"));
+    EXPECT_EQ(store.captions().size(), 1u);
+    EXPECT_EQ(store.remove(0), SealStore::RemoveResult::SaveFailed);
+    EXPECT_TRUE(m_dir.exists("Seal/a"));
+    EXPECT_EQ(store.captions().size(), 1u);
+    // The held list no longer matches a file: it takes no more changes.
+    EXPECT_EQ(store.add("c", source("c.bmp", image(10))), SealStore::AddResult::NoList);
 }
 
 TEST_F(SealStoreTest, DamagedListFallsBackToBackupAndStaysUntouched) {
@@ -137,7 +154,7 @@ TEST_F(SealStoreTest, FileNameThatIsNoBareNameGivesNoImage) {
     ASSERT_TRUE(store.open(program()));
     EXPECT_EQ(store.imagePath(0), "");
     EXPECT_EQ(store.imagePath(1), "");
-    EXPECT_TRUE(store.remove(1));
+    EXPECT_EQ(store.remove(1), SealStore::RemoveResult::Removed);
     EXPECT_EQ(m_dir.read("account.xml"), "keep");
 }
 

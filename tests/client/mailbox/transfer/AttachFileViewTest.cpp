@@ -5,10 +5,13 @@
 #include "client/resources/FrameIds.h"
 #include "client/shell/frame/BrowserView.h"
 #include "client/shell/frame/MainFrame.h"
+#include "imaging/zentu/Zentu.h"
 #include "platform/mfc/CommonControls.h"
 #include "platform/mfc/Hooks.h"
 #include "platform/shell/Shell.h"
 #include "platform/user/Observer.h"
+#include "platform/win32/GlobalMemory.h"
+#include "tests/client/mailbox/compose/SpoolPrinters.h"
 #include "tests/client/mailbox/transfer/TransferFixture.h"
 
 namespace transfertest {
@@ -127,19 +130,34 @@ TEST_F(AttachPaneTest, ClickOnAVoiceFilePlaysItsCopyInTheWebPane) {
               vplat::systemPath(dataFile("faxbox/msg.wav.20080101120000.wav")));
 }
 
-TEST_F(AttachPaneTest, PrintLeavesThePlainNamedCopyBesideTheStoredFile) {
+TEST_F(AttachPaneTest, PrintLeavesThePlainNamedCopyAndPrintsOneJob) {
+    // A real page on the default printer of the system.
+    DibHandle page = ZTUCreateHandle(200, 100, Mono);
+    ImageFileInfo info{};
+    info.format = ImageFormatTiff;
+    info.pageCount = 1;
+    ASSERT_EQ(
+        ZTUSaveImageToFile(
+            page, vplat::systemPath(dataFile("faxbox/scan.tif.20080101120000")).c_str(), &info),
+        1);
+    GlobalFree(page);
+    const std::string stored = testsupport::readBytes(dataFile("faxbox/scan.tif.20080101120000"));
+    composetest::SpoolPrinters printers({"Office"}, "Office");
+    std::vector<std::string> jobs;
+    vplat::spool::setProcessorLauncherForTesting(
+        [&](const std::string&, const std::string& argument, const std::string&) {
+            jobs.push_back(argument);
+            return true;
+        });
     select(0);
-    std::vector<std::vector<std::string>> jobs;
-    auto previous = vplat::setShellSpawnerForTesting([&](const std::vector<std::string>& argv) {
-        jobs.push_back(argv);
-        return true;
-    });
-    driver->answerMessageBox(IDOK);  // when the system has no print verb
     pane->SendMessage(WM_COMMAND, ID_ATTACH_PRINT, 0);
-    vplat::setShellSpawnerForTesting(previous);
-    EXPECT_EQ(testsupport::readBytes(dataFile("faxbox/scan.tif")), "scan page");
+    driver->pump();
+    EXPECT_EQ(testsupport::readBytes(dataFile("faxbox/scan.tif")), stored);
     EXPECT_TRUE(std::filesystem::exists(dataFile("faxbox/scan.tif.20080101120000")));
-    EXPECT_LE(jobs.size(), 1u);
+    // The job is named by the file printed: the plain-named copy.
+    EXPECT_EQ(jobs,
+              std::vector<std::string>{"Office*" + vplat::systemPath(dataFile("faxbox/scan.tif"))});
+    EXPECT_TRUE(driver->messageBoxes().empty());
 }
 
 TEST_F(AttachPaneTest, PrintOfAMissingFileSaysSo) {

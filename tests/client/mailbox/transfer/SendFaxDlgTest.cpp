@@ -344,6 +344,20 @@ TEST_F(SendFaxTest, ARefusedSendKeepsTheFaxInTheOutbox) {
     EXPECT_EQ(frame.notices(), std::vector<std::string>{kFailed});
 }
 
+TEST_F(SendFaxTest, AMarkThatCannotBeSavedSendsNothing) {
+    writeOutbox({twoPages("20240101120000")});
+    // The first file step of the run is the save of the mark.
+    vplat::failFileStepForTesting(1);
+    runSender();
+    vplat::failFileStepForTesting(0);
+    EXPECT_TRUE(commands("sendfax").empty());
+    EXPECT_NE(attr("Account[0]/Folder[0]/Fax[0]", CSendFaxDlg::kPendingAttr), "1");
+    EXPECT_EQ(frame.notices(), (std::vector<std::string>{kFailed, kFailed}));
+    ASSERT_EQ(CAccountHelp::getInstance()->reload(), 1);
+    EXPECT_EQ(count("Account[0]/Folder[0]/Fax"), 1);
+    EXPECT_NE(attr("Account[0]/Folder[0]/Fax[0]", CSendFaxDlg::kPendingAttr), "1");
+}
+
 TEST_F(SendFaxTest, AFaxWithoutItsAnswerIsNotSentAgainByTheNextSender) {
     writeOutbox({twoPages("20240101120000")});
     holdSendFax();

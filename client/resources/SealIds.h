@@ -1,0 +1,28 @@
+// Ids of the seal dialogs (password gate, seal manager, add seal) and their
+// strings.
+#pragma once
+
+#define IDD_SEAL_PASSWORD 241
+#define IDD_SEAL_MANAGER 242
+#define IDD_SEAL_ADD 243
+
+#define IDC_SEAL_PASSWORD 1126
+#define IDC_SEAL_CAPTION 1001
+#define IDC_SEAL_FILE 1022
+#define IDC_SEAL_LIST 1027
+#define IDC_SEAL_BROWSE 1174
+#define IDC_SEAL_FRAME 1180
+#define IDC_SEAL_SIZE 1181
+#define IDC_SEAL_ADD 3
+#define IDC_SEAL_DELETE 4
+#define IDC_SEAL_CHANGE_PASSWORD 5
+
+#define IDS_SEAL_WRONG_PASSWORD 61461
+#define IDS_SEAL_UNSUPPORTED 61503
+#define IDS_SEAL_SIZE 61504
+#define IDS_SEAL_PASSWORD_CHANGED 61565
+#define IDS_SEAL_BAD_CAPTION 61900
+#define IDS_SEAL_FULL 61901
+#define IDS_SEAL_NO_ACCOUNTS 61902
+#define IDS_SEAL_COPY_FAILED 61903
+#define IDS_SEAL_SAVE_FAILED 61904
