@@ -49,6 +49,9 @@ class CDrelo1View : public CXTListView {
     void OnUpdateNeedsRowOnline(CCmdUI* cmdUI);
     void OnUpdateAlwaysEnabled(CCmdUI* cmdUI);
     void OnAccepted() {}
+    // The class library's print loop with its standard preparation (the
+    // print dialog); the list draws nothing of its own.
+    void OnPrintCommand() { OnFilePrint(); }
 
   private:
     CLeftView* leftView();

@@ -62,6 +62,17 @@ TEST_F(FaxList, ListsTheFolderNewestFirstInNineColumns) {
     EXPECT_EQ(rows().GetItemData(2), 1800000002u);
 }
 
+TEST_F(FaxList, PrintCommandsReachThePrintLoopThroughTheList) {
+    openMailbox();
+    selectFolder(0);
+    frame->SetActiveView(list());
+    for (UINT id : {UINT(ID_FILE_PRINT), UINT(ID_FILE_PRINT_DIRECT)}) {
+        driver->answerPrintDialog("");  // cancelled: nothing is printed
+        frame->SendMessage(WM_COMMAND, id, 0);
+    }
+    EXPECT_EQ(driver->printDialogs().size(), 2u);
+}
+
 TEST_F(FaxList, DateAndTopicColumnsFitTheirTexts) {
     openMailbox();
     EXPECT_EQ(rows().GetColumnWidth(3), 80);
