@@ -254,6 +254,8 @@ TEST_F(LinkTest, ListenersMayBeAddedAndRemovedFromInsideACallback) {
     EXPECT_EQ(first.heardWith("R:"), std::vector<std::string>{"R:event=one|"});
     EXPECT_EQ(listener.count("R:"), 2);
     EXPECT_EQ(added.heardWith("R:"), std::vector<std::string>{"R:event=two|"});
+    // Waits for a call still under way before the listeners of this body go.
+    link.removeAllEventListeners();
 }
 
 TEST_F(LinkTest, ARemovedListenerIsNeverCalledAfterItsRemovalReturns) {
