@@ -2,12 +2,14 @@
 
 #include "platform/win32/Gbk.h"
 #include "printer/LorvaneSettings.h"
+#include "printer/PrinterPreferences.h"
 #include "printer/StaticLink.h"
 #include "printer/TambletResources.h"
 
 IMPLEMENT_DYNAMIC(CFileDialogEx, CFileDialog)
 
 BEGIN_MESSAGE_MAP(CFileDialogEx, CFileDialog)
+ON_BN_CLICKED(IDC_SAVE_PROPERTIES, OnPrinterProperties)
 END_MESSAGE_MAP()
 
 namespace {
@@ -77,4 +79,11 @@ void CFileDialogEx::KeepTypeText() {
         return;
     const std::string kept(text);
     m_typeText = kept.substr(0, vplat::gbkSafeCut(kept, kTypeTextBytes)).c_str();
+}
+
+void CFileDialogEx::OnPrinterProperties() {
+    // The preferences must not stay hidden behind the topmost frame.
+    if (CWnd* frame = GetParent())
+        frame->SetWindowPos(CWnd::FromHandle(HWND_NOTOPMOST), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ShowPrinterPreferences(m_hWnd);
 }

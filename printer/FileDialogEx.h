@@ -18,6 +18,7 @@ class CFileDialogEx : public CFileDialog {
   protected:
     BOOL OnInitDialog() override;
     void OnTypeChange() override;
+    void OnPrinterProperties();
     void KeepTypeText();
 
     CString m_typeText;

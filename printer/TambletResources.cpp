@@ -69,6 +69,27 @@ vplat::mfc::DialogTemplate console() {
     return t;
 }
 
+vplat::mfc::DialogTemplate preferences() {
+    vplat::mfc::DialogTemplate t;
+    t.id = IDD_PRINTER_PREFERENCES;
+    t.caption = "Lorvane 打印首选项";
+    t.style = kModal;
+    t.cx = 180;
+    t.cy = 96;
+    t.items = {
+        {"Button", -1, "纸张", BS_GROUPBOX, 7, 7, 80, 60},
+        {"Button", IDC_PAPER_A4, "A4", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 15, 22, 60, 12},
+        {"Button", IDC_PAPER_LETTER, "Letter", BS_AUTORADIOBUTTON, 15, 40, 60, 12},
+        {"Button", -1, "方向", BS_GROUPBOX, 93, 7, 80, 60},
+        {"Button", IDC_PORTRAIT, "纵向", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 101, 22, 60,
+         12},
+        {"Button", IDC_LANDSCAPE, "横向", BS_AUTORADIOBUTTON, 101, 40, 60, 12},
+        {"Button", IDOK, "确定", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 69, 75, 50, 14},
+        {"Button", IDCANCEL, "取消", BS_PUSHBUTTON | WS_TABSTOP, 123, 75, 50, 14},
+    };
+    return t;
+}
+
 // The program icon: a printer, a sheet coming out of it.
 std::vector<uint32_t> printerIcon(int n) {
     std::vector<uint32_t> px(size_t(n) * n, 0);
@@ -108,6 +129,7 @@ void registerTambletResources() {
     vplat::mfc::registerDialog(aboutBox());
     vplat::mfc::registerDialog(saveTemplate());
     vplat::mfc::registerDialog(console());
+    vplat::mfc::registerDialog(preferences());
     vplat::mfc::registerIcon(IDI_TAMBLET, 32, 32, printerIcon(32));
     static const vplat::mfc::StringEntry kStrings[] = {
         {IDS_ABOUTBOX, "关于 Tamblet(&A)..."},

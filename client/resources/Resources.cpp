@@ -22,6 +22,7 @@ void registerClientResources() {
         registerAddressBookResources();
         registerSheetDialogs();
         registerSealResources();
+        registerVoiceResources();
     });
 }
 

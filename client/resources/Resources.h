@@ -34,6 +34,8 @@ void registerAddressBookResources();
 
 // The spreadsheet import dialogs (272, 273).
 void registerSheetDialogs();
+// The voice prompt dialog.
+void registerVoiceResources();
 
 // The seal password gate, the seal manager and its add dialog (241-243).
 void registerSealResources();

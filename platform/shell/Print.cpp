@@ -178,6 +178,13 @@ bool printText(HDC dc, const std::string& path) {
 
 }  // namespace
 
+bool vplat::printLayout(HDC dc, LPCSTR file) {
+    const int type = file ? pictureType(file) : 0;
+    if (!type && !(file && endsWith(file, ".txt")))
+        return false;
+    return type ? printPicture(dc, vplat::osPath(file), type) : printText(dc, file);
+}
+
 HINSTANCE vplat::printFile(LPCSTR file) {
     if (!file || !*file)
         return result(SE_ERR_FNF);
@@ -201,7 +208,7 @@ HINSTANCE vplat::printFile(LPCSTR file) {
     doc.lpszDocName = file;
     if (::StartDocA(dc.get(), &doc) <= 0)
         return result(0);
-    const bool printed = type ? printPicture(dc.get(), osPath, type) : printText(dc.get(), file);
+    const bool printed = vplat::printLayout(dc.get(), file);
     if (!printed) {
         ::AbortDoc(dc.get());
         return result(0);

@@ -85,6 +85,10 @@ bool clickTrayIconForTesting(HWND hwnd, UINT id, UINT mouseMessage);
 
 // The print verb's work (ShellExecuteA with "print" comes here).
 HINSTANCE printFile(LPCSTR file);
+// The print verb's layout of a picture or text file on the job started on
+// dc (its pages, from StartPage to EndPage); false for another kind of file
+// or when a page failed.
+bool printLayout(HDC dc, LPCSTR file);
 
 // Receives the argument lists the shell would start (argv[0] the program);
 // returns whether the start succeeded. Installed, it replaces starting.

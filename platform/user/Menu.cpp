@@ -314,6 +314,43 @@ HMENU GetMenu(HWND hwnd) {
     return w && !(w->style & WS_CHILD) ? w->menu : nullptr;
 }
 
+namespace {
+
+std::mutex g_systemMenuMutex;
+std::map<HWND, HMENU> g_systemMenus;
+
+// The window menu as the platform gives it to a new window.
+HMENU standardSystemMenu() {
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING, SC_RESTORE, "还原(&R)");
+    AppendMenuA(menu, MF_STRING, SC_MOVE, "移动(&M)");
+    AppendMenuA(menu, MF_STRING, SC_SIZE, "大小(&S)");
+    AppendMenuA(menu, MF_STRING, SC_MINIMIZE, "最小化(&N)");
+    AppendMenuA(menu, MF_STRING, SC_MAXIMIZE, "最大化(&X)");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, SC_CLOSE, "关闭(&C)");
+    return menu;
+}
+
+}  // namespace
+
+HMENU GetSystemMenu(HWND hwnd, BOOL revert) {
+    if (!IsWindow(hwnd))
+        return nullptr;
+    std::lock_guard<std::mutex> g(g_systemMenuMutex);
+    auto it = g_systemMenus.find(hwnd);
+    if (revert) {
+        if (it != g_systemMenus.end()) {
+            DestroyMenu(it->second);
+            g_systemMenus.erase(it);
+        }
+        return nullptr;
+    }
+    if (it == g_systemMenus.end())
+        it = g_systemMenus.emplace(hwnd, standardSystemMenu()).first;
+    return it->second;
+}
+
 void vplat::registerMenuTemplate(UINT id, std::span<const MenuTemplateItem> items) {
     Menus& m = menus();
     std::lock_guard<std::mutex> g(m.mutex);

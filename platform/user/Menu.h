@@ -52,6 +52,10 @@ BOOL SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition);  // item -1: no
 UINT GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT flags);
 BOOL SetMenu(HWND hwnd, HMENU menu);
 HMENU GetMenu(HWND hwnd);
+// The window's own copy of the window menu (restore, move, size, minimise,
+// maximise, close), made on first use, which the program may change; its
+// items send WM_SYSCOMMAND. revert TRUE drops the copy and gives NULL.
+HMENU GetSystemMenu(HWND hwnd, BOOL revert);
 // A new menu built from the template registered under the id; NULL when none.
 HMENU LoadMenuA(HINSTANCE instance, LPCSTR name);
 // Shows the pop-up and waits for the user's choice. Returns the chosen

@@ -13,9 +13,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/spool/Spool.h"
 #include "platform/win32/Folders.h"
 #include "platform/win32/Paths.h"
 #include "platform/win32/Profile.h"
+#include "platform/win32/Registry.h"
 #include "tests/support/TempFolder.h"
 
 namespace printertest {
@@ -30,10 +32,13 @@ class PrinterFixture : public ::testing::Test {
         ::setenv("XDG_DATA_HOME", root.file("xdg").c_str(), 1);
         std::filesystem::create_directories(root.file("xdg/velmora"));
         vplat::setFoldersForTesting(root.file("xdg/velmora"));
+        vplat::reloadRegistryForTesting();
         windows = vplat::windowsFolder();
     }
     void TearDown() override {
+        vplat::setProgramPathForTesting("");
         vplat::setFoldersForTesting("");
+        vplat::reloadRegistryForTesting();
         if (oldDataHome.empty())
             ::unsetenv("XDG_DATA_HOME");
         else
@@ -45,6 +50,50 @@ class PrinterFixture : public ::testing::Test {
     }
     // The operating-system path of a system path.
     static std::string os(const std::string& systemPath) { return vplat::osPath(systemPath); }
+
+    // A program folder of the tool's own with the data files the build puts
+    // beside it, made the running program's.
+    std::string installToolFolder() {
+        const std::string folder = root.file("tool");
+        std::filesystem::create_directories(folder);
+        for (const char* name : {"Quenby.dll", "Lorvane.inf"})
+            std::filesystem::copy_file(std::string(PROGRAM_FOLDER) + "/" + name,
+                                       folder + "/" + name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        testsupport::writeBytes(folder + "/tamblet", "the tool itself");
+        vplat::setProgramPathForTesting(vplat::systemPath(folder + "/tamblet"));
+        return vplat::systemPath(folder);
+    }
+    // The level-2 record of an installed printer; empty when none.
+    static std::vector<BYTE> printerRecord(const char* name) {
+        HANDLE h = nullptr;
+        std::string n = name;
+        if (!OpenPrinterA(n.data(), &h, nullptr))
+            return {};
+        DWORD needed = 0;
+        GetPrinterA(h, 2, nullptr, 0, &needed);
+        std::vector<BYTE> record(needed);
+        if (!GetPrinterA(h, 2, record.data(), needed, &needed))
+            record.clear();
+        ClosePrinter(h);
+        return record;
+    }
+    static const PRINTER_INFO_2A* info(const std::vector<BYTE>& record) {
+        return record.empty() ? nullptr : reinterpret_cast<const PRINTER_INFO_2A*>(record.data());
+    }
+    static std::string defaultPrinter() {
+        char name[MAX_PATH] = {};
+        DWORD size = sizeof name;
+        return GetDefaultPrinterA(name, &size) ? name : "";
+    }
+    // The print processor's folder (a system path).
+    static std::string processorFolder() {
+        char folder[MAX_PATH] = {};
+        DWORD needed = 0;
+        GetPrintProcessorDirectoryA(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder),
+                                    sizeof folder, &needed);
+        return folder;
+    }
 
     // A copy of the stub client named velmora in a folder of its own, which
     // [run] exefilename names; the folder's system path.

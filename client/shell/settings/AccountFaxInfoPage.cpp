@@ -21,7 +21,13 @@ END_MESSAGE_MAP()
 namespace {
 
 std::mutex g_recorderLock;
-CAccountFaxInfoPage::PromptRecorder g_recorder;
+
+// Made on first use: the voice part installs the recorder from a static
+// initialiser, which may run before this file's.
+CAccountFaxInfoPage::PromptRecorder& recorderSlot() {
+    static CAccountFaxInfoPage::PromptRecorder recorder;
+    return recorder;
+}
 
 }  // namespace
 
@@ -31,7 +37,7 @@ CAccountFaxInfoPage::~CAccountFaxInfoPage() = default;
 
 void CAccountFaxInfoPage::setPromptRecorder(PromptRecorder recorder) {
     std::lock_guard<std::mutex> guard(g_recorderLock);
-    g_recorder = std::move(recorder);
+    recorderSlot() = std::move(recorder);
 }
 
 void CAccountFaxInfoPage::DoDataExchange(CDataExchange* dx) {
@@ -151,7 +157,7 @@ void CAccountFaxInfoPage::OnRecordPrompt() {
     PromptRecorder recorder;
     {
         std::lock_guard<std::mutex> guard(g_recorderLock);
-        recorder = g_recorder;
+        recorder = recorderSlot();
     }
     if (recorder)
         recorder();
