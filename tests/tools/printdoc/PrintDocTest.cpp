@@ -52,7 +52,7 @@ std::string bmp() {
         for (int i = 0; i < n; ++i) b += char((v >> (8 * i)) & 0xFF);
     };
     put(54 + 8 * 3 * 4, 4), put(0, 4), put(54, 4), put(40, 4), put(8, 4), put(4, 4);
-    put(1, 2), put(24, 2), put(0, 4), put(8 * 3 * 4, 4), put(2835, 4), put(2835, 4), put(0, 8);
+    put(1, 2), put(24, 2), put(0, 4), put(8 * 3 * 4, 4), put(2835, 4), put(2835, 4), put(0, 4), put(0, 4);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 8; ++x) b += std::string(3, char(x < 4 ? 0 : 255));
     return b;
