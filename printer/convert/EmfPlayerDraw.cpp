@@ -19,8 +19,8 @@ namespace {
 // Points on the ellipse of a box, from angle a0 sweeping by sweep radians
 // (counter-clockwise on the page for a positive sweep), in logical units.
 std::vector<Affine::Pt> ellipsePoints(const RECT& box, double a0, double sweep, int steps) {
-    const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
-    const double rx = (box.right - box.left) / 2.0, ry = (box.bottom - box.top) / 2.0;
+    const double cx = (double(box.left) + box.right) / 2.0, cy = (double(box.top) + box.bottom) / 2.0;
+    const double rx = (double(box.right) - box.left) / 2.0, ry = (double(box.bottom) - box.top) / 2.0;
     std::vector<Affine::Pt> pts;
     for (int i = 0; i <= steps; ++i) {
         const double t = a0 + sweep * i / steps;
@@ -30,9 +30,9 @@ std::vector<Affine::Pt> ellipsePoints(const RECT& box, double a0, double sweep, 
 }
 
 double angleOf(const RECT& box, POINT p) {
-    const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
-    const double rx = std::max(1e-9, (box.right - box.left) / 2.0);
-    const double ry = std::max(1e-9, (box.bottom - box.top) / 2.0);
+    const double cx = (double(box.left) + box.right) / 2.0, cy = (double(box.top) + box.bottom) / 2.0;
+    const double rx = std::max(1e-9, (double(box.right) - box.left) / 2.0);
+    const double ry = std::max(1e-9, (double(box.bottom) - box.top) / 2.0);
     return std::atan2(-(p.y - cy) / ry, (p.x - cx) / rx);
 }
 
@@ -86,8 +86,8 @@ Figure Player::arcFigure(const RECT& box, POINT start, POINT end, bool) const {
 }
 
 Figure Player::roundRectFigure(const RECT& box, SIZE corner) const {
-    const double w = std::min<double>(std::abs(corner.cx), box.right - box.left);
-    const double h = std::min<double>(std::abs(corner.cy), box.bottom - box.top);
+    const double w = std::min<double>(std::abs(corner.cx), double(box.right) - box.left);
+    const double h = std::min<double>(std::abs(corner.cy), double(box.bottom) - box.top);
     const double pi = std::numbers::pi;
     struct Quarter {
         double cx, cy, from;
