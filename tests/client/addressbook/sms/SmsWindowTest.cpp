@@ -397,4 +397,48 @@ TEST_F(SmsWindowTest, ClosingSavesTheBarLayoutAndTheThreadEnds) {
     EXPECT_EQ(layout.substr(layout.size() - 4), ",Sms");
 }
 
+TEST_F(SmsWindowTest, TreePaneKeepsItsCaptionOverTheTree) {
+    folder().write("sms.xml", kTwoBooks);
+    openWindow();
+    for (int height : {500, 640}) {
+        frame->MoveWindow(0, 0, 900, height, TRUE);
+        driver->pump();
+        RECT pane{};
+        ::GetClientRect(tree()->GetSafeHwnd(), &pane);
+        const RECT caption = placeOf(tree()->captionForTesting().GetSafeHwnd());
+        const RECT t = placeOf(treeCtrl().GetSafeHwnd());
+        EXPECT_EQ(caption.top, 0);
+        EXPECT_EQ(caption.bottom, 19);
+        EXPECT_EQ(caption.right, pane.right);
+        EXPECT_EQ(t.top, 19);
+        EXPECT_EQ(t.bottom, pane.bottom) << height;
+        EXPECT_EQ(t.right, pane.right);
+    }
+    // A change of the system's colours gives the caption the button face.
+    tree()->SendMessage(WM_SYSCOLORCHANGE);
+    EXPECT_EQ(tree()->captionForTesting().GetFaceColor(), ::GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(tree()->captionForTesting().GetBorderColor(), ::GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(tree()->captionForTesting().GetTextColor(), ::GetSysColor(COLOR_BTNTEXT));
+}
+
+TEST_F(SmsWindowTest, CustomiseSheetOffersTheAddressBookMenus) {
+    openWindow();
+    std::vector<std::string> categories;
+    driver->onModalDialog([&](CWnd* sheet) {
+        auto* customize = dynamic_cast<CXTPCustomizeSheet*>(sheet);
+        ASSERT_NE(customize, nullptr);
+        for (const auto& c : customize->GetCommandsPage()->GetCategories())
+            categories.push_back(c.name);
+        driver->click(sheet->GetDlgItem(IDCANCEL)->m_hWnd);
+    });
+    frame->SendMessage(WM_COMMAND, XTP_ID_CUSTOMIZE, 0);
+    driver->pump();
+    ASSERT_GE(categories.size(), 3u);
+    // Menu 175's pop-ups first, then the toolkit's three.
+    EXPECT_EQ(std::vector<std::string>(categories.end() - 3, categories.end()),
+              (std::vector<std::string>{"All Commands", "Built-in Menus", "New Menu"}));
+    EXPECT_EQ(std::vector<std::string>(categories.begin(), categories.end() - 3),
+              (std::vector<std::string>{"文件(F)", "查看(V)", "工具(T)"}));
+}
+
 }  // namespace
