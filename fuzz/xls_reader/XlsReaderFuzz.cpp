@@ -1,5 +1,6 @@
 // A workbook file a user picked, opened as an import opens it: the
-// compound file's stream, the writer's marker, every sheet through freexl.
+// compound file's stream, the writer's marker, the check of the stream and
+// every sheet through freexl.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,7 +14,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     if (const auto stream = vplat::sheet::workbookStreamOf(bytes)) {
-        if (stream->size() < vplat::sheet::kMiniStreamCutoff)
+        // The stream freexl is given goes through our own compound file.
+        const auto again = vplat::sheet::workbookStreamOf(vplat::sheet::buildCompoundFile(*stream));
+        if (!again || again->compare(0, stream->size(), *stream) != 0)
             std::abort();
         vplat::sheet::hasWriterMarker(*stream);
     }
