@@ -96,7 +96,9 @@ struct DcState {
     SIZE windowExt{1, 1}, viewportExt{1, 1};
     Affine world;
     PenObj pen;
-    BrushObj brush;
+    // A new context fills with the white stock brush until a brush is
+    // selected.
+    BrushObj brush{BS_SOLID, RGB(255, 255, 255), 0, {}};
     FontObj font;
     COLORREF textColor = RGB(0, 0, 0), bkColor = RGB(255, 255, 255);
     int bkMode = 2;  // OPAQUE
