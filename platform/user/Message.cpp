@@ -318,7 +318,7 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         remoteBroadcast(msg, wParam, lParam);
         return TRUE;
     }
-    auto me = currentQueue();
+    const auto& me = currentQueue();
     State& s = state();
     std::unique_lock<std::mutex> lk(s.mutex);
     Window* w = find(s, hwnd);
@@ -327,8 +327,10 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     if (w->queue == me) {
+        // Same thread: the procedure found under this lock is called at once.
+        const WNDPROC proc = w->proc;
         lk.unlock();
-        return callProc(hwnd, msg, wParam, lParam);
+        return proc ? proc(hwnd, msg, wParam, lParam) : 0;
     }
     auto target = w->queue;
     if (!target->alive)
@@ -364,7 +366,7 @@ LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, U
         remoteBroadcast(msg, wParam, lParam);
         return TRUE;
     }
-    auto me = currentQueue();
+    const auto& me = currentQueue();
     State& s = state();
     std::unique_lock<std::mutex> lk(s.mutex);
     Window* w = find(s, hwnd);
@@ -373,8 +375,9 @@ LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, U
         return 0;
     }
     if (w->queue == me) {
+        const WNDPROC proc = w->proc;
         lk.unlock();
-        const LRESULT r = callProc(hwnd, msg, wParam, lParam);
+        const LRESULT r = proc ? proc(hwnd, msg, wParam, lParam) : 0;
         if (result)
             *result = static_cast<DWORD_PTR>(r);
         return TRUE;
@@ -621,7 +624,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             ClientToScreen(hwnd, &pt);
             SendMessageA(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
                          static_cast<LPARAM>(static_cast<DWORD>(
-                             (static_cast<WORD>(pt.x)) | (static_cast<DWORD>(static_cast<WORD>(pt.y)) << 16))));
+                             (static_cast<WORD>(pt.x)) |
+                             (static_cast<DWORD>(static_cast<WORD>(pt.y)) << 16))));
             return 0;
         }
         case WM_CONTEXTMENU:

@@ -85,7 +85,7 @@ PaintHooks& paintHooks() {
     return hooks;
 }
 
-std::shared_ptr<ThreadQueue> currentQueue() {
+const std::shared_ptr<ThreadQueue>& currentQueue() {
     if (t_holder.queue)
         return t_holder.queue;
     auto q = std::make_shared<ThreadQueue>();
@@ -95,8 +95,8 @@ std::shared_ptr<ThreadQueue> currentQueue() {
         std::lock_guard<std::mutex> g(s.mutex);
         s.queues[q->threadId] = q;
     }
-    t_holder.queue = q;
-    return q;
+    t_holder.queue = std::move(q);
+    return t_holder.queue;
 }
 
 Window* find(State& s, uint32_t handle) {

@@ -119,7 +119,7 @@ struct State {
 State& state();
 
 // The calling thread's queue, made on first use.
-std::shared_ptr<ThreadQueue> currentQueue();
+const std::shared_ptr<ThreadQueue>& currentQueue();
 // The live window of this process behind a handle; lock held.
 Window* find(State& s, HWND hwnd);
 Window* find(State& s, uint32_t handle);
