@@ -1,19 +1,15 @@
-#include "platform/win32/Gbk.h"
 #include "platform/xml/DomStore.h"
 
 namespace vplat::xml::detail {
 
-// Folds as vplat::gbkCompareNoCase does: a byte after a lead byte is a trail
-// byte and stays as it is.
+// Every ASCII letter is folded, trail bytes too: names equal to
+// vplat::gbkEqualsNoCase stay equal, and the look-ups compare the names
+// themselves on a matching hash.
 uint64_t foldedNameHash(std::string_view gbk) {
-    uint64_t h = 14695981039346656037ull;
-    bool trail = false;
-    for (size_t i = 0; i < gbk.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(gbk[i]);
-        if (!trail && c >= 'A' && c <= 'Z')
-            c = static_cast<unsigned char>(c - 'A' + 'a');
-        h = (h ^ c) * 1099511628211ull;
-        trail = !trail && vplat::isGbkLeadByte(c) && i + 1 < gbk.size();
+    uint64_t h = gbk.size();
+    for (const char ch : gbk) {
+        const auto c = static_cast<unsigned char>(ch);
+        h = h * 31 + (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
     }
     return h;
 }
@@ -39,11 +35,11 @@ Cell::AttributeIndex& Cell::hashedAttributes() const {
     return x;
 }
 
-void Cell::appended(pugi::xml_attribute a) const {
+void Cell::appended(pugi::xml_attribute a, uint64_t hash) const {
     AttributeIndex& x = attributes();
     x.attrs.push_back(a);
     if (x.hashed)
-        x.hashes.push_back(nameHash(a));
+        x.hashes.push_back(hash);
 }
 
 uint64_t Cell::nameHash(pugi::xml_attribute a) const {

@@ -55,11 +55,15 @@ pugi::xml_attribute attributeAt(const Cell& c, long index) {
     return x.attrs[static_cast<size_t>(index)];
 }
 
-// The first attribute named exactly treeName (in the tree's text).
-pugi::xml_attribute exactAttribute(const Cell& c, const std::string& treeName) {
-    const uint64_t h = c.store->gbk || detail::isAscii(treeName)
-                           ? detail::foldedNameHash(treeName)
-                           : detail::foldedNameHash(c.store->toGbk(treeName.c_str()));
+// The hash of an attribute named treeName (in the tree's text).
+uint64_t treeNameHash(const Cell& c, const std::string& treeName) {
+    return c.store->gbk || detail::isAscii(treeName)
+               ? detail::foldedNameHash(treeName)
+               : detail::foldedNameHash(c.store->toGbk(treeName.c_str()));
+}
+
+// The first attribute named exactly treeName, whose hash is h.
+pugi::xml_attribute exactAttribute(const Cell& c, const std::string& treeName, uint64_t h) {
     const Cell::AttributeIndex& x = c.hashedAttributes();
     for (size_t i = 0; i < x.attrs.size(); ++i)
         if (x.hashes[i] == h && treeName == x.attrs[i].name())
@@ -362,11 +366,12 @@ void DomNode::setNamedAttribute(std::string_view name, std::string_view value) {
         throw DomError(kErrFail, "The attribute name is not a valid XML name.");
     const Cell& c = cell();
     const std::string n = c.store->fromGbk(name);
-    pugi::xml_attribute a = exactAttribute(c, n);
+    const uint64_t h = treeNameHash(c, n);
+    pugi::xml_attribute a = exactAttribute(c, n, h);
     if (!a) {
         a = pugi::xml_node(c.node).append_attribute(n.c_str());
         if (a)
-            c.appended(a);
+            c.appended(a, h);
     }
     a.set_value(c.store->fromGbk(value).c_str());
 }

@@ -38,8 +38,8 @@ struct Cell {
     AttributeIndex& attributes() const;
     // As attributes(), with every name hashed.
     AttributeIndex& hashedAttributes() const;
-    // Records an attribute just appended to the node.
-    void appended(pugi::xml_attribute a) const;
+    // Records an attribute just appended to the node, with its nameHash.
+    void appended(pugi::xml_attribute a, uint64_t hash) const;
     uint64_t nameHash(pugi::xml_attribute a) const;
     const void* key() const;
 };
@@ -79,7 +79,7 @@ bool isXmlName(std::string_view name);
 bool isAscii(std::string_view s);
 std::string utf8ToGbkText(std::string_view utf8);
 // A hash of a GBK name that is equal for names vplat::gbkEqualsNoCase finds
-// equal: ASCII letters folded outside double-byte characters.
+// equal.
 uint64_t foldedNameHash(std::string_view gbk);
 
 // Turns a path of the selection language (indexes from 0) into XPath 1.0.
