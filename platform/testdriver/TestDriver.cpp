@@ -167,7 +167,8 @@ TestDriver::~TestDriver() {
     EXPECT_TRUE(m_boxAnswers.empty()) << m_boxAnswers.size() << " message box answer(s) unused";
     EXPECT_TRUE(m_fileAnswers.empty()) << m_fileAnswers.size() << " file dialog answer(s) unused";
     EXPECT_TRUE(m_fontAnswers.empty()) << m_fontAnswers.size() << " font dialog answer(s) unused";
-    EXPECT_TRUE(m_printAnswers.empty()) << m_printAnswers.size() << " print dialog answer(s) unused";
+    EXPECT_TRUE(m_printAnswers.empty())
+        << m_printAnswers.size() << " print dialog answer(s) unused";
     EXPECT_TRUE(m_menuAnswers.empty()) << m_menuAnswers.size() << " pop-up menu choice(s) unused";
     EXPECT_TRUE(m_dialogSteps.empty()) << m_dialogSteps.size() << " dialog step(s) unused";
 }
@@ -309,8 +310,7 @@ bool TestDriver::dragMouse(HWND window, POINT from, const std::vector<POINT>& th
         pump();
     };
     post(WM_LBUTTONDOWN, MK_LBUTTON, from);
-    for (const POINT& p : through)
-        moveMouse(window, p);
+    for (const POINT& p : through) moveMouse(window, p);
     post(WM_LBUTTONUP, 0, through.empty() ? from : through.back());
     return true;
 }
@@ -378,7 +378,11 @@ bool TestDriver::clickAt(HWND window, POINT client) {
 bool TestDriver::doubleClick(HWND window) {
     RECT rc{};
     ::GetClientRect(window, &rc);
-    return mouse(window, POINT{rc.right / 2, rc.bottom / 2}, WM_LBUTTONDOWN, WM_LBUTTONUP, true);
+    return doubleClickAt(window, POINT{rc.right / 2, rc.bottom / 2});
+}
+
+bool TestDriver::doubleClickAt(HWND window, POINT client) {
+    return mouse(window, client, WM_LBUTTONDOWN, WM_LBUTTONUP, true);
 }
 
 bool TestDriver::rightClickAt(HWND window, POINT client) {
