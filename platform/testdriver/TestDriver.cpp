@@ -147,6 +147,7 @@ TestDriver::TestDriver(ManualClock& clock) : m_clock(&clock) {
 
 void TestDriver::install() {
     mfc::registerControlClasses();
+    m_fileDialogsShownBefore = mfc::setFileDialogsShown(false);
     mfc::setMessageBoxHook([this](const mfc::MessageBoxRequest& r) { return onMessageBox(r); });
     mfc::setFileDialogHook([this](mfc::FileDialogRequest& r) { return onFileDialog(r); });
     mfc::setFontDialogHook([this](mfc::FontDialogRequest& r) { return onFontDialog(r); });
@@ -159,6 +160,7 @@ void TestDriver::install() {
 TestDriver::~TestDriver() {
     mfc::setMessageBoxHook({});
     mfc::setFileDialogHook({});
+    mfc::setFileDialogsShown(m_fileDialogsShownBefore);
     mfc::setFontDialogHook({});
     mfc::setPrintDialogHook({});
     mfc::setModalIdleHook({});
@@ -504,6 +506,11 @@ void TestDriver::answerFileDialog(std::vector<std::string> paths) {
 void TestDriver::answerFileDialog(std::string path, int filterIndex,
                                   std::function<void(HWND frame)> step) {
     m_fileAnswers.push_back({{std::move(path)}, filterIndex, std::move(step)});
+}
+
+void TestDriver::showFileDialogs() {
+    mfc::setFileDialogHook({});
+    mfc::setFileDialogsShown(true);
 }
 
 void TestDriver::answerFontDialog(std::optional<LOGFONTA> font) {
