@@ -20,5 +20,9 @@ unsigned long xWindowForTesting(HWND hwnd);
 // Waits until everything the windows drew before the call is on the
 // display. Not from the display's own thread.
 void syncForTesting();
+// The window of a message box as the display shows it, made, shown and
+// painted on the calling thread but not run, for a picture of it;
+// DestroyWindow ends it. Works headless too.
+HWND makeMessageBoxForTesting(HWND owner, const char* text, const char* caption, UINT type);
 
 }  // namespace vplat::display
