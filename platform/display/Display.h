@@ -15,6 +15,10 @@ bool start();
 // Whether start() reached a display.
 bool attached();
 
+// Window threads: composes what changed in the calling thread's windows and
+// returns once the display shows it. Nothing without a display.
+void presentNow();
+
 // The X window that shows a top-level window; 0 when none (yet).
 unsigned long xWindowForTesting(HWND hwnd);
 // Waits until everything the windows drew before the call is on the
