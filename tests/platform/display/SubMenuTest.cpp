@@ -91,6 +91,8 @@ TEST_F(SubMenuTest, HoveringAPopupItemOpensItsMenuBesideItAndAClickThereSendsThe
 
 TEST_F(SubMenuTest, AGreyPopupItemOpensNothing) {
     EnableMenuItem(menu, 2, MF_BYPOSITION | MF_GRAYED);
+    SetForegroundWindow(owner.hwnd);
+    ASSERT_TRUE(awaitFocus(ownerXid));
     ClassWatch menus(kMenuClass);
     std::atomic<bool> found{false};
     std::thread user([&] {
@@ -103,8 +105,6 @@ TEST_F(SubMenuTest, AGreyPopupItemOpensNothing) {
         // Keys go to the owner's thread, where the menu reads them.
         xdo({"key", "Escape"});
     });
-    SetForegroundWindow(owner.hwnd);
-    ASSERT_TRUE(awaitFocus(ownerXid));
     EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 220, 180, 0, owner.hwnd, nullptr), 0);
     user.join();
     ASSERT_TRUE(found);
