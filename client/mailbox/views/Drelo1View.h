@@ -70,6 +70,9 @@ class CDrelo1View : public CXTListView {
     // The edit task for a record, or for the sent fax a result belongs to.
     void EditRecord(const std::string& faxPath, const char* recipients);
     bool EditSentFax(const std::string& faxPath);
+    // An outbox fax waiting for confirmation loses its mark and the outbox
+    // sender is asked for; any other outbox fax is left as it is.
+    void ResendWaitingFax(int row);
     void doTask();
     // Collects the failed row's record into a resend task; false when its
     // sent fax is missing (notice shown, the row stays).
