@@ -141,6 +141,23 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, LPVOID bits, BITMAPI
         const int y = outHeight - 1 - scan;  // picture row, top-down
         const size_t storedRow = bottomUp ? i : static_cast<size_t>(outHeight - 1 - scan);
         BYTE* d = static_cast<BYTE*>(bits) + stride * storedRow;
+        if (bitCount == 32 && y < bm->height && outWidth <= bm->width) {
+            // The surface's words are the DIB's blue, green, red and a zero.
+            const uint32_t* row = bm->row(y);
+            int x = 0;
+            for (; x + 2 <= outWidth; x += 2) {
+                uint64_t two;
+                std::memcpy(&two, row + x, 8);
+                two &= 0x00FFFFFF00FFFFFFu;
+                std::memcpy(d + size_t(x) * 4, &two, 8);
+            }
+            if (x < outWidth) {
+                const uint32_t p = row[x] & 0xFFFFFFu;
+                std::memcpy(d + size_t(x) * 4, &p, 4);
+            }
+            ++copied;
+            continue;
+        }
         std::memset(d, 0, stride);
         if (y < bm->height) {
             const int w = std::min(outWidth, bm->width);

@@ -1,6 +1,7 @@
 // Pixel transfers between contexts: the raster operations the system uses,
 // and scaling by the nearest source pixel.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -68,6 +69,12 @@ bool knownRop(DWORD rop) {
         default:
             return false;
     }
+}
+
+// A source coordinate worked out in 64 bits: one past int's range lies
+// outside every bitmap (a scrolled-away origin can be near INT_MAX).
+int sourceIndex(long long v) {
+    return v < 0 || v > INT_MAX ? -1 : static_cast<int>(v);
 }
 
 // Maps destination pixel (x, y) of the width x height area to a source
@@ -147,8 +154,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
     if (rop == PATCOPY)
         return PatBlt(dest, x, y, width, height, rop);
     return transfer(dest, x, y, width, height, src, rop, [&](int i, int j, int* sx, int* sy) {
-        *sx = srcX + i;
-        *sy = srcY + j;
+        *sx = sourceIndex(static_cast<long long>(srcX) + i);
+        *sy = sourceIndex(static_cast<long long>(srcY) + j);
     });
 }
 
@@ -184,7 +191,7 @@ BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX
         const int ii = flipX ? width - 1 - i : i;
         const int jj = flipY ? height - 1 - j : j;
         // The source pixel under the centre of the destination pixel.
-        *sx = srcX + static_cast<int>((2LL * ii + 1) * srcWidth / (2LL * width));
-        *sy = srcY + static_cast<int>((2LL * jj + 1) * srcHeight / (2LL * height));
+        *sx = sourceIndex(srcX + (2LL * ii + 1) * srcWidth / (2LL * width));
+        *sy = sourceIndex(srcY + (2LL * jj + 1) * srcHeight / (2LL * height));
     });
 }

@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -386,9 +388,38 @@ void setSource(cairo_t* cr, uint32_t pixel) {
 
 }  // namespace
 
+namespace {
+
+// Realizations by the bytes of their logical font, so that the fonts a
+// program makes again and again (a metafile player, page after page) are
+// matched once. Dropped whole when it grows past its bound.
+std::shared_ptr<FontRealization> cachedBuild(const LOGFONTA& lf) {
+    static std::mutex* lock = new std::mutex;
+    static auto* cache = new std::map<std::string, std::shared_ptr<FontRealization>>;
+    LOGFONTA key = lf;
+    const size_t nameLength = strnlen(key.lfFaceName, LF_FACESIZE);
+    std::memset(key.lfFaceName + nameLength, 0, LF_FACESIZE - nameLength);
+    const std::string bytes(reinterpret_cast<const char*>(&key), sizeof key);
+    {
+        std::lock_guard<std::mutex> g(*lock);
+        auto it = cache->find(bytes);
+        if (it != cache->end())
+            return it->second;
+    }
+    auto fr = build(lf);
+    std::lock_guard<std::mutex> g(*lock);
+    if (cache->size() >= 256)
+        cache->clear();
+    if (fr)
+        (*cache)[bytes] = fr;
+    return fr;
+}
+
+}  // namespace
+
 const FontRealization& realize(Font& font) {
     std::call_once(font.realizeOnce, [&font] {
-        auto fr = build(font.lf);
+        auto fr = cachedBuild(font.lf);
         font.realization = fr ? std::move(fr) : std::make_shared<FontRealization>();
     });
     return *font.realization;

@@ -9,6 +9,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/ControlModels.h"
+#include "platform/mfc/ScrollBar.h"
 #include "platform/mfc/Wnd.h"
 
 namespace {
@@ -76,6 +77,7 @@ void vplat::mfc::registerControlClasses() {
         registerOne(WC_TREEVIEWA, ctl::treeViewProc, IDC_ARROW);
         registerOne(WC_TABCONTROLA, ctl::tabProc, IDC_ARROW);
         registerOne(PROGRESS_CLASSA, ctl::progressProc, IDC_ARROW);
+        registerOne("ScrollBar", ctl::scrollBarProc, IDC_ARROW);
         registerOne(DATETIMEPICK_CLASSA, ctl::dateTimeProc, IDC_ARROW);
         registerOne(RICHEDIT_CLASSA, ctl::richEditProc, IDC_IBEAM);
         registerOne(TOOLTIPS_CLASSA, ctl::toolTipProc, IDC_ARROW);

@@ -220,6 +220,9 @@ class CWnd : public CCmdTarget {
 
 // The window procedure of every class of the library (AfxRegisterWndClass).
 LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The bar that sent a WM_HSCROLL or WM_VSCROLL (its lParam): the CScrollBar
+// made over it, or nullptr for a window's own bars and bars without one.
+CScrollBar* AfxScrollBarFromHandle(HWND hwnd);
 // A window class of the library's with the given style, cursor, background
 // and icon; the same arguments give the same class. The name is valid for
 // the life of the process.
@@ -326,10 +329,15 @@ HRGN windowRegion(HWND hwnd);
     AFX_WM_ENTRY(WM_CAPTURECHANGED,                                                    \
                  self->OnCaptureChanged(CWnd::FromHandle(reinterpret_cast<HWND>(lp))); \
                  return 0;)
-#define ON_WM_HSCROLL() \
-    AFX_WM_ENTRY(WM_HSCROLL, self->OnHScroll(LOWORD(wp), HIWORD(wp), nullptr); return 0;)
-#define ON_WM_VSCROLL() \
-    AFX_WM_ENTRY(WM_VSCROLL, self->OnVScroll(LOWORD(wp), HIWORD(wp), nullptr); return 0;)
+// lParam: the scroll bar control that sent it, none for a window's own bars.
+#define ON_WM_HSCROLL()                                                                           \
+    AFX_WM_ENTRY(WM_HSCROLL, self->OnHScroll(LOWORD(wp), HIWORD(wp),                              \
+                                             AfxScrollBarFromHandle(reinterpret_cast<HWND>(lp))); \
+                 return 0;)
+#define ON_WM_VSCROLL()                                                                           \
+    AFX_WM_ENTRY(WM_VSCROLL, self->OnVScroll(LOWORD(wp), HIWORD(wp),                              \
+                                             AfxScrollBarFromHandle(reinterpret_cast<HWND>(lp))); \
+                 return 0;)
 #define ON_WM_INITMENUPOPUP()                                                                      \
     AFX_WM_ENTRY(WM_INITMENUPOPUP,                                                                 \
                  self->OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(wp)), LOWORD(lp), \

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -13,6 +14,10 @@ std::string convert(std::string_view in, const char* to, const char* from) {
     std::string out;
     if (in.empty())
         return out;
+    // Both sides are ASCII for bytes under 0x80; most texts are, and opening
+    // a converter costs far more than the text.
+    if (std::all_of(in.begin(), in.end(), [](char c) { return (c & 0x80) == 0; }))
+        return std::string(in);
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return std::string(in);

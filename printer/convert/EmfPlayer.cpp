@@ -255,10 +255,10 @@ bool Player::playState(uint32_t type, const Rec& r) {
             s.bkMode = int(r.u32(8));
             return true;
         case U_EMR_SETBKCOLOR:
-            s.bkColor = r.u32(8) & 0xFFFFFF;
+            s.bkColor = r.u32(8);
             return true;
         case U_EMR_SETTEXTCOLOR:
-            s.textColor = r.u32(8) & 0xFFFFFF;
+            s.textColor = r.u32(8);
             return true;
         case U_EMR_SETTEXTALIGN:
             s.textAlign = r.u32(8);
@@ -292,10 +292,6 @@ bool Player::playState(uint32_t type, const Rec& r) {
         case U_EMR_COMMENT:
         case U_EMR_HEADER:
         case U_EMR_EOF:
-        case U_EMR_SELECTPALETTE:
-        case U_EMR_REALIZEPALETTE:
-        case U_EMR_SETPALETTEENTRIES:
-        case U_EMR_RESIZEPALETTE:
         case U_EMR_SETCOLORADJUSTMENT:
             // Settings without an effect on these pages.
             return true;
@@ -356,21 +352,28 @@ bool Player::playObject(uint32_t type, const Rec& r) {
             o.pen.style = int(r.u32(12) & 0xF);
             o.pen.width = r.i32(16);
             o.pen.cosmetic = o.pen.width <= 1;
-            o.pen.color = r.u32(24) & 0xFFFFFF;
+            o.pen.color = r.u32(24);
             return true;
         case U_EMR_EXTCREATEPEN:
             o.kind = Object::Pen;
             o.pen.style = int(r.u32(28) & 0xF);
             o.pen.width = r.i32(32);
             o.pen.cosmetic = !(r.u32(28) & 0x10000) || o.pen.width <= 1;
-            o.pen.color = r.u32(40) & 0xFFFFFF;
+            o.pen.color = r.u32(40);
             if (r.u32(36) == BS_NULL)
                 o.pen.style = PS_NULL;
+            o.pen.flatEnds = !o.pen.cosmetic && (r.u32(28) & 0xF00) == 0x200;
+            if (o.pen.style == kPenUserStyle) {
+                const uint32_t n = r.u32(48);
+                if (n > 16 || !r.holds(52, n, 4))
+                    return false;
+                for (uint32_t i = 0; i < n; ++i) o.pen.userStyle.push_back(r.u32(52 + 4 * i));
+            }
             return true;
         case U_EMR_CREATEBRUSHINDIRECT:
             o.kind = Object::Brush;
             o.brush.style = int(r.u32(12));
-            o.brush.color = r.u32(16) & 0xFFFFFF;
+            o.brush.color = r.u32(16);
             o.brush.hatch = r.i32(20);
             if (o.brush.style != BS_SOLID && o.brush.style != BS_NULL &&
                 o.brush.style != BS_HATCHED)
@@ -413,7 +416,6 @@ bool Player::playObject(uint32_t type, const Rec& r) {
             vplat::gbkCopyCut(vplat::spool::utf16ToGbk(face), lf.lfFaceName, LF_FACESIZE);
             return true;
         }
-        case U_EMR_CREATEPALETTE:
         case U_EMR_CREATECOLORSPACE:
         case U_EMR_CREATECOLORSPACEW:
             o.kind = Object::Other;
@@ -464,8 +466,9 @@ bool Player::playClip(uint32_t type, const Rec& r) {
 }
 
 bool Player::play(uint32_t type, const Rec& r) {
-    const bool ok = playState(type, r) || playObject(type, r) || playClip(type, r) ||
-                    playDraw(type, r) || playImage(type, r) || playText(type, r);
+    const bool ok = playState(type, r) || playPalette(type, r) || playObject(type, r) ||
+                    playClip(type, r) || playDraw(type, r) || playImage(type, r) ||
+                    playText(type, r);
     return ok && !r.bad();
 }
 

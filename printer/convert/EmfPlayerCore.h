@@ -2,13 +2,25 @@
 // and how each kind of record is drawn. Internal to the player's files.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "printer/convert/EmfPlayerState.h"
 
 namespace emfplay {
+
+// Where a record's packed DIB lies in it, and how its colour table reads.
+struct DibRef {
+    uint32_t offBmi = 0, cbBmi = 0, offBits = 0, cbBits = 0;
+    uint32_t usage = DIB_RGB_COLORS;
+};
+
+// The colour of the point at (s, t) of a parallelogram's or triangle's
+// frame; none leaves the target as it is.
+using ColourAt = std::function<std::optional<COLORREF>(double s, double t)>;
 
 class Player {
   public:
@@ -55,14 +67,31 @@ class Player {
     // EmfPlayerImage.cpp: pictures and text.
     bool playImage(uint32_t type, const Rec& r);
     bool playText(uint32_t type, const Rec& r);
+    bool usableDib(const Rec& r, const DibRef& dib, int scans, std::vector<uint8_t>* copy,
+                   const BITMAPINFO** bmi, const uint8_t** bits) const;
     bool drawDib(const RECT& dest, int xSrc, int ySrc, int cxSrc, int cySrc, const Rec& r,
-                 uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, uint32_t cbBits, DWORD rop,
-                 int startScan, int scans);
+                 const DibRef& dib, DWORD rop, int startScan, int scans);
+    bool drawTurnedDib(const RECT& dest, int xSrc, int ySrcTop, int cxSrc, int cySrc, const Rec& r,
+                       const DibRef& dib);
+
+    // EmfPlayerAffine.cpp: parallelograms of pictures and gradients.
+    void paintAffine(const Affine::Pt corner[3], bool triangle, const ColourAt& colourAt);
+    bool sampleDib(const Rec& r, const DibRef& dib, RECT src, std::vector<uint32_t>* words);
+    bool drawDibAffine(const Affine::Pt corner[3], RECT src, const Rec& r, const DibRef& dib,
+                       const DibRef* mask, POINT maskAt);
+    bool playPlgBlt(const Rec& r);
+    bool playGradient(const Rec& r);
+
+    // EmfPlayerPalette.cpp: palettes and the colours that index them.
+    bool playPalette(uint32_t type, const Rec& r);
+    COLORREF resolve(COLORREF raw) const;
+    const std::vector<COLORREF>& selectedPalette() const;
     void drawText(POINT ref, const std::string& gbkPerChar, const std::vector<std::string>& chars,
                   const std::vector<int32_t>& dx, UINT options, const RECT* clip);
 
     // GDI objects made for one drawing operation.
-    HPEN makePen() const;
+    HPEN makePen(int* outWidth = nullptr) const;
+    std::vector<double> dashPattern(int width) const;
     HBRUSH makeBrush(const BrushObj& b) const;
     HFONT fontFor(const LOGFONTA& lf);
 

@@ -19,8 +19,10 @@ namespace {
 // Points on the ellipse of a box, from angle a0 sweeping by sweep radians
 // (counter-clockwise on the page for a positive sweep), in logical units.
 std::vector<Affine::Pt> ellipsePoints(const RECT& box, double a0, double sweep, int steps) {
-    const double cx = (double(box.left) + box.right) / 2.0, cy = (double(box.top) + box.bottom) / 2.0;
-    const double rx = (double(box.right) - box.left) / 2.0, ry = (double(box.bottom) - box.top) / 2.0;
+    const double cx = (double(box.left) + box.right) / 2.0,
+                 cy = (double(box.top) + box.bottom) / 2.0;
+    const double rx = (double(box.right) - box.left) / 2.0,
+                 ry = (double(box.bottom) - box.top) / 2.0;
     std::vector<Affine::Pt> pts;
     for (int i = 0; i <= steps; ++i) {
         const double t = a0 + sweep * i / steps;
@@ -30,10 +32,58 @@ std::vector<Affine::Pt> ellipsePoints(const RECT& box, double a0, double sweep, 
 }
 
 double angleOf(const RECT& box, POINT p) {
-    const double cx = (double(box.left) + box.right) / 2.0, cy = (double(box.top) + box.bottom) / 2.0;
+    const double cx = (double(box.left) + box.right) / 2.0,
+                 cy = (double(box.top) + box.bottom) / 2.0;
     const double rx = std::max(1e-9, (double(box.right) - box.left) / 2.0);
     const double ry = std::max(1e-9, (double(box.bottom) - box.top) / 2.0);
     return std::atan2(-(p.y - cy) / ry, (p.x - cx) / rx);
+}
+
+// The "on" pieces of a polyline under a repeating pattern of dash and gap
+// lengths, the pattern running on across its corners, after a gap of lead.
+std::vector<Figure> dashed(const Figure& line, const std::vector<double>& pattern, double lead) {
+    std::vector<Figure> pieces;
+    double total = 0, length = 0;
+    for (double d : pattern) total += d;
+    for (size_t i = 1; i < line.size(); ++i)
+        length += std::hypot(double(line[i].x) - line[i - 1].x, double(line[i].y) - line[i - 1].y);
+    // Patterns far finer than the line are drawn solid rather than as
+    // millions of pieces.
+    if (total <= 0 || length / total > 100000)
+        return {line};
+    size_t k = lead > 0 ? pattern.size() - 1 : 0;
+    double left = lead > 0 ? lead : pattern[0];
+    bool on = lead <= 0;
+    Figure piece;
+    if (on)
+        piece.push_back(line[0]);
+    for (size_t i = 1; i < line.size(); ++i) {
+        const double x0 = line[i - 1].x, y0 = line[i - 1].y;
+        const double dx = line[i].x - x0, dy = line[i].y - y0;
+        const double step = std::hypot(dx, dy);
+        double at = 0;
+        while (step - at > left) {
+            at += left;
+            const POINT p{LONG(std::lround(x0 + dx * at / step)),
+                          LONG(std::lround(y0 + dy * at / step))};
+            if (on) {
+                piece.push_back(p);
+                pieces.push_back(std::move(piece));
+                piece.clear();
+            } else {
+                piece.push_back(p);
+            }
+            on = !on;
+            k = (k + 1) % pattern.size();
+            left = pattern[k];
+        }
+        left -= step - at;
+        if (on)
+            piece.push_back(line[i]);
+    }
+    if (on && piece.size() >= 2)
+        pieces.push_back(std::move(piece));
+    return pieces;
 }
 
 }  // namespace
@@ -132,7 +182,7 @@ void Player::fillFigures(const std::vector<Figure>& figures) {
     HGDIOBJ oldPen = SelectObject(m_hdc, GetStockObject(NULL_PEN));
     SetPolyFillMode(m_hdc, m_s.polyFillMode);
     SetROP2(m_hdc, m_s.rop2);
-    SetBkColor(m_hdc, m_s.bkColor);
+    SetBkColor(m_hdc, resolve(m_s.bkColor));
     SetBkMode(m_hdc, m_s.bkMode);
     PolyPolygon(m_hdc, pts.data(), counts.data(), int(counts.size()));
     SelectObject(m_hdc, oldPen);
@@ -140,10 +190,33 @@ void Player::fillFigures(const std::vector<Figure>& figures) {
     DeleteObject(brush);
 }
 
+// The dash and gap lengths in target pixels of a pen the drawing layer does
+// not dash itself (wide pens, the dash-dot styles, user styles); empty for
+// a solid line.
+std::vector<double> Player::dashPattern(int width) const {
+    const PenObj& p = m_s.pen;
+    if (p.style == kPenUserStyle) {
+        std::vector<double> d;
+        const double k = p.cosmetic ? 1.0 : lengthScale();
+        for (uint32_t e : p.userStyle) d.push_back(std::max(1.0, e * k));
+        return d.size() % 2 ? std::vector<double>{} : d;
+    }
+    if (p.style < PS_DASH || p.style > kPenDashDotDot || (width == 1 && p.style <= PS_DOT))
+        return {};
+    static const std::vector<double> units[] = {{3, 1}, {1, 1}, {3, 1, 1, 1}, {3, 1, 1, 1, 1, 1}};
+    // A cosmetic line's dashes are the platform's pixel lengths.
+    static const std::vector<double> pixels[] = {{18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}};
+    std::vector<double> d = (width == 1 ? pixels : units)[p.style - PS_DASH];
+    if (width > 1)
+        for (double& x : d) x *= width;
+    return d;
+}
+
 void Player::strokeFigure(const Figure& f, bool closed) {
     if (m_s.pen.style == PS_NULL || f.empty())
         return;
-    HPEN pen = makePen();
+    int width = 1;
+    HPEN pen = makePen(&width);
     HGDIOBJ oldPen = SelectObject(m_hdc, pen);
     SetROP2(m_hdc, m_s.rop2);
     Figure all = f;
@@ -152,8 +225,24 @@ void Player::strokeFigure(const Figure& f, bool closed) {
     // A line leaves out its end point; a single point still shows.
     if (all.size() == 1)
         all.push_back(POINT{all[0].x + 1, all[0].y});
-    MoveToEx(m_hdc, all[0].x, all[0].y, nullptr);
-    PolylineTo(m_hdc, all.data() + 1, DWORD(all.size() - 1));
+    std::vector<double> dashes = dashPattern(width);
+    // The layer's wide lines reach half their width past their ends; flat
+    // ends keep a dash to its length.
+    double lead = 0;
+    if (m_s.pen.flatEnds && width > 1 && !dashes.empty()) {
+        lead = width / 2.0;
+        for (size_t i = 0; i < dashes.size(); ++i)
+            dashes[i] = i % 2 ? dashes[i] + width : std::max(1.0, dashes[i] - width);
+    }
+    if (dashes.empty()) {
+        MoveToEx(m_hdc, all[0].x, all[0].y, nullptr);
+        PolylineTo(m_hdc, all.data() + 1, DWORD(all.size() - 1));
+    } else {
+        for (const Figure& piece : dashed(all, dashes, lead)) {
+            MoveToEx(m_hdc, piece[0].x, piece[0].y, nullptr);
+            PolylineTo(m_hdc, piece.data() + 1, DWORD(piece.size() - 1));
+        }
+    }
     SelectObject(m_hdc, oldPen);
     DeleteObject(pen);
 }
@@ -265,7 +354,7 @@ bool Player::playDraw(uint32_t type, const Rec& r) {
         }
         case U_EMR_SETPIXELV: {
             const POINT p = toTarget(r.i32(8), r.i32(12));
-            SetPixel(m_hdc, p.x, p.y, r.u32(16) & 0xFFFFFF);
+            SetPixel(m_hdc, p.x, p.y, resolve(r.u32(16)));
             return true;
         }
         default:
@@ -495,18 +584,22 @@ bool Player::playRegion(uint32_t type, const Rec& r) {
     }
 }
 
-HPEN Player::makePen() const {
+HPEN Player::makePen(int* outWidth) const {
     const PenObj& p = m_s.pen;
     const double w = std::clamp(p.width * lengthScale(), 1.0, 16384.0);
     const int width = p.cosmetic ? 1 : int(std::lround(w));
-    return CreatePen(width == 1 ? p.style : PS_SOLID, width, p.color);
+    if (outWidth)
+        *outWidth = width;
+    // The layer dashes only thin lines of its two styles; the rest is dashed here.
+    const int style = width == 1 && p.style <= PS_DOT ? p.style : PS_SOLID;
+    return CreatePen(style, width, resolve(p.color));
 }
 
 HBRUSH Player::makeBrush(const BrushObj& b) const {
     if (b.style == BS_NULL)
         return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     if (b.style == BS_HATCHED)
-        return CreateHatchBrush(b.hatch, b.color);
+        return CreateHatchBrush(b.hatch, resolve(b.color));
     if (b.style == BS_PATTERN && b.pattern.size() >= 40) {
         const auto* bmi = reinterpret_cast<const BITMAPINFO*>(b.pattern.data());
         const BITMAPINFOHEADER& h = bmi->bmiHeader;
@@ -529,7 +622,7 @@ HBRUSH Player::makeBrush(const BrushObj& b) const {
             return brush;
         }
     }
-    return CreateSolidBrush(b.color);
+    return CreateSolidBrush(resolve(b.color));
 }
 
 }  // namespace emfplay

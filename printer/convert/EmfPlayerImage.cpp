@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "platform/gdi/GdiColour.h"
 #include "platform/gdi/GdiMapping.h"
@@ -23,13 +24,17 @@ constexpr UINT kEtoClipped = 0x4;
 constexpr UINT kEtoNoRect = 0x100;
 constexpr UINT kEtoSmallChars = 0x200;
 
+}  // namespace
+
 // The bits of a DIB the drawing layer takes (1, 4, 8 or 24 bits, no
 // compression), checked against the record; a 32-bit one is turned into
-// 24 bits in out.
-bool usableDib(const Rec& r, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, uint32_t cbBits,
-               int scans, std::vector<uint8_t>* copy, const BITMAPINFO** bmi,
-               const uint8_t** bits) {
-    if (cbBmi < 40 || !r.holds(offBmi, cbBmi, 1) || !r.holds(offBits, cbBits, 1))
+// 24 bits in copy, and a colour table of palette indexes into colours.
+bool Player::usableDib(const Rec& r, const DibRef& dib, int scans, std::vector<uint8_t>* copy,
+                       const BITMAPINFO** bmi, const uint8_t** bits) const {
+    const uint32_t offBmi = dib.offBmi, cbBmi = dib.cbBmi, offBits = dib.offBits,
+                   cbBits = dib.cbBits;
+    if (cbBmi < 40 || !r.holds(offBmi, cbBmi, 1) || !r.holds(offBits, cbBits, 1) ||
+        dib.usage > DIB_PAL_COLORS)
         return false;
     BITMAPINFOHEADER h;
     std::memcpy(&h, r.at(offBmi), 40);
@@ -40,7 +45,8 @@ bool usableDib(const Rec& r, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, 
         (depth != 1 && depth != 4 && depth != 8 && depth != 24 && depth != 32))
         return false;
     const size_t colours = depth <= 8 ? (h.biClrUsed ? h.biClrUsed : 1u << depth) : 0;
-    if (colours > (1u << std::min(depth, 8)) || h.biSize + colours * 4 > cbBmi)
+    const size_t entryBytes = dib.usage == DIB_PAL_COLORS ? 2 : 4;
+    if (colours > (1u << std::min(depth, 8)) || h.biSize + colours * entryBytes > cbBmi)
         return false;
     const uint64_t stride = ((uint64_t(h.biWidth) * depth + 31) / 32) * 4;
     if (stride * uint64_t(rows) > cbBits)
@@ -49,6 +55,16 @@ bool usableDib(const Rec& r, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, 
     if (depth != 32) {
         // The header and colour table copied, so that they are read aligned.
         copy->assign(r.at(offBmi), r.at(offBmi) + h.biSize + colours * 4);
+        if (dib.usage == DIB_PAL_COLORS) {
+            const std::vector<COLORREF>& palette = selectedPalette();
+            for (size_t i = 0; i < colours; ++i) {
+                uint16_t index;
+                std::memcpy(&index, r.at(offBmi + h.biSize + i * 2), 2);
+                const COLORREF c = palette[index < palette.size() ? index : 0];
+                const RGBQUAD q{GetBValue(c), GetGValue(c), GetRValue(c), 0};
+                std::memcpy(copy->data() + h.biSize + i * 4, &q, 4);
+            }
+        }
         *bmi = reinterpret_cast<const BITMAPINFO*>(copy->data());
         return true;
     }
@@ -69,22 +85,45 @@ bool usableDib(const Rec& r, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, 
     return true;
 }
 
-}  // namespace
+// A picture whose place on the target is mirrored or turned: painted
+// through the parallelogram its destination maps to. ySrcTop counts from the
+// picture's top; a negative source extent mirrors it too.
+bool Player::drawTurnedDib(const RECT& dest, int xSrc, int ySrcTop, int cxSrc, int cySrc,
+                           const Rec& r, const DibRef& dib) {
+    const double x0 = cxSrc < 0 ? dest.right : dest.left, x1 = cxSrc < 0 ? dest.left : dest.right;
+    const double y0 = cySrc < 0 ? dest.bottom : dest.top, y1 = cySrc < 0 ? dest.top : dest.bottom;
+    const Affine::Pt corner[3] = {mapPoint(x0, y0), mapPoint(x1, y0), mapPoint(x0, y1)};
+    const int left = std::min(xSrc, xSrc + cxSrc), top = std::min(ySrcTop, ySrcTop + cySrc);
+    return drawDibAffine(corner, RECT{left, top, left + std::abs(cxSrc), top + std::abs(cySrc)}, r,
+                         dib, nullptr, POINT{0, 0});
+}
 
 bool Player::drawDib(const RECT& dest, int xSrc, int ySrc, int cxSrc, int cySrc, const Rec& r,
-                     uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, uint32_t cbBits, DWORD rop,
-                     int startScan, int scans) {
+                     const DibRef& dib, DWORD rop, int startScan, int scans) {
     std::vector<uint8_t> copy;
     const BITMAPINFO* bmi = nullptr;
     const uint8_t* bits = nullptr;
-    if (!usableDib(r, offBmi, cbBmi, offBits, cbBits, scans, &copy, &bmi, &bits))
+    if (!usableDib(r, dib, scans, &copy, &bmi, &bits))
         return false;
+    if (cxSrc == 0 || cySrc == 0)
+        return true;
+    if (scans == 0 && rop == SRCCOPY) {
+        const Affine::Pt a = mapPoint(dest.left, dest.top), b = mapPoint(dest.right, dest.bottom);
+        const double scale = lengthScale();
+        const bool turned =
+            std::fabs(m_toTarget.b) > 1e-6 * scale || std::fabs(m_toTarget.c) > 1e-6 * scale;
+        if (turned || (b.x < a.x) != (cxSrc < 0) || (b.y < a.y) != (cySrc < 0)) {
+            const int rows = std::abs(bmi->bmiHeader.biHeight);
+            const int top = bmi->bmiHeader.biHeight > 0 ? rows - ySrc - cySrc : ySrc;
+            return drawTurnedDib(dest, xSrc, top, cxSrc, cySrc, r, dib);
+        }
+    }
     // A band of scans rows: described as a picture of those rows alone.
     std::vector<uint8_t> band;
     if (scans > 0) {
         band.assign(reinterpret_cast<const uint8_t*>(bmi),
                     reinterpret_cast<const uint8_t*>(bmi) +
-                        std::min<size_t>(cbBmi, bmi->bmiHeader.biSize + 256 * 4));
+                        std::min<size_t>(copy.size(), bmi->bmiHeader.biSize + 256 * 4));
         auto* h = reinterpret_cast<BITMAPINFOHEADER*>(band.data());
         const bool bottomUp = h->biHeight > 0;
         h->biHeight = bottomUp ? scans : -scans;
@@ -153,23 +192,29 @@ bool Player::playImage(uint32_t type, const Rec& r) {
             if (r.holds(r.u32(84), 40, 1))
                 std::memcpy(&h, r.at(r.u32(84)), 40);
             const int ySrc = h.biHeight > 0 ? h.biHeight - s.y - cs.y : s.y;
-            return drawDib(dest, s.x, ySrc, cs.x, cs.y, r, r.u32(84), cbBmi, r.u32(92), r.u32(96),
-                           rop, 0, 0);
+            return drawDib(dest, s.x, ySrc, cs.x, cs.y, r,
+                           DibRef{r.u32(84), cbBmi, r.u32(92), r.u32(96), r.u32(80)}, rop, 0, 0);
         }
         case U_EMR_STRETCHDIBITS: {
             const POINT d = r.point(24);
             const RECT dest{d.x, d.y, d.x + r.i32(72), d.y + r.i32(76)};
-            return drawDib(dest, r.i32(32), r.i32(36), r.i32(40), r.i32(44), r, r.u32(48),
-                           r.u32(52), r.u32(56), r.u32(60), r.u32(68), 0, 0);
+            return drawDib(dest, r.i32(32), r.i32(36), r.i32(40), r.i32(44), r,
+                           DibRef{r.u32(48), r.u32(52), r.u32(56), r.u32(60), r.u32(64)}, r.u32(68),
+                           0, 0);
         }
         case U_EMR_SETDIBITSTODEVICE: {
             const POINT d = r.point(24);
             const int cx = r.i32(40), cy = r.i32(44);
             const RECT dest{d.x, d.y, d.x + cx, d.y + cy};
             const int scans = std::max(1, r.i32(72));
-            return drawDib(dest, r.i32(32), r.i32(36), cx, cy, r, r.u32(48), r.u32(52), r.u32(56),
-                           r.u32(60), SRCCOPY, r.i32(68), scans);
+            return drawDib(dest, r.i32(32), r.i32(36), cx, cy, r,
+                           DibRef{r.u32(48), r.u32(52), r.u32(56), r.u32(60), r.u32(64)}, SRCCOPY,
+                           r.i32(68), scans);
         }
+        case U_EMR_PLGBLT:
+            return playPlgBlt(r);
+        case U_EMR_GRADIENTFILL:
+            return playGradient(r);
         default:
             return false;
     }
@@ -185,8 +230,20 @@ HFONT Player::fontFor(const LOGFONTA& lf) {
     return f;
 }
 
+namespace {
+
+// The escapement in tenths of a degree, counter-clockwise, for a turn in
+// radians.
+LONG tenthsOf(double radians) {
+    const LONG t = LONG(std::lround(radians * 1800 / std::numbers::pi)) % 3600;
+    return t < 0 ? t + 3600 : t;
+}
+
+}  // namespace
+
 // Draws the characters (GBK each) from the reference point: by the advances
-// when there are any, else as one run; aligned by the text alignment.
+// when there are any, else as one run; aligned by the text alignment, along
+// a baseline turned by the escapement and by a turning world transform.
 void Player::drawText(POINT ref, const std::string& all, const std::vector<std::string>& chars,
                       const std::vector<int32_t>& dx, UINT options, const RECT* clip) {
     LOGFONTA lf = m_s.font.lf;
@@ -197,16 +254,30 @@ void Player::drawText(POINT ref, const std::string& all, const std::vector<std::
         lf.lfHeight = -1;
     lf.lfWidth = LONG(std::lround(lf.lfWidth * sx));
     lf.lfQuality = NONANTIALIASED_QUALITY;
+    // One logical unit along x on the target, and the baseline's angle: the
+    // escapement (counter-clockwise on the page) plus the world's turn. A
+    // mirrored axis alone turns nothing.
+    const Affine::Pt o = mapPoint(0, 0), u = mapPoint(1, 0);
+    const double ax = u.x - o.x, ay = u.y - o.y, unit = std::hypot(ax, ay);
+    const double worldTurn = std::fabs(ay) > 1e-6 * unit ? std::atan2(-ay, ax) : 0.0;
+    const double escapement = lf.lfEscapement * std::numbers::pi / 1800;
+    const double angle = escapement + worldTurn;
+    lf.lfEscapement = lf.lfOrientation = tenthsOf(angle);
+    const double dirX = std::cos(angle), dirY = -std::sin(angle);
+    const double downX = -dirY, downY = dirX;
+    // The advance of one logical unit: the x axis turned by the escapement.
+    const double advX = ax * std::cos(escapement) + ay * std::sin(escapement);
+    const double advY = -ax * std::sin(escapement) + ay * std::cos(escapement);
     HGDIOBJ oldFont = SelectObject(m_hdc, fontFor(lf));
-    SetTextColor(m_hdc, m_s.textColor);
-    SetBkColor(m_hdc, m_s.bkColor);
+    SetTextColor(m_hdc, resolve(m_s.textColor));
+    SetBkColor(m_hdc, resolve(m_s.bkColor));
     SetBkMode(m_hdc, m_s.bkMode == TRANSPARENT ? TRANSPARENT : OPAQUE);
     const bool updateCp = m_s.textAlign & TA_UPDATECP;
     const POINT start =
         toTarget(updateCp ? m_s.current.x : ref.x, updateCp ? m_s.current.y : ref.y);
     if (clip && (options & kEtoOpaque)) {
         const RECT b = boxToTarget(*clip);
-        HBRUSH bk = CreateSolidBrush(m_s.bkColor);
+        HBRUSH bk = CreateSolidBrush(resolve(m_s.bkColor));
         FillRect(m_hdc, &b, bk);
         DeleteObject(bk);
     }
@@ -218,29 +289,30 @@ void Player::drawText(POINT ref, const std::string& all, const std::vector<std::
     }
     // Advances in logical units along the baseline.
     std::vector<double> at(chars.size() + 1, 0);
-    const bool byAdvance = dx.size() >= chars.size() && lf.lfEscapement == 0 && !chars.empty();
+    const bool byAdvance = dx.size() >= chars.size() && !chars.empty();
     for (size_t i = 0; i < chars.size(); ++i) at[i + 1] = at[i] + (byAdvance ? dx[i] : 0);
-    SIZE ext{0, 0};
-    GetTextExtentPoint32A(m_hdc, all.data(), int(all.size()), &ext);
-    const Affine::Pt o = mapPoint(0, 0), u = mapPoint(1, 0);
-    const double ux = u.x - o.x, uy = u.y - o.y;
-    const double width = byAdvance ? at.back() * std::hypot(ux, uy) : ext.cx;
-    TEXTMETRICA tm{};
-    GetTextMetricsA(m_hdc, &tm);
-    double x0 = start.x, y0 = start.y;
     const UINT h = m_s.textAlign & 6, v = m_s.textAlign & 24;
-    if (h == TA_CENTER)
-        x0 -= width / 2;
-    else if (h == TA_RIGHT)
-        x0 -= width;
-    if (v == TA_BASELINE)
-        y0 -= tm.tmAscent;
-    else if (v == TA_BOTTOM)
-        y0 -= tm.tmHeight;
+    // The run's own width is measured only when the alignment or the
+    // current position needs it.
+    double width = at.back() * unit;
+    if (!byAdvance && (h != TA_LEFT || updateCp)) {
+        SIZE ext{0, 0};
+        GetTextExtentPoint32A(m_hdc, all.data(), int(all.size()), &ext);
+        width = ext.cx;
+    }
+    double x0 = start.x, y0 = start.y;
+    const double along = h == TA_CENTER ? width / 2 : h == TA_RIGHT ? width : 0;
+    x0 -= along * dirX, y0 -= along * dirY;
+    if (v == TA_BASELINE || v == TA_BOTTOM) {
+        TEXTMETRICA tm{};
+        GetTextMetricsA(m_hdc, &tm);
+        const double down = v == TA_BASELINE ? tm.tmAscent : tm.tmHeight;
+        x0 -= down * downX, y0 -= down * downY;
+    }
     if (byAdvance) {
         for (size_t i = 0; i < chars.size(); ++i)
-            TextOutA(m_hdc, int(std::lround(x0 + at[i] * ux)), int(std::lround(y0 + at[i] * uy)),
-                     chars[i].data(), int(chars[i].size()));
+            TextOutA(m_hdc, int(std::lround(x0 + at[i] * advX)),
+                     int(std::lround(y0 + at[i] * advY)), chars[i].data(), int(chars[i].size()));
     } else {
         TextOutA(m_hdc, int(std::lround(x0)), int(std::lround(y0)), all.data(), int(all.size()));
     }
@@ -248,7 +320,7 @@ void Player::drawText(POINT ref, const std::string& all, const std::vector<std::
         RestoreDC(m_hdc, -1);
     SelectObject(m_hdc, oldFont);
     if (updateCp) {
-        const double step = byAdvance ? at.back() : (ux != 0 ? width / ux : 0);
+        const double step = byAdvance ? at.back() : (unit != 0 ? width / unit : 0);
         m_s.current.x += LONG(std::lround(step));
     }
 }

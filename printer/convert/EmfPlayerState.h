@@ -50,11 +50,17 @@ struct Affine {
     double scaleY() const;
 };
 
+// Pen styles beyond the drawing layer's own.
+inline constexpr int kPenDashDotDot = 4;
+inline constexpr int kPenUserStyle = 7;
+
 struct PenObj {
     int style = PS_SOLID;  // the low style bits
     int width = 0;         // logical units; 0 or cosmetic: one pixel
     bool cosmetic = true;
-    COLORREF color = 0;
+    COLORREF color = 0;               // as recorded: may index the palette
+    std::vector<uint32_t> userStyle;  // dash and gap lengths, logical units
+    bool flatEnds = false;            // a geometric pen's flat end cap
 };
 
 struct BrushObj {
@@ -69,10 +75,11 @@ struct FontObj {
 };
 
 struct Object {
-    enum Kind { None, Pen, Brush, Font, Other } kind = None;
+    enum Kind { None, Pen, Brush, Font, Palette, Other } kind = None;
     PenObj pen;
     BrushObj brush;
     FontObj font;
+    std::vector<COLORREF> palette;
 };
 
 struct DcState {
@@ -88,6 +95,7 @@ struct DcState {
     UINT textAlign = 0;
     int rop2 = 13;
     int polyFillMode = 1;
+    int palette = -1;        // the selected palette's object, -1 the default
     bool clockwise = false;  // arc direction
     POINT current{0, 0};     // logical
 };

@@ -125,11 +125,64 @@ struct FaxJob {
     int dithered = 1;
     int fine = 1;
     int rows = 2200;
-    std::vector<uint8_t> pageBits;  // the 1-bit page, kept for the job
+    PageBitmap page;  // kept while the pages keep its size
+    ~FaxJob() { DeletePageBitmap(&page); }
 };
 
 void invert(std::vector<uint8_t>& bytes) {
     for (uint8_t& b : bytes) b = uint8_t(~b);
+}
+
+// The page bitmap of the drawing size, the previous page's when it has it.
+bool pageBitmapOf(FaxJob& job, int w, int h) {
+    if (job.page.dc && job.page.width == w && job.page.height == h)
+        return true;
+    DeletePageBitmap(&job.page);
+    return CreatePageBitmap(w, h, &job.page, job.dithered != 0);
+}
+
+// The dithered strip of a portrait page, read a band of rows at a time.
+bool ditherPortrait(FaxJob& job, std::vector<uint8_t>* strip) {
+    constexpr int kBand = 32;
+    PageBitmap& page = job.page;
+    std::vector<uint32_t> pixels(size_t(page.width) * kBand);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = BITMAPINFOHEADER{40, page.width, page.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    int bandStart = -kBand;
+    bool ok = true;
+    DitherToFaxStrip(
+        kFaxWidth, job.rows,
+        [&](int storedRow, uint8_t* grey) {
+            if (storedRow >= bandStart + kBand) {
+                bandStart = storedRow;
+                const int n = std::min(kBand, page.height - storedRow);
+                ok = ok && GetDIBits(page.dc, page.bitmap, UINT(storedRow), UINT(n), pixels.data(),
+                                     &bmi, DIB_RGB_COLORS) == n;
+            }
+            GreyRowOfInverted(pixels.data() + size_t(storedRow - bandStart) * size_t(page.width),
+                              kFaxWidth, grey);
+        },
+        strip);
+    return ok;
+}
+
+// The dithered strip of a landscape page: the grey plane of the inverted
+// page turned, the same bits as turning and converting the inverted page.
+bool ditherLandscape(FaxJob& job, std::vector<uint8_t>* strip) {
+    std::vector<uint8_t> info, rows, grey;
+    if (GetBitmapDib(job.page, 24, &info, &rows) == 0)
+        return false;
+    GreyPlane(rows.data(), job.page.width, job.page.height, true, &grey);
+    if (RotatePage90(job.page.width, job.page.height, grey, 8) != 0)
+        return false;
+    const size_t stride = (size_t(kFaxWidth) + 3) & ~size_t{3};
+    DitherToFaxStrip(
+        kFaxWidth, job.rows,
+        [&](int storedRow, uint8_t* out) {
+            std::memcpy(out, grey.data() + size_t(storedRow) * stride, kFaxWidth);
+        },
+        strip);
+    return true;
 }
 
 // The strip of one page drawn from its metafile, rows from the top, bit 1
@@ -139,9 +192,9 @@ bool renderPage(FaxJob& job, const EnhMetaFile& emf, std::vector<uint8_t>* strip
     GetEmfPixelSize(&emf, &width, &height);
     const bool landscape = height < width;
     const int w = landscape ? job.rows : kFaxWidth, h = landscape ? kFaxWidth : job.rows;
-    PageBitmap page;
-    if (!CreatePageBitmap(w, h, &page, job.dithered != 0))
+    if (!pageBitmapOf(job, w, h))
         return false;
+    PageBitmap& page = job.page;
     ClearPageBitmap(page);
     const RECT all{0, 0, w, h};
     PlayEnhMetaFile(page.dc, &emf, &all);
@@ -150,21 +203,7 @@ bool renderPage(FaxJob& job, const EnhMetaFile& emf, std::vector<uint8_t>* strip
     std::vector<uint8_t> info, rows;
     bool ok = true;
     if (job.dithered) {
-        // The grey plane of the inverted page, turned for a landscape page:
-        // the same bits as turning and converting the inverted colour page.
-        std::vector<uint8_t> grey;
-        ok = GetBitmapDib(page, 24, &info, &rows) > 0;
-        if (ok) {
-            GreyPlane(rows.data(), w, h, true, &grey);
-            if (landscape)
-                ok = RotatePage90(w, h, grey, 8) == 0;
-        }
-        if (ok) {
-            DitherFloydSteinberg(grey, kFaxWidth, job.rows);
-            PackMonochromeDib(grey, kFaxWidth, job.rows, &info, &job.pageBits);
-            ok = JpegFile::FlipRows(job.pageBits.data(), kFaxRowBytes, size_t(job.rows));
-            *strip = job.pageBits;
-        }
+        ok = landscape ? ditherLandscape(job, strip) : ditherPortrait(job, strip);
     } else if (landscape) {
         ok = GetBitmapDib(page, 24, &info, &rows) > 0;
         invert(rows);
@@ -189,7 +228,6 @@ bool renderPage(FaxJob& job, const EnhMetaFile& emf, std::vector<uint8_t>* strip
              JpegFile::FlipRows(strip->data(), kFaxRowBytes, size_t(job.rows));
         invert(*strip);
     }
-    DeletePageBitmap(&page);
     return ok;
 }
 
@@ -241,12 +279,12 @@ bool WriteFaxTiff(const char* spoolPath, const char* outputPath, SpoolPageTable*
                      int(table->pageCount));
     bool ok = true;
     const int last = int(table->pageCount) - 1;
+    std::vector<uint8_t> strip;  // the 1-bit page, kept for the job
     for (uint32_t p = 1; ok && p <= table->pageCount; ++p) {
         SetFaxTiffTags(last, int(p - 1), kFaxWidth, job.rows, file.tif(), yResolution);
         std::unique_ptr<EnhMetaFile> emf;
         if (havePageFile && ExtractSpoolPage(spoolPath, pageFile, p, table))
             emf = EnhMetaFile::open(pageFile);
-        std::vector<uint8_t> strip;
         if (emf)
             ok = renderPage(job, *emf, &strip);
         // A page that could not be had is a blank page, so the pages count.

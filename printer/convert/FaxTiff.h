@@ -7,6 +7,7 @@
 #include <tiffio.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/win32/Types.h"
@@ -38,6 +39,16 @@ bool RGB21HiQuality(const BITMAPINFOHEADER& in, const uint8_t* rows24, std::vect
 // of the inverted pixels when inverted.
 void GreyPlane(const uint8_t* rows24, int width, int height, bool inverted,
                std::vector<uint8_t>* grey);
+// The grey of the inverted pixels of one row of a colour bitmap (0x00RRGGBB
+// words), by the same weights.
+void GreyRowOfInverted(const uint32_t* pixels, int width, uint8_t* grey);
+// Dithers the grey rows greyRow hands over for each stored row (the DIB's
+// bottom row first, each asked for once, in order) into strip, packed rows
+// from the top: the same bits as DitherFloydSteinberg, PackMonochromeDib
+// and FlipRows over the whole plane, two rows held at a time.
+void DitherToFaxStrip(int width, int height,
+                      const std::function<void(int storedRow, uint8_t* grey)>& greyRow,
+                      std::vector<uint8_t>* strip);
 // Its stages over a grey plane (one byte a pixel, rows padded to 4).
 void DitherFloydSteinberg(std::vector<uint8_t>& grey, int width, int height);
 void PackMonochromeDib(const std::vector<uint8_t>& grey, int width, int height,

@@ -2,6 +2,7 @@
 // order of the strip.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "printer/convert/FaxTiff.h"
 #include "printer/convert/PageRender.h"
@@ -29,21 +30,54 @@ int RotatePage90(int width, int height, std::vector<uint8_t>& rows, int bitsPerP
     return 0;
 }
 
-void DitherFloydSteinberg(std::vector<uint8_t>& grey, int width, int height) {
-    const size_t stride = (size_t(width) + 3) & ~size_t{3};
-    // Quotients truncate toward zero; a sum is clamped on the side the error
-    // pushes it.
+namespace {
+
+// The weights' products of every byte value, so each grey is the sum of the
+// same three doubles the formula gives.
+struct GreyProducts {
+    double r[256], g[256], b[256];
+    GreyProducts() {
+        for (int v = 0; v < 256; ++v) {
+            r[v] = 0.299 * v;
+            g[v] = 0.587 * v;
+            b[v] = 0.114 * v;
+        }
+    }
+    uint8_t grey(unsigned red, unsigned green, unsigned blue) const {
+        return uint8_t(r[red] + g[green] + b[blue]);
+    }
+};
+
+const GreyProducts& greyProducts() {
+    static const GreyProducts k;
+    return k;
+}
+
+// One stored row dithered into row, spreading into next (null for the last
+// stored row); its bits packed into out. Pixels already at 0 or 255 carry no
+// error, so whole groups of eight of them only set their byte.
+void ditherRow(uint8_t* row, uint8_t* next, int width, uint8_t* out) {
     auto add = [](uint8_t& v, int e, int part) {
         const int sum = v + e * part / 16;
         v = uint8_t(e < 0 ? std::max(sum, 0) : std::min(sum, 255));
     };
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = grey.data() + size_t(y) * stride;
-        uint8_t* next = y + 1 < height ? row + stride : nullptr;
-        for (int x = 0; x < width; ++x) {
+    for (int x0 = 0; x0 < width; x0 += 8) {
+        const int x1 = std::min(width, x0 + 8);
+        if (x1 - x0 == 8) {
+            uint64_t group;
+            std::memcpy(&group, row + x0, 8);
+            if (group == 0 || group == ~uint64_t{0}) {
+                out[x0 >> 3] = group ? 0xFF : 0;
+                continue;
+            }
+        }
+        uint8_t bits = 0;
+        for (int x = x0; x < x1; ++x) {
             const int v = row[x];
             const int now = v >= 128 ? 255 : 0;
             row[x] = uint8_t(now);
+            if (now)
+                bits |= uint8_t(0x80 >> (x & 7));
             const int e = v - now;
             if (!next || x == width - 1 || e == 0)
                 continue;
@@ -53,6 +87,18 @@ void DitherFloydSteinberg(std::vector<uint8_t>& grey, int width, int height) {
             if (x > 0)
                 add(next[x - 1], e, 3);
         }
+        out[x0 >> 3] = bits;
+    }
+}
+
+}  // namespace
+
+void DitherFloydSteinberg(std::vector<uint8_t>& grey, int width, int height) {
+    const size_t stride = (size_t(width) + 3) & ~size_t{3};
+    std::vector<uint8_t> bits(DibImageSize(width, 1, 1));
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = grey.data() + size_t(y) * stride;
+        ditherRow(row, y + 1 < height ? row + stride : nullptr, width, bits.data());
     }
 }
 
@@ -76,18 +122,7 @@ void PackMonochromeDib(const std::vector<uint8_t>& grey, int width, int height,
 
 void GreyPlane(const uint8_t* rows24, int width, int height, bool inverted,
                std::vector<uint8_t>* grey) {
-    // The weights' products of every byte value, so each grey is the sum
-    // of the same three doubles the formula gives.
-    static const struct Products {
-        double r[256], g[256], b[256];
-        Products() {
-            for (int v = 0; v < 256; ++v) {
-                r[v] = 0.299 * v;
-                g[v] = 0.587 * v;
-                b[v] = 0.114 * v;
-            }
-        }
-    } k;
+    const GreyProducts& k = greyProducts();
     const size_t inStride = DibImageSize(width, 1, 24), stride = (size_t(width) + 3) & ~size_t{3};
     grey->assign(stride * size_t(height), 0);
     const uint8_t flip = inverted ? 0xFF : 0;
@@ -95,7 +130,56 @@ void GreyPlane(const uint8_t* rows24, int width, int height, bool inverted,
         const uint8_t* p = rows24 + size_t(y) * inStride;
         uint8_t* g = grey->data() + size_t(y) * stride;
         for (int x = 0; x < width; ++x, p += 3)
-            g[x] = uint8_t(k.r[p[2] ^ flip] + k.g[p[1] ^ flip] + k.b[p[0] ^ flip]);
+            g[x] = k.grey(p[2] ^ flip, p[1] ^ flip, p[0] ^ flip);
+    }
+}
+
+void GreyRowOfInverted(const uint32_t* pixels, int width, uint8_t* grey) {
+    const GreyProducts& k = greyProducts();
+    uint32_t last = 0xFFFFFF;
+    uint8_t lastGrey = 0;
+    auto one = [&](int x) {
+        const uint32_t p = pixels[x] & 0xFFFFFF;
+        if (p != last) {
+            last = p;
+            lastGrey = k.grey(255 - (p >> 16), 255 - ((p >> 8) & 0xFF), 255 - (p & 0xFF));
+        }
+        grey[x] = lastGrey;
+    };
+    // Paper is white, its grey 0: four white pixels at a time.
+    constexpr uint64_t kTwoWhite = 0x00FFFFFF00FFFFFF;
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        uint64_t a, b;
+        std::memcpy(&a, pixels + x, 8);
+        std::memcpy(&b, pixels + x + 2, 8);
+        if ((a & kTwoWhite) == kTwoWhite && (b & kTwoWhite) == kTwoWhite) {
+            std::memset(grey + x, 0, 4);
+            continue;
+        }
+        for (int i = 0; i < 4; ++i) one(x + i);
+    }
+    for (; x < width; ++x) one(x);
+}
+
+void DitherToFaxStrip(int width, int height,
+                      const std::function<void(int storedRow, uint8_t* grey)>& greyRow,
+                      std::vector<uint8_t>* strip) {
+    const size_t outStride = DibImageSize(width, 1, 1);
+    strip->resize(outStride * size_t(std::max(height, 0)));
+    std::vector<uint8_t> a(size_t(width) + 8), b(size_t(width) + 8);
+    uint8_t* row = a.data();
+    uint8_t* next = b.data();
+    if (height > 0)
+        greyRow(0, row);
+    for (int y = 0; y < height; ++y) {
+        const bool last = y + 1 == height;
+        if (!last)
+            greyRow(y + 1, next);
+        uint8_t* out = strip->data() + size_t(height - 1 - y) * outStride;
+        std::memset(out, 0, outStride);
+        ditherRow(row, last ? nullptr : next, width, out);
+        std::swap(row, next);
     }
 }
 

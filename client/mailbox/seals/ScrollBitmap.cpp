@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "platform/mfc/LoadImage.h"
-#include "platform/mfc/ScrollView.h"
+#include "platform/mfc/ScrollBar.h"
 
 IMPLEMENT_DYNAMIC(CScrollBitmap, CWnd)
 
@@ -19,9 +19,19 @@ CScrollBitmap::~CScrollBitmap() {
     releaseBitmap();
 }
 
+namespace {
+
+constexpr UINT kHorizontalBarId = 100;
+constexpr UINT kVerticalBarId = 101;
+
+}  // namespace
+
 void CScrollBitmap::CreateScrollBars() {
     CClientDC dc(this);
     m_memDC.CreateCompatibleDC(&dc);
+    const CRect none(0, 0, 0, 0);
+    m_hBar.Create(WS_CHILD | SBS_HORZ, none, this, kHorizontalBarId);
+    m_vBar.Create(WS_CHILD | SBS_VERT, none, this, kVerticalBarId);
 }
 
 void CScrollBitmap::releaseBitmap() {
@@ -82,12 +92,14 @@ int CScrollBitmap::scrolledPosition(UINT code, UINT pos, int current) {
 
 void CScrollBitmap::OnHScroll(UINT code, UINT pos, CScrollBar*) {
     m_hPos = scrolledPosition(code, pos, m_hPos);
+    m_hBar.SetScrollPos(m_hPos);
     m_skipErase = true;
     Invalidate();
 }
 
 void CScrollBitmap::OnVScroll(UINT code, UINT pos, CScrollBar*) {
     m_vPos = scrolledPosition(code, pos, m_vPos);
+    m_vBar.SetScrollPos(m_vPos);
     m_skipErase = true;
     Invalidate();
 }

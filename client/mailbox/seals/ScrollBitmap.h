@@ -12,13 +12,18 @@ class CScrollBitmap : public CWnd {
     CScrollBitmap() = default;
     ~CScrollBitmap() override;
 
-    // After the window was created: the memory context.
+    // After the window was created: the memory context and the two scroll
+    // bars (100 horizontal, 101 vertical), made hidden and never shown.
     void CreateScrollBars();
     // 1 when the file loaded as a bitmap, 0 when not (the size stays).
     int SetBitmapFile(const char* path);
     int GetBitmapWidth() const { return m_width; }
     int GetBitmapHeight() const { return m_height; }
     bool IsLoaded() const { return m_loaded; }
+    // The source origin of the picture, as the scroll steps left it.
+    CPoint ScrollOrigin() const { return CPoint(m_hPos, m_vPos); }
+    CScrollBar& HorizontalBar() { return m_hBar; }
+    CScrollBar& VerticalBar() { return m_vBar; }
 
   protected:
     void OnPaint();
@@ -36,6 +41,8 @@ class CScrollBitmap : public CWnd {
     int m_width = 0;
     int m_height = 0;
     CRect m_client;
+    CScrollBar m_hBar;
+    CScrollBar m_vBar;
     int m_hPos = 0;
     int m_vPos = 0;
     bool m_skipErase = false;

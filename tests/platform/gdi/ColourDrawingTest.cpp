@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "platform/gdi/GdiColour.h"
 #include "tests/platform/gdi/TestCanvas.h"
 
@@ -113,6 +115,13 @@ TEST(ColourDrawing, BlitsAndStretches) {
     EXPECT_EQ(big.at(1, 1), RGB(255, 0, 0));
     EXPECT_EQ(big.at(2, 0), kWhite);
     EXPECT_EQ(big.at(7, 3), RGB(0, 0, 255));
+    // A source origin near the end of int reads nothing and leaves the
+    // destination as it was.
+    Canvas far(4, 2);
+    ASSERT_TRUE(StretchBlt(far.dc, 0, 0, 4, 2, src.dc, INT_MAX, INT_MAX, 4, 2, SRCCOPY));
+    ASSERT_TRUE(BitBlt(far.dc, 0, 0, 4, 2, src.dc, INT_MAX - 1, 0, SRCCOPY));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(far.at(x, y), kWhite);
     Canvas mirrored(4, 2);
     StretchBlt(mirrored.dc, 3, 0, -4, 2, src.dc, 0, 0, 4, 2, SRCCOPY);
     EXPECT_EQ(mirrored.at(3, 0), RGB(255, 0, 0));

@@ -177,6 +177,53 @@ TEST_F(FaxTiffTest, DitherMatchesHandWorkedRows) {
     EXPECT_EQ(info[40], 0);
 }
 
+// The row-at-a-time dither of a page's pixel words gives the bits of the
+// whole-plane stages, on pages of paper, ink, greys and noise.
+TEST_F(FaxTiffTest, StreamedDitherMatchesWholePlaneStages) {
+    const struct { int width, height; } sizes[] = {{1728, 40}, {13, 7}, {8, 3}, {5, 1}, {33, 2}};
+    for (const auto& size : sizes) {
+        const int w = size.width, h = size.height;
+        uint32_t seed = uint32_t(w * 7919 + h);
+        auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+        // Words as the drawing layer keeps them (top row first), and the same
+        // pixels as a bottom-up 24-bit DIB.
+        std::vector<uint32_t> words(size_t(w) * size_t(h));
+        for (size_t i = 0; i < words.size(); ++i) {
+            const uint32_t kind = (i / 11) % 4;
+            words[i] = kind == 0   ? 0xFFFFFFu
+                       : kind == 1 ? 0
+                       : kind == 2 ? 0x808080u
+                                   : next() & 0xFFFFFF;
+            words[i] |= (next() & 1) << 24;  // the unused byte is not read
+        }
+        const size_t stride24 = ((size_t(w) * 24 + 31) / 32) * 4;
+        std::vector<uint8_t> rows24(stride24 * size_t(h), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = words[size_t(y) * size_t(w) + size_t(x)];
+                uint8_t* o = rows24.data() + size_t(h - 1 - y) * stride24 + size_t(x) * 3;
+                o[0] = uint8_t(p), o[1] = uint8_t(p >> 8), o[2] = uint8_t(p >> 16);
+            }
+        std::vector<uint8_t> grey, info, expected;
+        GreyPlane(rows24.data(), w, h, true, &grey);
+        DitherFloydSteinberg(grey, w, h);
+        PackMonochromeDib(grey, w, h, &info, &expected);
+        const size_t rowBytes = ((size_t(w) + 31) / 32) * 4;
+        JpegFile::FlipRows(expected.data(), rowBytes, size_t(h));
+        std::vector<uint8_t> strip;
+        int asked = 0;
+        DitherToFaxStrip(
+            w, h,
+            [&](int storedRow, uint8_t* out) {
+                EXPECT_EQ(storedRow, asked++);
+                GreyRowOfInverted(words.data() + size_t(h - 1 - storedRow) * size_t(w), w, out);
+            },
+            &strip);
+        EXPECT_EQ(asked, h);
+        EXPECT_EQ(strip, expected) << w << " x " << h;
+    }
+}
+
 TEST_F(FaxTiffTest, RotationMovesTopLeftToTopRight) {
     // A 2 x 1 bottom-up 24-bit picture: red then blue.
     std::vector<uint8_t> rows = {0, 0, 255, 255, 0, 0, 0, 0};
