@@ -19,15 +19,6 @@ constexpr size_t kTypeTextBytes = 19;
 // the template needs.
 constexpr DWORD kRecordSize = 88;
 
-void makeLink(CWnd* parent, int id, const std::string& target) {
-    auto* link = new CStaticLink(target.c_str(), true);
-    if (!link->SubclassDlgItem(static_cast<UINT>(id), parent)) {
-        delete link;
-        return;
-    }
-    link->SetWindowText(target.c_str());
-}
-
 }  // namespace
 
 CFileDialogEx::CFileDialogEx(LPCSTR fileName, DWORD flags, LPCSTR filter, CWnd* parent)
@@ -56,8 +47,8 @@ BOOL CFileDialogEx::OnInitDialog() {
         ScreenToClient(&cancelRect);
         button->MoveWindow(cancelRect.left - 4, 0, buttonRect.Width(), buttonRect.Height());
     }
-    makeLink(this, IDC_SAVE_WEB_LINK, lorvane::makerWebAddress());
-    makeLink(this, IDC_SAVE_MAIL_LINK, lorvane::makerMailAddress());
+    CStaticLink::Attach(this, IDC_SAVE_WEB_LINK, lorvane::makerWebAddress());
+    CStaticLink::Attach(this, IDC_SAVE_MAIL_LINK, lorvane::makerMailAddress());
     KeepTypeText();
     return TRUE;
 }

@@ -105,4 +105,9 @@ std::string aboutText() {
     return profileText("about", "text", "Tamblet 虚拟打印机 版本 1.0");
 }
 
+// The maker's notice, as the client's own about box words it.
+std::string aboutRights() {
+    return profileText("about", "rights", "版权所有 (C) 2008 Lumivex，保留所有权利。");
+}
+
 }  // namespace lorvane

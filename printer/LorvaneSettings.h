@@ -41,9 +41,10 @@ int passPageNumber();        // chech2 0
 int passOutputPath();        // chech3 0
 
 // [about]: the maker's addresses behind the link texts and the about box's
-// text.
+// lines.
 std::string makerWebAddress();   // web "http://www.velmora.example/"
 std::string makerMailAddress();  // mail "mailto:support@velmora.example"
 std::string aboutText();         // text "Tamblet 虚拟打印机 版本 1.0"
+std::string aboutRights();       // rights "版权所有 (C) 2008 Lumivex，保留所有权利。"
 
 }  // namespace lorvane

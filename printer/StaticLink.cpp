@@ -32,6 +32,16 @@ CStaticLink::CStaticLink(LPCSTR target, bool deleteOnDestroy) : m_deleteOnDestro
     m_link.m_text = target ? target : "";
 }
 
+CStaticLink* CStaticLink::Attach(CWnd* parent, int id, const std::string& target) {
+    auto* link = new CStaticLink(target.c_str(), true);
+    if (!link->SubclassDlgItem(static_cast<UINT>(id), parent)) {
+        delete link;
+        return nullptr;
+    }
+    link->SetWindowText(target.c_str());
+    return link;
+}
+
 void CStaticLink::PreSubclassWindow() {
     // Clicks reach a static only with SS_NOTIFY.
     ModifyStyle(0, SS_NOTIFY);

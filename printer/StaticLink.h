@@ -2,6 +2,8 @@
 // opened with the shell when clicked, then shown in the visited colour.
 #pragma once
 
+#include <string>
+
 #include "platform/mfc/Mfc.h"
 
 // A link's target: a text the shell opens.
@@ -21,6 +23,11 @@ class CStaticLink : public CStatic {
 
     // deleteOnDestroy: the object deletes itself once its window is gone.
     explicit CStaticLink(LPCSTR target = nullptr, bool deleteOnDestroy = false);
+
+    // Turns the parent's text control into a link to the target, showing the
+    // target; the link deletes itself with its window. nullptr when the
+    // parent has no such control.
+    static CStaticLink* Attach(CWnd* parent, int id, const std::string& target);
 
     LinkTarget m_link;
     COLORREF m_color = kUnvisited;

@@ -1,4 +1,6 @@
-// The console's about box; its text is a setting ([about] text).
+// The console's about box: the tool and its version, the product it serves,
+// the maker's rights notice and the maker's links, as the console shows
+// them. The tool's line and the notice are settings ([about] text, rights).
 #pragma once
 
 #include "platform/mfc/Mfc.h"

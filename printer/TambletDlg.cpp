@@ -30,15 +30,6 @@ namespace {
 
 constexpr int kBottomTexts[4] = {IDC_PRODUCT_TEXT, IDC_RIGHTS_TEXT, IDC_WEB_LINK, IDC_MAIL_LINK};
 
-void makeLink(CWnd* parent, int id, const std::string& target) {
-    auto* link = new CStaticLink(target.c_str(), true);
-    if (!link->SubclassDlgItem(static_cast<UINT>(id), parent)) {
-        delete link;
-        return;
-    }
-    link->SetWindowText(target.c_str());
-}
-
 }  // namespace
 
 CTambletDlg::CTambletDlg(CWnd* parent) : CDialog(IDD_TAMBLET_CONSOLE, parent) {
@@ -61,8 +52,8 @@ BOOL CTambletDlg::OnInitDialog() {
     }
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
-    makeLink(this, IDC_WEB_LINK, lorvane::makerWebAddress());
-    makeLink(this, IDC_MAIL_LINK, lorvane::makerMailAddress());
+    CStaticLink::Attach(this, IDC_WEB_LINK, lorvane::makerWebAddress());
+    CStaticLink::Attach(this, IDC_MAIL_LINK, lorvane::makerMailAddress());
     SetWindowText("虚拟打印机控制台");
     SendDlgItemMessage(IDC_INSTALL_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(1, 100));
     SendDlgItemMessage(IDC_INSTALL_PROGRESS, PBM_SETPOS, 1);

@@ -17,11 +17,15 @@ vplat::mfc::DialogTemplate aboutBox() {
     t.caption = "关于 Tamblet";
     t.style = kModal;
     t.cx = 220;
-    t.cy = 70;
+    t.cy = 96;
     t.items = {
         {"Static", -1, "128", SS_ICON, 10, 10, 21, 20},
-        {"Static", IDC_ABOUT_TEXT, "", SS_LEFT | SS_NOPREFIX, 40, 10, 170, 30},
-        {"Button", IDOK, "确定", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 160, 50, 50, 14},
+        {"Static", IDC_ABOUT_TEXT, "", SS_LEFT | SS_NOPREFIX, 40, 10, 170, 10},
+        {"Static", IDC_ABOUT_PRODUCT, "VELMORA", SS_LEFT, 40, 22, 170, 10},
+        {"Static", IDC_ABOUT_RIGHTS, "", SS_LEFT | SS_NOPREFIX, 40, 34, 170, 10},
+        {"Static", IDC_ABOUT_WEB_LINK, "", SS_LEFT | SS_NOTIFY | SS_NOPREFIX, 40, 48, 170, 10},
+        {"Static", IDC_ABOUT_MAIL_LINK, "", SS_LEFT | SS_NOTIFY | SS_NOPREFIX, 40, 60, 170, 10},
+        {"Button", IDOK, "确定", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 160, 76, 50, 14},
     };
     return t;
 }

@@ -37,6 +37,10 @@
 
 // About box controls.
 #define IDC_ABOUT_TEXT 1020
+#define IDC_ABOUT_PRODUCT 1021
+#define IDC_ABOUT_RIGHTS 1022
+#define IDC_ABOUT_WEB_LINK 1023
+#define IDC_ABOUT_MAIL_LINK 1024
 
 // Registers the tool's resources; once per process is enough, again is
 // harmless.

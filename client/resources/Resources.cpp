@@ -23,6 +23,7 @@ void registerClientResources() {
         registerSheetDialogs();
         registerSealResources();
         registerVoiceResources();
+        registerSmsResources();
     });
 }
 

@@ -36,6 +36,8 @@ void registerAddressBookResources();
 void registerSheetDialogs();
 // The voice prompt dialog.
 void registerVoiceResources();
+// The SMS window's strings, menu and tool bar (232).
+void registerSmsResources();
 
 // The seal password gate, the seal manager and its add dialog (241-243).
 void registerSealResources();

@@ -14,10 +14,11 @@ namespace {
 
 std::atomic<bool> g_attached{false};
 
-// Pop-up menus and message boxes become windows on the screen; a hook
-// already in place (a test's hands) keeps its place.
+// Pop-up menus, message boxes and file dialogs become windows on the
+// screen; a hook already in place (a test's hands) keeps its place.
 void showMenusAndBoxes() {
     vplat::setPopupMenuPresenter(showPopupMenu);
+    vplat::mfc::setFileDialogsShown(true);
     if (!vplat::mfc::messageBoxHook())
         vplat::mfc::setMessageBoxHook([](const vplat::mfc::MessageBoxRequest& r) {
             return showMessageBox(r.owner, r.text, r.caption, r.type);

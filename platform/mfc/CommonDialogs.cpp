@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/mfc/DialogManager.h"
+#include "platform/mfc/FileDialogFrame.h"
 #include "platform/mfc/Hooks.h"
 #include "platform/win32/Gbk.h"
 
@@ -23,48 +24,6 @@ int safeButton(UINT type) {
         IDCANCEL,  // MB_RETRYCANCEL
     };
     return kSafe[std::min<UINT>(type & MB_TYPEMASK, 5)];
-}
-
-// The height of the frame's standard controls, above the template area.
-constexpr int kFrameStandardHeight = 62;
-
-std::vector<std::string> filterTypeNames(const std::string& filter) {
-    std::vector<std::string> names;
-    size_t start = 0;
-    for (int part = 0; start < filter.size(); ++part) {
-        const size_t bar = filter.find('|', start);
-        const std::string piece =
-            filter.substr(start, bar == std::string::npos ? bar : bar - start);
-        if (piece.empty())
-            break;
-        if (part % 2 == 0)
-            names.push_back(piece);
-        if (bar == std::string::npos)
-            break;
-        start = bar + 1;
-    }
-    return names;
-}
-
-// The frame around a file dialog's template: the platform's standard
-// controls, with room below them for the template.
-vplat::mfc::DialogTemplate fileDialogFrame(const vplat::mfc::FileDialogRequest& req,
-                                           const vplat::mfc::DialogTemplate& child) {
-    vplat::mfc::DialogTemplate t;
-    t.caption = !req.title.empty() ? req.title : req.open ? "打开" : "另存为";
-    t.style = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    t.cx = std::max(280, child.cx);
-    t.cy = kFrameStandardHeight + child.cy;
-    t.items = {
-        {"Static", -1, "文件名(&N):", SS_LEFT, 7, 9, 56, 10},
-        {"Edit", edt1, req.fileName, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 66, 7, 150, 13},
-        {"Static", -1, req.open ? "文件类型(&T):" : "保存类型(&T):", SS_LEFT, 7, 27, 56, 10},
-        {"ComboBox", cmb1, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 66, 25, 150, 100},
-        {"Button", IDOK, req.open ? "打开(&O)" : "保存(&S)", BS_DEFPUSHBUTTON | WS_TABSTOP, 223, 7,
-         50, 14},
-        {"Button", IDCANCEL, "取消", BS_PUSHBUTTON | WS_TABSTOP, 223, 25, 50, 14},
-    };
-    return t;
 }
 
 }  // namespace
@@ -108,8 +67,6 @@ CFileDialog::CFileDialog(BOOL openFileDialog, LPCSTR defaultExt, LPCSTR fileName
 int CFileDialog::DoModal() {
     auto hook = vplat::mfc::fileDialogHook();
     m_chosen.clear();
-    if (!hook)
-        return IDCANCEL;
     vplat::mfc::FileDialogRequest req;
     req.open = m_bOpenFileDialog != FALSE;
     req.title = m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "";
@@ -119,13 +76,17 @@ int CFileDialog::DoModal() {
     req.fileName = m_fileName.str();
     req.flags = m_ofn.Flags;
     req.filterIndex = static_cast<int>(m_ofn.nFilterIndex);
-    bool chose = false;
-    if ((m_ofn.Flags & OFN_ENABLETEMPLATE) && m_ofn.lpTemplateName) {
-        if (runTemplateDialog(req, &chose) < 0)
-            return -1;
-    } else {
-        chose = hook(req);
+    if (!hook && !vplat::mfc::fileDialogsShown()) {
+        std::fprintf(stderr, "file dialog without a user: %s (cancelled)\n",
+                     vplat::gbkToUtf8(req.fileName).c_str());
+        return IDCANCEL;
     }
+    bool chose = false;
+    const bool withTemplate = (m_ofn.Flags & OFN_ENABLETEMPLATE) && m_ofn.lpTemplateName;
+    if (hook && !withTemplate)
+        chose = hook(req);
+    else if (runFrame(req, hook, &chose) < 0)
+        return -1;
     if (!chose || req.chosen.empty())
         return IDCANCEL;
     for (std::string& path : req.chosen) {
@@ -144,47 +105,72 @@ int CFileDialog::DoModal() {
     return IDOK;
 }
 
-int CFileDialog::runTemplateDialog(vplat::mfc::FileDialogRequest& req, bool* chose) {
-    const auto* child = IS_INTRESOURCE(m_ofn.lpTemplateName)
-                            ? vplat::mfc::findDialog(static_cast<UINT>(
-                                  reinterpret_cast<uintptr_t>(m_ofn.lpTemplateName)))
-                            : nullptr;
-    if (!child)
-        return -1;
-    HWND owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
-    if (owner)
-        owner = ::GetAncestor(owner, GA_ROOT);
-    CDialog frame;
-    HWND frameWnd =
-        vplat::mfc::createDialogWindow(&frame, fileDialogFrame(req, *child), owner, false);
-    if (!frameWnd)
-        return -1;
-    for (const std::string& name : filterTypeNames(req.filter))
-        ::SendMessageA(::GetDlgItem(frameWnd, cmb1), CB_ADDSTRING, 0,
-                       reinterpret_cast<LPARAM>(name.c_str()));
-    const int firstIndex = req.filterIndex;
-    ::SendMessageA(::GetDlgItem(frameWnd, cmb1), CB_SETCURSEL, static_cast<WPARAM>(firstIndex - 1),
-                   0);
-    m_nIDTemplate = child->id;
-    if (!vplat::mfc::createDialogWindow(this, *child, frameWnd, true)) {
-        frame.DestroyWindow();
-        return -1;
-    }
+bool CFileDialog::AttachTemplate(const vplat::mfc::DialogTemplate& child, HWND frame) {
+    m_nIDTemplate = child.id;
+    if (!vplat::mfc::createDialogWindow(this, child, frame, true))
+        return false;
     int baseX = 0, baseY = 0;
-    vplat::mfc::dialogBaseUnits(vplat::mfc::dialogFont(frameWnd), &baseX, &baseY);
-    ::SetWindowPos(m_hWnd, nullptr, 0, kFrameStandardHeight * baseY / 8, 0, 0,
+    vplat::mfc::dialogBaseUnits(vplat::mfc::dialogFont(frame), &baseX, &baseY);
+    ::SetWindowPos(m_hWnd, nullptr, 0, CFileDialogFrame::kStandardHeight * baseY / 8, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER);
     ::SendMessageA(m_hWnd, WM_INITDIALOG, 0, 0);
     if (m_hWnd)
         ::ShowWindow(m_hWnd, SW_SHOW);
-    ::ShowWindow(frameWnd, SW_SHOW);
-    req.dialog = frameWnd;
-    *chose = vplat::mfc::fileDialogHook()(req);
+    return true;
+}
+
+int CFileDialog::runFrame(vplat::mfc::FileDialogRequest& req,
+                          const vplat::mfc::FileDialogHook& hook, bool* chose) {
+    const vplat::mfc::DialogTemplate* child = nullptr;
+    if ((m_ofn.Flags & OFN_ENABLETEMPLATE) && m_ofn.lpTemplateName) {
+        if (IS_INTRESOURCE(m_ofn.lpTemplateName))
+            child = vplat::mfc::findDialog(
+                static_cast<UINT>(reinterpret_cast<uintptr_t>(m_ofn.lpTemplateName)));
+        if (!child)
+            return -1;
+    }
+    CFileDialogFrame* framePtr = nullptr;
+    bool childMade = true;
+    CFileDialogFrame::Callbacks callbacks;
+    if (child)
+        callbacks.addTemplate = [this, child, &childMade, &framePtr](HWND frame) {
+            childMade = AttachTemplate(*child, frame);
+            if (!childMade)
+                framePtr->EndDialog(-1);
+        };
+    callbacks.typeChanged = [this] {
+        if (m_hWnd)
+            OnTypeChange();
+    };
+    CFileDialogFrame frame(req, child ? child->cx : 0, child ? child->cy : 0, callbacks);
+    framePtr = &frame;
+    frame.m_pParentWnd = m_pParentWnd;
+    if (!hook) {
+        const int result = frame.DoModal();
+        if (result < 0 || !childMade)
+            return -1;
+        *chose = result == IDOK;
+        req.chosen = frame.Chosen();
+        req.filterIndex = frame.FilterIndex();
+        return 0;
+    }
+    HWND owner = m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr;
+    if (owner)
+        owner = ::GetAncestor(owner, GA_ROOT);
+    if (!frame.CreateShown(owner) || !childMade) {
+        if (m_hWnd)
+            DestroyWindow();
+        frame.DestroyWindow();
+        return -1;
+    }
+    const int firstIndex = frame.FilterIndex();
+    req.dialog = frame.m_hWnd;
+    *chose = hook(req);
     if (*chose && m_hWnd) {
         if (!req.chosen.empty())
-            ::SetWindowTextA(::GetDlgItem(frameWnd, edt1), req.chosen.front().c_str());
+            ::SetWindowTextA(::GetDlgItem(frame.m_hWnd, edt1), req.chosen.front().c_str());
         if (req.filterIndex != firstIndex) {
-            ::SendMessageA(::GetDlgItem(frameWnd, cmb1), CB_SETCURSEL,
+            ::SendMessageA(::GetDlgItem(frame.m_hWnd, cmb1), CB_SETCURSEL,
                            static_cast<WPARAM>(req.filterIndex - 1), 0);
             OnTypeChange();
         }

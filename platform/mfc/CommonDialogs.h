@@ -49,11 +49,13 @@ class CFileDialog : public CDialog {
     CFileDialog(BOOL openFileDialog, LPCSTR defaultExt = nullptr, LPCSTR fileName = nullptr,
                 DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCSTR filter = nullptr,
                 CWnd* parent = nullptr);
-    // IDOK with the chosen file(s), IDCANCEL. With OFN_ENABLETEMPLATE the
-    // dialog is a window while the user answers: a frame with the standard
-    // controls (IDOK, IDCANCEL, edt1, cmb1) and, below them, this object as
-    // the template's child dialog, initialised by OnInitDialog; the user's
-    // type is then shown in cmb1 and OnTypeChange told before both close.
+    // IDOK with the chosen file(s), IDCANCEL. A hook answers when there is
+    // one; else, when file dialogs are shown (Hooks.h), the user answers in
+    // the layer's dialog (FileDialogFrame.h); else it is cancelled. With
+    // OFN_ENABLETEMPLATE the dialog is a window while the user answers: a
+    // frame with the standard controls (IDOK, IDCANCEL, edt1, cmb1, ...)
+    // and, below them, this object as the template's child dialog,
+    // initialised by OnInitDialog; OnTypeChange hears each change of type.
     int DoModal() override;
 
     CString GetPathName() const;
@@ -72,7 +74,11 @@ class CFileDialog : public CDialog {
     virtual void OnTypeChange() {}
 
   private:
-    int runTemplateDialog(vplat::mfc::FileDialogRequest& req, bool* chose);
+    // The frame, answered by the hook or, without one, by the user in its
+    // modal loop; -1 when it cannot be made.
+    int runFrame(vplat::mfc::FileDialogRequest& req, const vplat::mfc::FileDialogHook& hook,
+                 bool* chose);
+    bool AttachTemplate(const vplat::mfc::DialogTemplate& child, HWND frame);
     BOOL m_bOpenFileDialog;
     CString m_defaultExt;
     CString m_fileName;

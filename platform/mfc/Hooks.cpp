@@ -1,5 +1,6 @@
 #include "platform/mfc/Hooks.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -12,6 +13,8 @@ struct HookTable {
     vplat::mfc::PrintDialogHook printDialog;
     vplat::mfc::ModalIdleHook modalIdle;
 };
+
+std::atomic<bool> g_fileDialogsShown{false};
 
 HookTable& hooks() {
     static HookTable* h = new HookTable;
@@ -48,6 +51,12 @@ vplat::mfc::PrintDialogHook vplat::mfc::setPrintDialogHook(PrintDialogHook hook)
 }
 vplat::mfc::ModalIdleHook vplat::mfc::setModalIdleHook(ModalIdleHook hook) {
     return exchange(hooks().modalIdle, std::move(hook));
+}
+bool vplat::mfc::setFileDialogsShown(bool shown) {
+    return g_fileDialogsShown.exchange(shown);
+}
+bool vplat::mfc::fileDialogsShown() {
+    return g_fileDialogsShown;
 }
 vplat::mfc::MessageBoxHook vplat::mfc::messageBoxHook() {
     return copyOf(hooks().messageBox);

@@ -2,7 +2,8 @@
 // loops call these hooks, which the test driver installs to play the user.
 // Without a hook a message box logs its text on the error stream and takes
 // its safe answer (No or Cancel where it has one, else OK or Abort), a
-// file dialog is cancelled and a modal loop simply waits for messages.
+// file dialog is cancelled (unless file dialogs are shown, below) and a
+// modal loop simply waits for messages.
 // Hooks are process-wide; they run on the thread that shows the box or
 // dialog. Installing returns the previous hook.
 #pragma once
@@ -48,6 +49,11 @@ struct FileDialogRequest {
 // True when the user chose (request.chosen filled), false for Cancel.
 using FileDialogHook = std::function<bool(FileDialogRequest&)>;
 FileDialogHook setFileDialogHook(FileDialogHook hook);
+// Whether a file dialog without a hook comes up as the layer's own modal
+// dialog, for a user who sees the screen (the display turns it on); the
+// previous setting. Off, such a dialog is cancelled at once.
+bool setFileDialogsShown(bool shown);
+bool fileDialogsShown();
 
 struct FontDialogRequest {
     DWORD flags = 0;  // CF_*

@@ -147,6 +147,7 @@ TestDriver::TestDriver(ManualClock& clock) : m_clock(&clock) {
 
 void TestDriver::install() {
     mfc::registerControlClasses();
+    m_fileDialogsShownBefore = mfc::setFileDialogsShown(false);
     mfc::setMessageBoxHook([this](const mfc::MessageBoxRequest& r) { return onMessageBox(r); });
     mfc::setFileDialogHook([this](mfc::FileDialogRequest& r) { return onFileDialog(r); });
     mfc::setFontDialogHook([this](mfc::FontDialogRequest& r) { return onFontDialog(r); });
@@ -159,6 +160,7 @@ void TestDriver::install() {
 TestDriver::~TestDriver() {
     mfc::setMessageBoxHook({});
     mfc::setFileDialogHook({});
+    mfc::setFileDialogsShown(m_fileDialogsShownBefore);
     mfc::setFontDialogHook({});
     mfc::setPrintDialogHook({});
     mfc::setModalIdleHook({});
@@ -167,7 +169,8 @@ TestDriver::~TestDriver() {
     EXPECT_TRUE(m_boxAnswers.empty()) << m_boxAnswers.size() << " message box answer(s) unused";
     EXPECT_TRUE(m_fileAnswers.empty()) << m_fileAnswers.size() << " file dialog answer(s) unused";
     EXPECT_TRUE(m_fontAnswers.empty()) << m_fontAnswers.size() << " font dialog answer(s) unused";
-    EXPECT_TRUE(m_printAnswers.empty()) << m_printAnswers.size() << " print dialog answer(s) unused";
+    EXPECT_TRUE(m_printAnswers.empty())
+        << m_printAnswers.size() << " print dialog answer(s) unused";
     EXPECT_TRUE(m_menuAnswers.empty()) << m_menuAnswers.size() << " pop-up menu choice(s) unused";
     EXPECT_TRUE(m_dialogSteps.empty()) << m_dialogSteps.size() << " dialog step(s) unused";
 }
@@ -309,8 +312,7 @@ bool TestDriver::dragMouse(HWND window, POINT from, const std::vector<POINT>& th
         pump();
     };
     post(WM_LBUTTONDOWN, MK_LBUTTON, from);
-    for (const POINT& p : through)
-        moveMouse(window, p);
+    for (const POINT& p : through) moveMouse(window, p);
     post(WM_LBUTTONUP, 0, through.empty() ? from : through.back());
     return true;
 }
@@ -500,6 +502,11 @@ void TestDriver::answerFileDialog(std::vector<std::string> paths) {
 void TestDriver::answerFileDialog(std::string path, int filterIndex,
                                   std::function<void(HWND frame)> step) {
     m_fileAnswers.push_back({{std::move(path)}, filterIndex, std::move(step)});
+}
+
+void TestDriver::showFileDialogs() {
+    mfc::setFileDialogHook({});
+    mfc::setFileDialogsShown(true);
 }
 
 void TestDriver::answerFontDialog(std::optional<LOGFONTA> font) {

@@ -111,6 +111,10 @@ class TestDriver {
     // it before choosing.
     void answerFileDialog(std::string path, int filterIndex,
                           std::function<void(HWND frame)> step = {});
+    // From now on file dialogs come up as the layer's own dialog, which the
+    // test works in with onModalDialog steps like any modal dialog (its
+    // frame is the step's dialog); answerFileDialog is not used then.
+    void showFileDialogs();
     // The next font dialog chooses the font or, with none, is cancelled.
     void answerFontDialog(std::optional<LOGFONTA> font);
     // The next print dialog prints all pages on the printer or, with an
@@ -190,6 +194,7 @@ class TestDriver {
     std::vector<mfc::FileDialogRequest> m_fileDialogs;
     int m_popups = 0;
     std::vector<UINT> m_keysHeld;
+    bool m_fileDialogsShownBefore = false;
 };
 
 }  // namespace vplat

@@ -7,6 +7,7 @@
 #include "platform/spool/PrintProcessor.h"
 #include "platform/testdriver/TestDriver.h"
 #include "printer/PrinterSetup.h"
+#include "printer/StaticLink.h"
 #include "printer/TambletDlg.h"
 #include "printer/TambletResources.h"
 #include "tests/printer/PrinterFixture.h"
@@ -115,6 +116,42 @@ TEST_F(ConsoleTest, TheAboutItemOpensTheAboutBoxAndOtherCommandsAreTheSystems) {
         EXPECT_TRUE(console.IsIconic());
         console.ShowWindow(SW_RESTORE);
     });
+}
+
+TEST_F(ConsoleTest, TheAboutBoxShowsTheToolTheProductTheRightsAndTheConsolesLinks) {
+    struct Case {
+        const char* text;    // [about] text, nullptr for none
+        const char* rights;  // [about] rights
+        std::string shownText, shownRights;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "Tamblet 虚拟打印机 版本 1.0",
+         "版权所有 (C) 2008 Lumivex，保留所有权利。"},
+        {"Tamblet 2.0", "版权所有 (C) 2009 某公司", "Tamblet 2.0", "版权所有 (C) 2009 某公司"},
+    };
+    for (const Case& c : cases) {
+        if (c.text) {
+            setting("about", "text", c.text);
+            setting("about", "rights", c.rights);
+        }
+        runConsole([&](CTambletDlg& console) {
+            driver.onModalDialog([&](CWnd* about) {
+                EXPECT_EQ(text(*about, IDC_ABOUT_TEXT), c.shownText);
+                EXPECT_EQ(text(*about, IDC_ABOUT_PRODUCT), text(console, IDC_PRODUCT_TEXT));
+                EXPECT_EQ(text(*about, IDC_ABOUT_RIGHTS), c.shownRights);
+                for (auto [aboutId, consoleId] : {std::pair{IDC_ABOUT_WEB_LINK, IDC_WEB_LINK},
+                                                  {IDC_ABOUT_MAIL_LINK, IDC_MAIL_LINK}}) {
+                    EXPECT_EQ(text(*about, aboutId), text(console, consoleId));
+                    auto* link = dynamic_cast<CStaticLink*>(
+                        CWnd::FromHandlePermanent(item(*about, aboutId)));
+                    ASSERT_TRUE(link);
+                    EXPECT_EQ(link->m_link.m_text.str(), text(console, consoleId));
+                }
+                EXPECT_TRUE(driver.click(item(*about, IDOK)));
+            });
+            console.SendMessage(WM_SYSCOMMAND, IDM_ABOUTBOX);
+        });
+    }
 }
 
 TEST_F(ConsoleTest, InstallRunsEveryStepAndLeavesTheDefaultPrinterAlone) {

@@ -7,6 +7,7 @@
 #include "platform/win32/Gbk.h"
 #include "printer/PrintJob.h"
 #include "printer/TambletResources.h"
+#include "printer/TestPage.h"
 #include "tests/printer/JobFixture.h"
 #include "tests/printer/SpoolFiles.h"
 
@@ -79,6 +80,22 @@ TEST_F(JobTest, TheClientsNormalModeGivesPagesOf1100RowsAt98Dpi) {
     EXPECT_EQ(pages[0].height, 1100);
     EXPECT_EQ(pages[0].yDpi, 98);
     EXPECT_EQ(pages[0].xDpi, 204);
+}
+
+TEST_F(JobTest, TheConsolesTestPageComesBackAsAFaxPageWithItsFrameAndText) {
+    automaticTiff();
+    ASSERT_TRUE(PrintTestPage());
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].argument, "Lorvane*Test Page");
+    hand(jobs[0].spool);
+    ASSERT_EQ(ProcessPrintJob("Lorvane", "Test Page"), 1);
+    const auto pages = tiffPages(os(out("Test Page.tif")));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_GT(inkIn(pages[0], 1, 1, 9, 2), 0.01);   // the title and the line
+    EXPECT_LT(inkIn(pages[0], 1, 3, 9, 9), 0.001);  // nothing inside the frame below
+    EXPECT_GT(inkIn(pages[0], 0, 3, 1, 9), 0.003);  // the frame's left side
+    EXPECT_LT(inkIn(pages[0], 0, 3, 1, 9), 0.05);
+    EXPECT_FALSE(std::filesystem::exists(os(jobs[0].spool)));
 }
 
 TEST_F(JobTest, CancelInTheDialogKeepsTheSpoolFileAndWritesNothing) {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/mfc/FileDialogFrame.h"
 #include "platform/shell/Shell.h"
 #include "platform/testdriver/TestDriver.h"
 #include "printer/FileDialogEx.h"
 #include "printer/OutputPath.h"
+#include "printer/PrinterSetup.h"
 #include "printer/StaticLink.h"
 #include "printer/TambletResources.h"
 #include "tests/printer/PrinterFixture.h"
@@ -22,6 +27,18 @@ class SaveDialogTest : public PrinterFixture {
         RECT r{};
         ::GetWindowRect(w, &r);
         return r;
+    }
+    // The tool's template inside the dialog's frame.
+    static HWND templateOf(HWND frame) {
+        for (HWND w = ::GetWindow(frame, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT))
+            if (::GetDlgItem(w, IDC_SAVE_PROPERTIES))
+                return w;
+        return nullptr;
+    }
+    static bool topmost(HWND w) { return ::GetWindowLongA(w, GWL_EXSTYLE) & WS_EX_TOPMOST; }
+    std::string outFolder() {
+        std::filesystem::create_directories(root.file("out"));
+        return vplat::systemPath(root.file("out"));
     }
 };
 
@@ -102,6 +119,67 @@ TEST_F(SaveDialogTest, ALinkClickedOpensItsTargetAndTurnsVisited) {
     vplat::setShellSpawnerForTesting(old);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], (std::vector<std::string>{"xdg-open", "http://www.velmora.example/"}));
+}
+
+TEST_F(SaveDialogTest, InTheShownDialogTheUserSetsPreferencesTypesANameAndPicksTheType) {
+    installToolFolder();
+    ASSERT_TRUE(InstallPrinterSilently());
+    const std::string folder = outFolder();
+    vplat::TestDriver driver;
+    driver.showFileDialogs();
+    driver.onModalDialog([&](CWnd* dialog) {
+        HWND frame = dialog->m_hWnd;
+        EXPECT_TRUE(topmost(frame));
+        EXPECT_EQ(vplat::TestDriver::info(::GetDlgItem(frame, edt1)).text, "C__docs_Budget 2004");
+        HWND child = templateOf(frame);
+        ASSERT_TRUE(child);
+        EXPECT_TRUE(::IsWindowVisible(child));
+        EXPECT_GT(screenRect(child).top, screenRect(::GetDlgItem(frame, cmb2)).bottom);
+        if (const char* keep = std::getenv("TAMBLET_KEEP_PNG"))
+            vplat::TestDriver::savePng(frame, std::string(keep) + "/save-dialog.png");
+        driver.onModalDialog([&](CWnd* preferences) {
+            // Not hidden behind the frame.
+            EXPECT_FALSE(topmost(frame));
+            EXPECT_TRUE(driver.click(preferences->GetDlgItem(IDC_LANDSCAPE)->GetSafeHwnd()));
+            EXPECT_TRUE(driver.click(preferences->GetDlgItem(IDOK)->GetSafeHwnd()));
+        });
+        EXPECT_TRUE(driver.click(::GetDlgItem(child, IDC_SAVE_PROPERTIES)));
+        driver.type(::GetDlgItem(frame, edt1), folder + "\\fax1");
+        driver.pick(::GetDlgItem(frame, cmb1), "TIFF files (*.tif)");
+        driver.click(::GetDlgItem(frame, IDOK));
+    });
+    std::string path;
+    ASSERT_TRUE(ChooseConfirmedOutputPath("C:\\docs\\Budget 2004.xls", &path));
+    EXPECT_EQ(path, folder + "\\fax1.tif");
+    const auto record = printerRecord("Lorvane");
+    const auto* info = reinterpret_cast<const PRINTER_INFO_2A*>(record.data());
+    ASSERT_TRUE(!record.empty() && info->pDevMode);
+    EXPECT_EQ(info->pDevMode->dmOrientation, DMORIENT_LANDSCAPE);
+}
+
+TEST_F(SaveDialogTest, InTheShownDialogBothQuestionsComeAndNoReopensItUntilCancel) {
+    const std::string folder = outFolder();
+    testsupport::writeBytes(root.file("out/old.tif"), "old");
+    vplat::TestDriver driver;
+    driver.showFileDialogs();
+    // The dialog's own question (its flags ask to be warned), then the
+    // tool's.
+    driver.answerMessageBox(IDYES, folder + "\\old.tif 已存在。");
+    driver.answerMessageBox(IDNO, "\" " + folder + "\\old.tif \" 已经存在，你真的要继续吗？");
+    driver.onModalDialog([&](CWnd* dialog) {
+        HWND frame = dialog->m_hWnd;
+        driver.type(::GetDlgItem(frame, edt1), folder + "\\old.tif");
+        driver.click(::GetDlgItem(frame, IDOK));
+    });
+    driver.onModalDialog([&](CWnd* dialog) {
+        HWND frame = dialog->m_hWnd;
+        EXPECT_EQ(vplat::TestDriver::info(::GetDlgItem(frame, edt1)).text, "doc");
+        driver.click(::GetDlgItem(frame, IDCANCEL));
+    });
+    std::string path = "unchanged";
+    EXPECT_FALSE(ChooseConfirmedOutputPath("doc.txt", &path));
+    EXPECT_EQ(path, "unchanged");
+    EXPECT_EQ(driver.messageBoxes().size(), 2u);
 }
 
 }  // namespace

@@ -359,6 +359,8 @@ void FaxServer::serve() {
         }
         if (r <= 0)
             continue;
+        // Until every ready socket has been read and its frames handled.
+        m_handling = true;
         const size_t nConn = conns.size();
         if (fds[nConn].revents & POLLIN) {
             char buf[64];
@@ -380,7 +382,27 @@ void FaxServer::serve() {
             if (fds[i].revents & (POLLIN | POLLHUP | POLLERR))
                 readFrom(*conns[i]);
         }
+        m_handling = false;
     }
+}
+
+bool FaxServer::idle() const {
+    if (m_handling)
+        return false;
+    std::vector<pollfd> fds;
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        if (!m_cutRequests.empty())
+            return false;
+        for (const auto& c : m_connections)
+            if (c->open)
+                fds.push_back(pollfd{c->fd, POLLIN, 0});
+    }
+    fds.push_back(pollfd{m_listener.fd(), POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), 0) > 0)
+        return false;
+    // A turn that began after the first look has read what it waits on.
+    return !m_handling;
 }
 
 void FaxServer::readFrom(Connection& c) {

@@ -148,6 +148,10 @@ class FaxServer {
     // count of them when count > 1.
     bool waitForCommand(const std::string& name, int count = 1, int timeoutMs = 10000) const;
     int countCommands(const std::string& name) const;
+    // No byte a client sent waits unread or unhandled and no connection
+    // waits to be taken: every answer to what arrived has gone out. Tests on
+    // a manual clock wait for it before the clock moves on. Any thread.
+    bool idle() const;
 
   private:
     struct Connection {
@@ -169,6 +173,7 @@ class FaxServer {
     Listener m_listener;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_handling{false};
     int m_wakeFds[2] = {-1, -1};
 
     mutable std::mutex m_mutex;

@@ -82,6 +82,10 @@ struct MoveRules {
 
 class FaxRecords {
   public:
+    // The outbox record's mark of a "sendfax" that went out without an
+    // answer: "1" while the server may have the fax already.
+    static constexpr const char* kSendPendingAttr = "SendPending";
+
     explicit FaxRecords(CAccountHelp& store);
 
     // --- paths ---

@@ -196,16 +196,25 @@ void CRcvFaxDlg::HandleProcess(MCP::Event& event) {
 
 void CRcvFaxDlg::HandleReceive(MCP::Event& event) {
     const std::string name = event.getString("event");
-    if (vplat::gbkEqualsNoCase(name, "queryfaxlist"))
+    if (vplat::gbkEqualsNoCase(name, "queryfaxlist")) {
         OnFaxList(event);
-    else if (vplat::gbkEqualsNoCase(name, "queryfax"))
-        OnQueryFax(event);
-    else if (vplat::gbkEqualsNoCase(name, "updatefax"))
+        return;
+    }
+    if (vplat::gbkEqualsNoCase(name, "updatefax")) {
         OnUpdateFax(event);
+        return;
+    }
+    if (vplat::gbkEqualsNoCase(name, "queryfax"))
+        OnQueryFax(event);
     else if (vplat::gbkEqualsNoCase(name, "download-success"))
         OnDownloadDone(event, true);
     else if (vplat::gbkEqualsNoCase(name, "download-failed"))
         OnDownloadDone(event, false);
+    else
+        return;
+    // What the timer's next step would do for an entry this made ready is
+    // done now: a fax does not wait for the tick twice per file.
+    RunDownloadStep();
 }
 
 void CRcvFaxDlg::OnFaxList(MCP::Event& event) {

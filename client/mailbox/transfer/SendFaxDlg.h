@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "client/mailbox/store/FaxRecords.h"
 #include "client/mailbox/transfer/TransferIds.h"
 #include "foundation/link/ClientEventListener.h"
 #include "platform/mfc/Mfc.h"
@@ -33,7 +34,7 @@ class CSendFaxDlg : public CDialog, public ClientEventListener {
     static constexpr UINT_PTR kIconTimer = 2;
     static constexpr size_t kMaxAttachments = 100;
     // The outbox record's mark of a "sendfax" without an answer.
-    static constexpr const char* kPendingAttr = "SendPending";
+    static constexpr const char* kPendingAttr = FaxRecords::kSendPendingAttr;
 
     explicit CSendFaxDlg(CWnd* parent = nullptr);
     ~CSendFaxDlg() override;

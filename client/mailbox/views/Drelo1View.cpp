@@ -65,6 +65,14 @@ constexpr int kFaxDepth = 1;
 constexpr COLORREF kUnreadColour = RGB(0, 0, 255);
 constexpr COLORREF kEvenColumn = RGB(247, 247, 247);
 constexpr COLORREF kOddColumn = RGB(255, 255, 255);
+constexpr int kFlagColumn = 1;
+constexpr int kFlagWidth = 24;
+// The flag column of an outbox fax whose "sendfax" went out unanswered.
+constexpr const char* kWaitingText = "等待确认";
+
+bool waitingForConfirmation(const XmlElementCopy& fax) {
+    return fax.attribute(FaxRecords::kSendPendingAttr) == "1";
+}
 
 // A row is unread when its number, written with ten digits, begins with 0.
 bool rowUnread(DWORD_PTR number) {
@@ -138,26 +146,35 @@ void CDrelo1View::Fill(const std::string& folderPath) {
             return;
     }
     struct Row {
-        const std::string* date;
+        std::string dateKey;
         const XmlElementCopy* fax;
     };
     std::vector<Row> rows;
+    rows.reserve(std::min<size_t>(folder.children.size(), kMaxRows));
     for (const XmlElementCopy& fax : folder.children)
         if (fax.name == "Fax" && rows.size() < kMaxRows)
-            rows.push_back({&fax.attribute("Date"), &fax});
+            rows.push_back({CXTSortClass::TextKey(fax.attribute("Date")), &fax});
     // Ordered as the sort by Date (descending, stable) would leave the rows
     // inserted in record order, so the rows go in once and are not moved.
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        return CXTSortClass::CompareText(*a.date, *b.date) > 0;
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.dateKey.compare(b.dateKey) > 0; });
     int i = 0;
+    bool waiting = false;
     for (const Row& r : rows) {
+        waiting = waiting || waitingForConfirmation(*r.fax);
         cpLog(LOG_DEBUG, "goChild=<%s> pos=<%d> ok", folderPath.c_str(), i);
         InsertRow(i++, *r.fax);
     }
     cpLog(LOG_DEBUG, "Show 3..");
     if (!rows.empty())
         for (int column : {3, 4, 7}) m_list.SetColumnWidth(column, LVSCW_AUTOSIZE);
+    // Wide enough for the waiting text only while a row carries it.
+    m_list.SetColumnWidth(kFlagColumn, kFlagWidth);
+    if (waiting) {
+        m_list.SetColumnWidth(kFlagColumn, LVSCW_AUTOSIZE);
+        if (m_list.GetColumnWidth(kFlagColumn) < kFlagWidth)
+            m_list.SetColumnWidth(kFlagColumn, kFlagWidth);
+    }
     m_sortColumn = kDateColumn;
     m_sortAscending = false;
     cpLog(LOG_DEBUG, "Show 4..");
@@ -178,6 +195,8 @@ void CDrelo1View::InsertRow(int at, const XmlElementCopy& fax) {
     item.lParam = static_cast<LPARAM>(number);
     const int row = m_list.InsertItem(&item);
     for (int k = 0; k < 6; ++k) m_list.SetItemText(row, k + 2, fax.attribute(kNames[k]).c_str());
+    if (waitingForConfirmation(fax))
+        m_list.SetItemText(row, kFlagColumn, kWaitingText);
     cpLog(LOG_DEBUG, "Show: _Param=<%01d%09ld> ReadFlag=<%d>", read, number % 1000000000L, read);
 }
 

@@ -50,7 +50,8 @@ class CDrelo1View : public CXTListView {
     void OnUpdateAlwaysEnabled(CCmdUI* cmdUI);
     void OnAccepted() {}
     // The class library's print loop with its standard preparation (the
-    // print dialog); the list draws nothing of its own.
+    // print dialog, or the default printer for direct print); the list draws
+    // nothing of its own.
     void OnPrintCommand() { OnFilePrint(); }
 
   private:
@@ -70,6 +71,9 @@ class CDrelo1View : public CXTListView {
     // The edit task for a record, or for the sent fax a result belongs to.
     void EditRecord(const std::string& faxPath, const char* recipients);
     bool EditSentFax(const std::string& faxPath);
+    // An outbox fax waiting for confirmation loses its mark and the outbox
+    // sender is asked for; any other outbox fax is left as it is.
+    void ResendWaitingFax(int row);
     void doTask();
     // Collects the failed row's record into a resend task; false when its
     // sent fax is missing (notice shown, the row stays).

@@ -182,7 +182,32 @@ void CDrelo1View::OnSendfaxretry() {
             EditSentFax(fax);
     } else if (isType(type, "inbox") || isType(type, "deposebox") || isType(type, "failedbox")) {
         EditSentFax(fax);
+    } else if (isType(type, "outbox")) {
+        ResendWaitingFax(row);
     }
+}
+
+void CDrelo1View::ResendWaitingFax(int row) {
+    CAccountHelp* store = CAccountHelp::getInstance();
+    {
+        // Found again under the lock: a sender may take outbox faxes meanwhile.
+        VLock lock(store->lock());
+        const std::string fax = RecordOfRow(row);
+        std::string pending;
+        store->readAttrString(fax.c_str(), FaxRecords::kSendPendingAttr, pending);
+        if (fax.empty() || pending != "1")
+            return;
+        store->setAttr(fax.c_str(), FaxRecords::kSendPendingAttr, "0");
+        if (store->save() != 1) {
+            // Unsaved, a restart would still hold it back: it is not sent now.
+            store->setAttr(fax.c_str(), FaxRecords::kSendPendingAttr, "1");
+            cpLog(LOG_ERR, "resend of %s: account.xml not saved", fax.c_str());
+            return;
+        }
+        cpLog(LOG_INFO, "resend of %s, waiting for confirmation, by hand", fax.c_str());
+    }
+    OnRefreshFaxList(0, 0);
+    theApp.postSendFax();
 }
 
 void CDrelo1View::OnDelFax() {

@@ -259,6 +259,63 @@ TEST_F(SendFaxTest, UploadProgressMovesTheBarAndOtherWindowsEventsChangeNothing)
     EXPECT_TRUE(frame.notices().empty());
 }
 
+// How a send with its uploads still queued in the link ends.
+enum class UploadEnd { Cancel, UploadFailed, LinkLost };
+
+struct UploadEndCase {
+    const char* name;
+    UploadEnd end;
+    std::vector<std::string> notices;
+};
+
+class SendFaxUploadEndTest : public SendFaxTest,
+                             public ::testing::WithParamInterface<UploadEndCase> {};
+
+TEST_P(SendFaxUploadEndTest, TheFaxsOtherUploadsLeaveTheLinkAndTheFaxStays) {
+    const UploadEndCase& c = GetParam();
+    writeOutbox({twoPages("20240101120000")});
+    server().setTransferHandler(
+        [](const faxsrv::TransferRequest&) { return faxsrv::TransferAction::Hold; });
+    std::vector<int> queued;
+    runSender([&](CSendFaxDlg& dialog) {
+        queued = dialog.uploadIds();
+        ASSERT_EQ(queued.size(), 3u);  // two pages, no batch file
+        ASSERT_NE(queued[0], -1);
+        ASSERT_NE(queued[1], -1);
+        if (c.end == UploadEnd::Cancel) {
+            driver->click(::GetDlgItem(dialog.m_hWnd, IDC_SEND_CANCEL));
+        } else if (c.end == UploadEnd::LinkLost) {
+            dialog.onDisconnect();
+        } else {
+            MCP::Event failed;
+            failed.setString("event", "upload-failed");
+            failed.setInt("taskid", queued[0]);
+            failed.setLong("invokeid",
+                           static_cast<long>(reinterpret_cast<intptr_t>(dialog.m_hWnd)));
+            dialog.onReceive(&failed);
+        }
+        ASSERT_TRUE(stepUntil([&] { return dialog.ended(); }));
+        for (int id : dialog.uploadIds()) EXPECT_EQ(id, -1);
+    });
+    // The link no longer holds the second page's upload: it was removed.
+    EXPECT_FALSE(AgentHelp::getInstance()->removeTask(queued[1]));
+    EXPECT_TRUE(commands("sendfax").empty());
+    EXPECT_EQ(count("Account[0]/Folder[0]/Fax"), 1);
+    EXPECT_NE(outboxAttr(0, CSendFaxDlg::kPendingAttr), "1");
+    EXPECT_TRUE(dataExists("outbox/page1.tif.20240101120000"));
+    EXPECT_TRUE(dataExists("outbox/page2.tif.20240101120000"));
+    EXPECT_EQ(frame.notices(), c.notices);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, SendFaxUploadEndTest,
+    ::testing::Values(UploadEndCase{"Cancel", UploadEnd::Cancel, {}},
+                      UploadEndCase{"UploadFailed", UploadEnd::UploadFailed, {kFailed}},
+                      UploadEndCase{"LinkLost",
+                                    UploadEnd::LinkLost,
+                                    {"服务器或是代理服务器出现异常，或是网络出现异常！"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SendFaxTest, TwoFaxesEndInTheSentFolderWithTheirFiles) {
     writeOutbox({twoPages("20240101120000"), twoPages("20240101120001")});
     runSender();

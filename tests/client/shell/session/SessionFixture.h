@@ -274,26 +274,37 @@ class SessionTest : public ::testing::Test {
     // --- time
 
     // Moves the clock and lets every thread take its turn, then pumps. A
-    // turn is over when no wait on the clock is left past its deadline and
-    // the session thread, when it runs, has ended a pass or waits on the
-    // clock: real work (a file flushed, a socket opened) is waited for
-    // before the clock moves on.
+    // turn is over when no wait on the clock is left past its deadline, the
+    // session thread, when it runs, has ended a pass or waits on the clock,
+    // the link's thread waits on the clock again, and the server has
+    // answered all that reached it: real work (a file flushed, a socket
+    // opened, a frame read or sent, an answer on its way) is waited for
+    // before the clock moves on, so each step is one turn of every thread
+    // however slow the machine.
     void step(int64_t ms) {
         const bool session = frame && frame->SessionRunningForTesting();
         const long passes = session ? frame->SessionPassesForTesting() : 0;
+        Client& link = AgentHelp::getInstance()->linkForTesting();
         clock.advance(ms);
         // A loaded machine may take long over a turn; the cap only guards a turn that never ends.
         const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(5000);
         const auto busy = [&] {
-            if (clock.dueWaiters() > 0)
+            if (clock.dueWaiters() > 0 || !server.idle())
+                return true;
+            if (link.isRunning() && !clock.isParked(link.threadId()))
                 return true;
             // Mid-pass the thread may wait on the clock itself (a connect,
             // the link's start): that ends its turn too.
             return session && frame->SessionPassesForTesting() == passes &&
                    !clock.isParked(frame->threadId());
         };
-        while (busy() && std::chrono::steady_clock::now() < limit)
+        while (busy() && std::chrono::steady_clock::now() < limit) {
+            // Serves what the other threads send to this one's windows and
+            // wait for meanwhile; posted messages stay for the pump.
+            MSG msg;
+            ::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
             std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
         driver->pump();
     }
     // Steps until done holds or the clock moved maxMs; done's value.

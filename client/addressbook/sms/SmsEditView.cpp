@@ -1,0 +1,3 @@
+#include "client/addressbook/sms/SmsEditView.h"
+
+IMPLEMENT_DYNCREATE(CSmsEditView, CRichEditView)
