@@ -13,6 +13,7 @@
 
 #include "client/addressbook/book/AddrLeftView.h"
 #include "client/addressbook/book/AddrListView.h"
+#include "client/addressbook/book/AddressCard.h"
 #include "client/addressbook/book/AddressFrm.h"
 #include "client/addressbook/sheet/SheetFile.h"
 #include "client/resources/AddressBookIds.h"
@@ -166,7 +167,8 @@ void BM_ImportWorkbook(benchmark::State& state) {
 BENCHMARK(BM_ImportWorkbook)->Unit(benchmark::kMillisecond);
 
 // The floor for it: the sheet read through the workbook layer (freexl) and
-// one save of a book of as many cards.
+// one save of the book the import leaves (as many cards, each with the 34
+// attributes an imported card has).
 void BM_ReadSheetAndOneSave(benchmark::State& state) {
     ImportFiles& files = importFiles();
     writeBook(files.book);
@@ -174,8 +176,11 @@ void BM_ReadSheetAndOneSave(benchmark::State& state) {
     doc.load(vplat::systemPath(programFolder().file()).c_str());
     for (int i = 0; i < kCards; ++i) {
         doc.addChild("AddressBook[0]/Folder[0]", "Address", "", nullptr, nullptr);
-        doc.setCurrentAttribute("Name", "导入");
-        doc.setCurrentAttribute("FaxNum", "08981000000");
+        for (int k = 0; k < addressbook::kCardAttributeCount; ++k)
+            doc.setCurrentAttribute(addressbook::kCardAttributes[k],
+                                    k == addressbook::kFieldName     ? "导入"
+                                    : k == addressbook::kFieldFaxNum ? "08981000000"
+                                                                     : "");
     }
     for (auto _ : state) {
         vplat::sheet::Workbook book;

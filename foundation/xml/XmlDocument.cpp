@@ -20,12 +20,7 @@ const char* orEmpty(const char* s) {
 // letters, character by character (a GBK trail byte is never folded); -1 for
 // none, also for a node without an attribute map.
 long findAttribute(const DomNode& node, const char* name) {
-    const long count = node.attributeCount();
-    for (long i = 0; i < count; ++i) {
-        if (vplat::gbkEqualsNoCase(node.attributeName(i), orEmpty(name)))
-            return i;
-    }
-    return -1;
+    return node.findAttributeNoCase(orEmpty(name));
 }
 
 int readAttribute(const DomNode& node, const char* name, std::string& value) {

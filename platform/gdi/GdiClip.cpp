@@ -1,6 +1,9 @@
 // The clip of a context, and the states SaveDC keeps.
 #include "platform/gdi/GdiClip.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/gdi/GdiRecorder.h"
 #include "platform/win32/LastError.h"
 
@@ -99,12 +102,34 @@ int ExtSelectClipRgn(HDC hdc, HRGN region, int mode) {
     return changeClip(hdc, r->area, mode);
 }
 
+namespace {
+
+// A clip rectangle in the context's units: device units on an ordinary
+// context; logical ones on a recording context, whose box in device units
+// it becomes.
+Area clipRectArea(HDC hdc, int left, int top, int right, int bottom) {
+    const Dc* dc = dcFrom(hdc);
+    if (!dc || !dc->recorder)
+        return rectArea(left, top, right, bottom);
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    for (const POINT& p :
+         {POINT{left, top}, POINT{right, top}, POINT{left, bottom}, POINT{right, bottom}}) {
+        double x = 0, y = 0;
+        logicalToDevice(*dc, p.x, p.y, &x, &y);
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    auto edge = [](double v) { return int(std::lround(std::clamp(v, -1e9, 1e9))); };
+    return rectArea(edge(x0), edge(y0), edge(x1), edge(y1));
+}
+
+}  // namespace
+
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
-    return changeClip(hdc, rectArea(left, top, right, bottom), RGN_AND);
+    return changeClip(hdc, clipRectArea(hdc, left, top, right, bottom), RGN_AND);
 }
 
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) {
-    return changeClip(hdc, rectArea(left, top, right, bottom), RGN_DIFF);
+    return changeClip(hdc, clipRectArea(hdc, left, top, right, bottom), RGN_DIFF);
 }
 
 int OffsetClipRgn(HDC hdc, int dx, int dy) {
@@ -113,10 +138,18 @@ int OffsetClipRgn(HDC hdc, int dx, int dy) {
         SetLastError(ERROR_INVALID_HANDLE);
         return RGN_ERROR;
     }
+    if (dc->recorder) {
+        // Logical units on a recording context, as its record keeps them;
+        // the clip it holds moves by their device units.
+        dc->recorder->offsetClip(POINT{dx, dy});
+        double ox = 0, oy = 0, mx = 0, my = 0;
+        logicalToDevice(*dc, 0, 0, &ox, &oy);
+        logicalToDevice(*dc, dx, dy, &mx, &my);
+        dx = int(std::lround(std::clamp(mx - ox, -1e9, 1e9)));
+        dy = int(std::lround(std::clamp(my - oy, -1e9, 1e9)));
+    }
     if (dc->hasClip)
         offset(dc->clip, dx, dy);
-    if (dc->recorder)
-        dc->recorder->offsetClip(POINT{dx, dy});
     return drawableComplexity(*dc);
 }
 

@@ -285,6 +285,49 @@ BOOL setExtent(HDC hdc, SIZE PathState::*field, bool viewport, int x, int y, SIZ
 
 namespace vplat::gdi {
 
+void logicalToDevice(const Dc& dc, double x, double y, double* dx, double* dy) {
+    const PathState& ps = dc.paths;
+    const double* w = ps.world;
+    const double px = w[0] * x + w[2] * y + w[4], py = w[1] * x + w[3] * y + w[5];
+    // Device pixels a logical unit covers: fixed by the map mode from the
+    // device's resolution, or the extents' ratio.
+    double mm = 0;
+    switch (ps.mapMode) {
+        case MM_LOMETRIC:
+            mm = 0.1;
+            break;
+        case MM_HIMETRIC:
+            mm = 0.01;
+            break;
+        case MM_LOENGLISH:
+            mm = 0.254;
+            break;
+        case MM_HIENGLISH:
+            mm = 0.0254;
+            break;
+        case MM_TWIPS:
+            mm = 25.4 / 1440;
+            break;
+        default:
+            break;
+    }
+    double sx = 1, sy = 1;
+    if (mm > 0) {
+        sx = mm * dc.logPixelsX / 25.4;
+        sy = -mm * dc.logPixelsY / 25.4;
+    } else if (ps.mapMode == MM_ISOTROPIC || ps.mapMode == MM_ANISOTROPIC) {
+        sx = double(ps.viewportExt.cx) / ps.windowExt.cx;
+        sy = double(ps.viewportExt.cy) / ps.windowExt.cy;
+        if (ps.mapMode == MM_ISOTROPIC) {
+            const double m = std::min(std::fabs(sx), std::fabs(sy));
+            sx = std::copysign(m, sx);
+            sy = std::copysign(m, sy);
+        }
+    }
+    *dx = (px - dc.windowOrg.x) * sx + dc.viewportOrg.x;
+    *dy = (py - dc.windowOrg.y) * sy + dc.viewportOrg.y;
+}
+
 uint32_t mixPixel(int rop2, uint32_t pen, uint32_t dest) {
     const unsigned t = static_cast<unsigned>(rop2 - 1) & 15u;
     uint32_t r = 0;

@@ -100,6 +100,11 @@ bool recordDib(Dc& dc, const RECT& dest, const RECT& src, const void* bits, cons
                UINT usage, UINT firstScan, UINT scans, DWORD rop);
 BOOL recordBlit(HDC dest, const RECT& destRect, HDC src, const RECT& srcRect, DWORD rop);
 
+// Where a logical point of a context lands in device units by its world
+// transform, map mode, extents and origins, as the records it makes are
+// played back; a recording context takes its clip rectangles so.
+void logicalToDevice(const Dc& dc, double x, double y, double* dx, double* dy);
+
 // The recorder of a context, nullptr for an ordinary one.
 inline DcRecorder* recorderOf(HDC hdc) {
     Dc* dc = dcFrom(hdc);

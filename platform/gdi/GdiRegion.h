@@ -52,6 +52,9 @@ int SelectClipRgn(HDC hdc, HRGN region);
 // The clip region becomes clip op region; without a clip region the
 // context's device stands for it. RGN_COPY with NULL removes it.
 int ExtSelectClipRgn(HDC hdc, HRGN region, int mode);
+// Device units on an ordinary context; logical units on a printer's, taken
+// through its world transform, map mode and origins (a turned rectangle by
+// its box).
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom);
 int OffsetClipRgn(HDC hdc, int dx, int dy);

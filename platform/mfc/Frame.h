@@ -78,8 +78,9 @@ class CView : public CWnd {
     virtual void OnDraw(CDC*) {}
     // Called before every OnDraw of a paint; the scroll view sets its origin.
     virtual void OnPrepareDC(CDC*) {}
-    // The print loop (Printing.h): OnFilePrint (ID_FILE_PRINT, routed by
-    // the views that print) runs these for the chosen printer and pages.
+    // The print loop (Printing.h): OnFilePrint (ID_FILE_PRINT and
+    // ID_FILE_PRINT_DIRECT, routed by the views that print) runs these for
+    // the chosen printer and pages.
     virtual BOOL OnPreparePrinting(CPrintInfo* info);
     virtual void OnBeginPrinting(CDC*, CPrintInfo*) {}
     virtual void OnPrint(CDC* dc, CPrintInfo* info);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/mfc/Controls.h"
@@ -43,6 +44,9 @@ class CXTSortClass {
     // The text comparison of xtSortString (<0, 0, >0): GBK bytes, ASCII case
     // ignored; for ordering rows before they are inserted.
     static int CompareText(const std::string& a, const std::string& b);
+    // A key whose byte order (std::string::compare) is CompareText's order,
+    // for sorting many rows by one text.
+    static std::string TextKey(std::string_view text);
 
   private:
     CListCtrl* m_list;

@@ -35,7 +35,7 @@ struct ListViewState : ControlState {
     DWORD exStyle = 0;
     int top = 0;
     const CImageList* images[3] = {};  // LVSIL_NORMAL, LVSIL_SMALL, LVSIL_STATE
-    std::vector<int> order;             // the header's order; empty: as inserted
+    std::vector<int> order;            // the header's order; empty: as inserted
 };
 
 constexpr int kRowHeight = 17;
@@ -449,9 +449,11 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             const UINT wantedState = (in->mask & LVIF_STATE) ? (in->state & in->stateMask) : 0;
             const int at =
                 insertPosition(hwnd, *st, in->iItem, it.texts.empty() ? "" : it.texts[0]);
-            st->items.insert(st->items.begin() + at, it);
+            const LPARAM data = it.data;
+            // Moved, so that the room reserved for the texts stays.
+            st->items.insert(st->items.begin() + at, std::move(it));
             ::InvalidateRect(hwnd, nullptr, TRUE);
-            sendItemNotify(hwnd, LVN_INSERTITEM, at, 0, 0, 0, 0, it.data);
+            sendItemNotify(hwnd, LVN_INSERTITEM, at, 0, 0, 0, 0, data);
             if (wantedState)
                 setItemState(hwnd, *st, at, wantedState, in->stateMask);
             return at;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/mfc/App.h"
 #include "platform/mfc/Frame.h"
 #include "platform/mfc/GdiClasses.h"
 #include "platform/mfc/Hooks.h"
@@ -59,6 +60,15 @@ int CPrintDialog::DoModal() {
     return IDOK;
 }
 
+BOOL CPrintDialog::GetDefaults() {
+    const std::string printer = defaultPrinter();
+    if (printer.empty())
+        return FALSE;
+    m_device = printer.c_str();
+    m_pd.Flags &= ~static_cast<DWORD>(PD_PAGENUMS);
+    return TRUE;
+}
+
 HDC CPrintDialog::GetPrinterDC() {
     if (!m_pd.hDC && !m_device.IsEmpty())
         m_pd.hDC = ::CreateDCA(nullptr, m_device, nullptr, nullptr);
@@ -99,11 +109,17 @@ BOOL CView::DoPreparePrinting(CPrintInfo* info) {
     if (!info || info->m_bPreview)
         return info != nullptr;
     info->m_pPD->m_pParentWnd = this;
+    // Without a default printer the direct print shows the dialog after all,
+    // which tells the user that there is none.
+    if (info->m_bDirect && info->m_pPD->GetDefaults())
+        return info->m_pPD->GetPrinterDC() != nullptr;
     return info->m_pPD->DoModal() == IDOK && info->m_pPD->GetPrinterDC() != nullptr;
 }
 
 void CView::OnFilePrint() {
     CPrintInfo info;
+    info.m_bDirect = LOWORD(GetCurrentMessage()->wParam) == ID_FILE_PRINT_DIRECT &&
+                     GetCurrentMessage()->message == WM_COMMAND;
     if (!OnPreparePrinting(&info))
         return;
     CDC dc;

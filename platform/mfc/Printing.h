@@ -2,7 +2,8 @@
 // dialog hook, Hooks.h), the page range and current page of a job, and
 // CView::OnFilePrint running OnPreparePrinting, OnBeginPrinting, OnPrint for
 // every page and OnEndPrinting onto the chosen printer's context of the
-// print system, one spool job a print. Window thread only.
+// print system, one spool job a print; the direct print command takes the
+// default printer without the dialog. Window thread only.
 #pragma once
 
 #include "platform/mfc/Dialog.h"
@@ -34,6 +35,9 @@ class CPrintDialog : public CDialog {
     // IDOK with the chosen printer and pages (m_pd.hDC made when
     // PD_RETURNDC is set), IDCANCEL.
     int DoModal() override;
+    // The default printer chosen without showing the dialog, all pages;
+    // FALSE when there is none.
+    BOOL GetDefaults();
     CString GetDeviceName() const { return m_device; }
     // The chosen printer's context (made on first use; the dialog frees it).
     HDC GetPrinterDC();
@@ -63,6 +67,8 @@ class CPrintInfo {
 
     CPrintDialog* m_pPD;
     BOOL m_bPreview = FALSE;
+    // Printing without the print dialog (ID_FILE_PRINT_DIRECT).
+    BOOL m_bDirect = FALSE;
     BOOL m_bContinuePrinting = TRUE;
     UINT m_nCurPage = 1;
     CRect m_rectDraw;

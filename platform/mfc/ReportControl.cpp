@@ -60,6 +60,10 @@ CXTPReportRecord* CXTPReportRecords::Add(CXTPReportRecord* record) {
 }
 
 CXTPReportRecordItem* CXTPReportRecord::AddItem(CXTPReportRecordItem* item) {
+    // Records of a column each are built by the thousand; the first room
+    // holds a typical row at once.
+    if (m_items.empty())
+        m_items.reserve(16);
     m_items.emplace_back(item);
     return item;
 }

@@ -142,25 +142,36 @@ void writeDirectory(std::string& out, const Layout& l, size_t streamBytes) {
 
 // --- reading ---
 
+constexpr uint32_t kMiniSector = 64;
+constexpr uint8_t kStreamEntry = 2;
+constexpr uint8_t kRootEntry = 5;
+
+// Reads another program's compound file too: 512- or 4096-byte sectors, and
+// a workbook stream kept in the mini stream (under kMiniStreamCutoff bytes).
 class Reader {
   public:
     explicit Reader(std::string_view file) : m_file(file) {}
 
     std::optional<std::string> workbook() {
-        if (m_file.size() < kSector || std::memcmp(m_file.data(), kSignature, 8) != 0 ||
-            get16(m_file, 0x1E) != 9 || !readFat())
+        if (m_file.size() < kSector || std::memcmp(m_file.data(), kSignature, 8) != 0)
+            return std::nullopt;
+        const uint16_t shift = get16(m_file, 0x1E);
+        if (shift != 9 && shift != 12)
+            return std::nullopt;
+        m_sector = size_t(1) << shift;
+        if (!readFat())
             return std::nullopt;
         const std::optional<std::string> dir = chain(get32(m_file, 0x30), SIZE_MAX);
         if (!dir)
             return std::nullopt;
         for (size_t at = 0; at + 128 <= dir->size(); at += 128) {
             const std::string_view entry(dir->data() + at, 128);
-            if (entry[0x42] != 2 || !namedWorkbook(entry))
+            if (entry[0x42] != kStreamEntry || !namedWorkbook(entry))
                 continue;
             const uint32_t size = get32(entry, 0x78);
-            if (size < kMiniStreamCutoff)
-                return std::nullopt;
-            return chain(get32(entry, 0x74), size);
+            if (size >= kMiniStreamCutoff)
+                return chain(get32(entry, 0x74), size);
+            return miniChain(*dir, get32(entry, 0x74), size);
         }
         return std::nullopt;
     }
@@ -175,19 +186,21 @@ class Reader {
         return name == "Workbook" || name == "Book";
     }
 
-    bool sectorInFile(uint32_t s) const { return sectorOffset(s) + kSector <= m_file.size(); }
+    size_t offsetOf(uint32_t s) const { return m_sector * (size_t(s) + 1); }
+    bool sectorInFile(uint32_t s) const { return offsetOf(s) + m_sector <= m_file.size(); }
+    uint32_t idsPerSector() const { return uint32_t(m_sector / 4); }
 
     bool addFatSector(uint32_t s) {
         if (!sectorInFile(s))
             return false;
-        for (uint32_t i = 0; i < kIdsPerSector; ++i)
-            m_fat.push_back(get32(m_file, sectorOffset(s) + 4 * i));
+        for (uint32_t i = 0; i < idsPerSector(); ++i)
+            m_fat.push_back(get32(m_file, offsetOf(s) + 4 * i));
         return true;
     }
 
     bool readFat() {
         const uint32_t count = get32(m_file, 0x2C);
-        if (count > m_file.size() / kSector)
+        if (count > m_file.size() / m_sector)
             return false;
         uint32_t read = 0;
         for (uint32_t i = 0; i < kHeaderDifatSlots && read < count; ++i, ++read)
@@ -197,11 +210,11 @@ class Reader {
         for (size_t hops = 0; read < count; ++hops) {
             if (hops > count || !sectorInFile(difat))
                 return false;
-            const size_t at = sectorOffset(difat);
-            for (uint32_t i = 0; i + 1 < kIdsPerSector && read < count; ++i, ++read)
+            const size_t at = offsetOf(difat);
+            for (uint32_t i = 0; i + 1 < idsPerSector() && read < count; ++i, ++read)
                 if (!addFatSector(get32(m_file, at + 4 * i)))
                     return false;
-            difat = get32(m_file, at + 4 * (kIdsPerSector - 1));
+            difat = get32(m_file, at + 4 * (idsPerSector() - 1));
         }
         return true;
     }
@@ -215,18 +228,44 @@ class Reader {
             if (s >= m_fat.size() || seen[s] || !sectorInFile(s))
                 return std::nullopt;
             seen[s] = true;
-            out.append(m_file.substr(sectorOffset(s), kSector));
+            out.append(m_file.substr(offsetOf(s), m_sector));
             s = m_fat[s];
         }
-        if (size != SIZE_MAX) {
-            if (out.size() < size)
+        return cut(std::move(out), size);
+    }
+
+    // A stream of the mini stream: 64-byte sectors inside the root entry's
+    // stream, chained by the mini FAT, itself a chain of the FAT.
+    std::optional<std::string> miniChain(const std::string& dir, uint32_t s, size_t size) {
+        if (get16(m_file, 0x20) != 6 || dir.size() < 128 || uint8_t(dir[0x42]) != kRootEntry)
+            return std::nullopt;
+        const std::optional<std::string> container = chain(get32(dir, 0x74), get32(dir, 0x78));
+        const std::optional<std::string> table = chain(get32(m_file, 0x3C), SIZE_MAX);
+        if (!container || !table)
+            return std::nullopt;
+        std::string out;
+        std::vector<bool> seen(table->size() / 4);
+        while (s != kEndOfChain && out.size() < size) {
+            if (s >= seen.size() || seen[s] || (size_t(s) + 1) * kMiniSector > container->size())
                 return std::nullopt;
-            out.resize(size);
+            seen[s] = true;
+            out.append(container->substr(size_t(s) * kMiniSector, kMiniSector));
+            s = get32(*table, 4 * size_t(s));
         }
-        return out;
+        return cut(std::move(out), size);
+    }
+
+    static std::optional<std::string> cut(std::string bytes, size_t size) {
+        if (size == SIZE_MAX)
+            return bytes;
+        if (bytes.size() < size)
+            return std::nullopt;
+        bytes.resize(size);
+        return bytes;
     }
 
     std::string_view m_file;
+    size_t m_sector = kSector;
     std::vector<uint32_t> m_fat;
 };
 

@@ -20,9 +20,9 @@ inline constexpr size_t kMiniStreamCutoff = 4096;
 std::string buildCompoundFile(std::string_view stream);
 
 // The bytes of the stream named "Workbook" (or "Book"), found through the
-// FAT; nothing for bytes that are no compound file, that point outside
-// themselves, or whose stream lies in the mini stream (never one of ours).
-// Reads outside bytes: every index and chain is checked.
+// FAT, or through the mini FAT for a stream under kMiniStreamCutoff bytes;
+// nothing for bytes that are no compound file or that point outside
+// themselves. Reads outside bytes: every index and chain is checked.
 std::optional<std::string> workbookStreamOf(std::string_view file);
 
 }  // namespace vplat::sheet

@@ -30,8 +30,8 @@ bool readWhole(const std::string& osPath, std::string& out) {
 
 }  // namespace
 
-// XlsRead.cpp: every sheet of a workbook file through freexl.
-bool readWorkbookSheets(const std::string& osPath, std::vector<std::string>& names,
+// XlsRead.cpp: every sheet of a workbook file's bytes through freexl.
+bool readWorkbookSheets(std::string_view file, std::vector<std::string>& names,
                         std::vector<Rows>& sheets, std::string& error);
 
 bool Workbook::open(std::string_view systemPath) {
@@ -50,14 +50,14 @@ bool Workbook::open(std::string_view systemPath) {
     m_exists = true;
     const std::optional<std::string> stream = workbookStreamOf(bytes);
     m_own = stream && hasWriterMarker(*stream);
-    return readFile(osPath);
+    return readFile(bytes);
 }
 
-bool Workbook::readFile(const std::string& osPath) {
+bool Workbook::readFile(std::string_view bytes) {
     std::vector<std::string> names;
     std::vector<Rows> sheets;
     std::string error;
-    if (!readWorkbookSheets(osPath, names, sheets, error)) {
+    if (!readWorkbookSheets(bytes, names, sheets, error)) {
         m_own = false;
         return fail(error + ": " + m_path);
     }

@@ -64,7 +64,7 @@ class Workbook {
     const Sheet* find(std::string_view name) const;
     bool fail(std::string text);
     bool checkRows(const Rows& rows, size_t startRows);
-    bool readFile(const std::string& osPath);
+    bool readFile(std::string_view bytes);
 
     std::string m_path;
     std::vector<Sheet> m_sheets;

@@ -1,11 +1,18 @@
-// Reading workbook files through freexl: every sheet's cells as GBK text.
+// Reading workbook files through freexl: every sheet's cells as GBK text,
+// from a stream checked first.
 #include <freexl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/sheet/BiffCheck.h"
+#include "platform/sheet/CompoundFile.h"
 #include "platform/sheet/SheetText.h"
 #include "platform/sheet/Workbook.h"
 
@@ -75,12 +82,44 @@ bool readAll(const void* handle, std::vector<std::string>& names, std::vector<Ro
     return true;
 }
 
-}  // namespace
+// freexl reads a file by name only: the file it is given lives in memory.
+class MemoryFile {
+  public:
+    explicit MemoryFile(std::string_view bytes) : m_fd(::memfd_create("workbook", MFD_CLOEXEC)) {
+        size_t done = 0;
+        while (m_fd >= 0 && done < bytes.size()) {
+            const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0) {
+                ::close(m_fd);
+                m_fd = -1;
+            } else {
+                done += size_t(n);
+            }
+        }
+    }
+    ~MemoryFile() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
 
-bool readWorkbookSheets(const std::string& osPath, std::vector<std::string>& names,
-                        std::vector<Rows>& sheets, std::string& error) {
+    bool ok() const { return m_fd >= 0; }
+    std::string path() const { return "/proc/self/fd/" + std::to_string(m_fd); }
+
+  private:
+    int m_fd;
+};
+
+bool readThroughFreexl(std::string_view file, std::vector<std::string>& names,
+                       std::vector<Rows>& sheets, std::string& error) {
+    const MemoryFile memory(file);
+    if (!memory.ok()) {
+        error = "no memory for the workbook";
+        return false;
+    }
     const void* handle = nullptr;
-    const int rc = freexl_open(osPath.c_str(), &handle);
+    const int rc = freexl_open(memory.path().c_str(), &handle);
     if (rc != FREEXL_OK) {
         if (handle)
             freexl_close(handle);
@@ -95,6 +134,30 @@ bool readWorkbookSheets(const std::string& osPath, std::vector<std::string>& nam
         error = "a sheet of the workbook cannot be read";
     }
     return ok;
+}
+
+}  // namespace
+
+// freexl 1.0.6 trusts what a file says about itself (a directory entry's
+// name length, a string's length, a count of strings): a damaged or hostile
+// workbook overruns its buffers. So it never sees the file as it came: only
+// the workbook stream, taken out by our own checked reader, found sound by
+// readerCanTake and put into a compound file of our own making.
+bool readWorkbookSheets(std::string_view file, std::vector<std::string>& names,
+                        std::vector<Rows>& sheets, std::string& error) {
+    std::optional<std::string> stream = workbookStreamOf(file);
+    if (!stream) {
+        error = "not a workbook the layer can read";
+        return false;
+    }
+    // Whole sectors, so that freexl never reads past the stream's end.
+    stream->resize(std::max<size_t>(kMiniStreamCutoff, (stream->size() + 511) / 512 * 512), '\0');
+    std::string why;
+    if (!readerCanTake(*stream, why)) {
+        error = "a damaged workbook (" + why + ")";
+        return false;
+    }
+    return readThroughFreexl(buildCompoundFile(*stream), names, sheets, error);
 }
 
 }  // namespace vplat::sheet

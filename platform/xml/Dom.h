@@ -132,6 +132,10 @@ class DomNode {
     std::string attributeName(long index) const;
     std::string attributeValue(long index) const;
     void setAttributeValue(long index, std::string_view value);
+    // The index of the first attribute whose name equals name, ASCII letters
+    // compared without regard to case (vplat::gbkEqualsNoCase); -1 for none,
+    // also for a node without an attribute map.
+    long findAttributeNoCase(std::string_view name) const;
     // The element with every element below it, in one pass over the tree
     // (texts and comments left out); nothing for a node that is no element.
     void walkElements(ElementWalker& walker) const;

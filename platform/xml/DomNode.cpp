@@ -1,5 +1,6 @@
 #include <string>
 
+#include "platform/win32/Gbk.h"
 #include "platform/xml/DomStore.h"
 
 namespace vplat::xml {
@@ -45,11 +46,18 @@ void appendTexts(pugi::xml_node top, std::string& out) {
     }
 }
 
+// Callers walk the attributes by index in loops; the walk keeps that linear.
 pugi::xml_attribute attributeAt(const Cell& c, long index) {
-    pugi::xml_attribute a = c.attr ? pugi::xml_attribute() : c.node.first_attribute();
-    for (long i = 0; a && i < index; ++i) a = a.next_attribute();
-    if (index < 0 || !a)
+    if (index < 0 || c.attr)
         throw DomError(kErrInvalidArg, "The attribute index is out of range.");
+    Cell::AttributeWalk& w = c.attributeWalk();
+    const bool onward = w.index >= 0 && w.index <= index;
+    pugi::xml_attribute a = onward ? w.at : c.node.first_attribute();
+    for (long i = onward ? w.index : 0; a && i < index; ++i) a = a.next_attribute();
+    if (!a)
+        throw DomError(kErrInvalidArg, "The attribute index is out of range.");
+    w.at = a;
+    w.index = index;
     return a;
 }
 
@@ -277,9 +285,12 @@ long DomNode::attributeCount() const {
     const Cell& c = cell();
     if (c.attr)
         return 0;
-    long n = 0;
-    for (pugi::xml_attribute a = c.node.first_attribute(); a; a = a.next_attribute()) ++n;
-    return n;
+    Cell::AttributeWalk& w = c.attributeWalk();
+    if (w.count < 0) {
+        w.count = 0;
+        for (pugi::xml_attribute a = c.node.first_attribute(); a; a = a.next_attribute()) ++w.count;
+    }
+    return w.count;
 }
 
 std::string DomNode::attributeName(long index) const {
@@ -290,6 +301,27 @@ std::string DomNode::attributeName(long index) const {
 std::string DomNode::attributeValue(long index) const {
     const Cell& c = cell();
     return c.store->toGbk(attributeAt(c, index).value());
+}
+
+long DomNode::findAttributeNoCase(std::string_view name) const {
+    const Cell& c = cell();
+    if (c.attr)
+        return -1;
+    long i = 0;
+    for (pugi::xml_attribute a = c.node.first_attribute(); a; a = a.next_attribute(), ++i) {
+        // Names are compared as stored when they are already GBK; only others
+        // are converted.
+        const char* stored = a.name();
+        const bool asStored = c.store->gbk || detail::isAscii(stored);
+        if (asStored ? vplat::gbkEqualsNoCase(stored, name)
+                     : vplat::gbkEqualsNoCase(c.store->toGbk(stored), name)) {
+            Cell::AttributeWalk& w = c.attributeWalk();
+            w.at = a;
+            w.index = i;
+            return i;
+        }
+    }
+    return -1;
 }
 
 namespace {
@@ -332,8 +364,12 @@ void DomNode::setNamedAttribute(std::string_view name, std::string_view value) {
     const std::string n = c.store->fromGbk(name);
     pugi::xml_node owner = c.node;
     pugi::xml_attribute a = owner.attribute(n.c_str());
-    if (!a)
+    if (!a) {
         a = owner.append_attribute(n.c_str());
+        Cell::AttributeWalk& w = c.attributeWalk();
+        if (a && w.count >= 0)
+            ++w.count;
+    }
     a.set_value(c.store->fromGbk(value).c_str());
 }
 

@@ -8,12 +8,12 @@
 
 namespace vplat::xml::detail {
 
-namespace {
-
 bool isAscii(std::string_view s) {
     return std::all_of(s.begin(), s.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
+
+namespace {
 
 bool inSubtree(pugi::xml_node n, pugi::xml_node top) {
     for (; n; n = n.parent()) {
@@ -105,6 +105,12 @@ Cell::~Cell() {
     auto it = store->cells.find(key());
     if (it != store->cells.end() && it->second.expired())
         store->cells.erase(it);
+}
+
+Cell::AttributeWalk& Cell::attributeWalk() const {
+    if (walk.owner != node)
+        walk = AttributeWalk{node, {}, -1, -1};
+    return walk;
 }
 
 const void* Cell::key() const {

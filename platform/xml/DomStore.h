@@ -19,7 +19,19 @@ struct Cell {
     std::shared_ptr<Store> store;
     pugi::xml_node node;       // the node, or the element of an attribute
     pugi::xml_attribute attr;  // set for an attribute node
+    // The attribute last reached by index and the number of attributes, so
+    // that walks by index stay linear. The DOM only ever appends attributes,
+    // so both hold while the cell refers to the same node (owner).
+    struct AttributeWalk {
+        pugi::xml_node owner;
+        pugi::xml_attribute at;
+        long index = -1;
+        long count = -1;
+    };
+    mutable AttributeWalk walk;
     ~Cell();
+    // The walk, started afresh when the cell now refers to another node.
+    AttributeWalk& attributeWalk() const;
     const void* key() const;
 };
 
@@ -55,6 +67,7 @@ pugi::xml_node transplant(Store& from, pugi::xml_node src, Store& to, pugi::xml_
 std::shared_ptr<Store> makeFragment(bool gbk);
 
 bool isXmlName(std::string_view name);
+bool isAscii(std::string_view s);
 std::string utf8ToGbkText(std::string_view utf8);
 
 // Turns a path of the selection language (indexes from 0) into XPath 1.0.

@@ -93,8 +93,8 @@ Player::Player(HDC hdc, const EnhMetaFile& emf, const RECT& rect) : m_hdc(hdc), 
     const EmfHeaderInfo& h = emf.header();
     // Reference device pixels to hundredths of a millimetre, then the frame
     // onto the rectangle.
-    const double fw = double(h.frame.right - h.frame.left),
-                 fh = double(h.frame.bottom - h.frame.top);
+    const double fw = double(h.frame.right) - h.frame.left,
+                 fh = double(h.frame.bottom) - h.frame.top;
     const double kx = double(rect.right - rect.left) / fw, ky = double(rect.bottom - rect.top) / fh;
     const double ux = 100.0 * h.millimetres.cx / h.devicePixels.cx;
     const double uy = 100.0 * h.millimetres.cy / h.devicePixels.cy;

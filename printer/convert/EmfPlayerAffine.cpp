@@ -91,7 +91,7 @@ bool Player::sampleDib(const Rec& r, const DibRef& dib, RECT src, std::vector<ui
         return false;
     // The picture's rows top-down: src counts from its top.
     const int rows = std::abs(bmi->bmiHeader.biHeight);
-    const int ySrc = bmi->bmiHeader.biHeight > 0 ? rows - src.bottom : src.top;
+    const int ySrc = bmi->bmiHeader.biHeight > 0 ? coordSum(rows, -int64_t(src.bottom)) : src.top;
     HDC mem = CreateCompatibleDC(nullptr);
     HBITMAP bm = mem ? CreateBitmap(w, h, 1, 24, nullptr) : nullptr;
     if (!bm) {
@@ -117,9 +117,10 @@ bool Player::drawDibAffine(const Affine::Pt corner[3], RECT src, const Rec& r, c
     if (!sampleDib(r, dib, src, &words))
         return false;
     const int w = src.right - src.left, h = src.bottom - src.top;
-    const bool masked =
-        mask &&
-        sampleDib(r, *mask, RECT{maskAt.x, maskAt.y, maskAt.x + w, maskAt.y + h}, &maskWords);
+    const bool masked = mask && sampleDib(r, *mask,
+                                          RECT{coordSum(maskAt.x, 0), coordSum(maskAt.y, 0),
+                                               coordSum(maskAt.x, w), coordSum(maskAt.y, h)},
+                                          &maskWords);
     paintAffine(corner, false, [&](double s, double t) -> std::optional<COLORREF> {
         const int u = std::min(w - 1, int(s * w)), v = std::min(h - 1, int(t * h));
         const size_t at = size_t(v) * size_t(w) + size_t(u);
@@ -139,8 +140,9 @@ bool Player::playPlgBlt(const Rec& r) {
     const DibRef mask{r.u32(124), r.u32(128), r.u32(132), r.u32(136), r.u32(120)};
     if (dib.cbBmi == 0 || cs.x <= 0 || cs.y <= 0)
         return dib.cbBmi != 0 || r.u32(8) <= r.u32(16);
-    return drawDibAffine(corner, RECT{s.x, s.y, s.x + cs.x, s.y + cs.y}, r, dib,
-                         mask.cbBmi ? &mask : nullptr, r.point(112));
+    return drawDibAffine(
+        corner, RECT{coordSum(s.x, 0), coordSum(s.y, 0), coordSum(s.x, cs.x), coordSum(s.y, cs.y)},
+        r, dib, mask.cbBmi ? &mask : nullptr, r.point(112));
 }
 
 bool Player::playGradient(const Rec& r) {

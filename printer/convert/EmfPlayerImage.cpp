@@ -93,9 +93,11 @@ bool Player::drawTurnedDib(const RECT& dest, int xSrc, int ySrcTop, int cxSrc, i
     const double x0 = cxSrc < 0 ? dest.right : dest.left, x1 = cxSrc < 0 ? dest.left : dest.right;
     const double y0 = cySrc < 0 ? dest.bottom : dest.top, y1 = cySrc < 0 ? dest.top : dest.bottom;
     const Affine::Pt corner[3] = {mapPoint(x0, y0), mapPoint(x1, y0), mapPoint(x0, y1)};
-    const int left = std::min(xSrc, xSrc + cxSrc), top = std::min(ySrcTop, ySrcTop + cySrc);
-    return drawDibAffine(corner, RECT{left, top, left + std::abs(cxSrc), top + std::abs(cySrc)}, r,
-                         dib, nullptr, POINT{0, 0});
+    const LONG left = coordSum(std::min<int64_t>(xSrc, int64_t(xSrc) + cxSrc), 0),
+               top = coordSum(std::min<int64_t>(ySrcTop, int64_t(ySrcTop) + cySrc), 0);
+    const RECT src{left, top, coordSum(left, std::abs(int64_t(cxSrc))),
+                   coordSum(top, std::abs(int64_t(cySrc)))};
+    return drawDibAffine(corner, src, r, dib, nullptr, POINT{0, 0});
 }
 
 bool Player::drawDib(const RECT& dest, int xSrc, int ySrc, int cxSrc, int cySrc, const Rec& r,
@@ -114,7 +116,9 @@ bool Player::drawDib(const RECT& dest, int xSrc, int ySrc, int cxSrc, int cySrc,
             std::fabs(m_toTarget.b) > 1e-6 * scale || std::fabs(m_toTarget.c) > 1e-6 * scale;
         if (turned || (b.x < a.x) != (cxSrc < 0) || (b.y < a.y) != (cySrc < 0)) {
             const int rows = std::abs(bmi->bmiHeader.biHeight);
-            const int top = bmi->bmiHeader.biHeight > 0 ? rows - ySrc - cySrc : ySrc;
+            const int top = bmi->bmiHeader.biHeight > 0
+                                ? coordSum(rows, -int64_t(ySrc), -int64_t(cySrc))
+                                : ySrc;
             return drawTurnedDib(dest, xSrc, top, cxSrc, cySrc, r, dib);
         }
     }
@@ -169,7 +173,7 @@ bool Player::playImage(uint32_t type, const Rec& r) {
         case U_EMR_ALPHABLEND:
         case U_EMR_TRANSPARENTBLT: {
             const POINT d = r.point(24), cd = r.point(32);
-            const RECT dest{d.x, d.y, d.x + cd.x, d.y + cd.y};
+            const RECT dest{d.x, d.y, coordSum(d.x, cd.x), coordSum(d.y, cd.y)};
             DWORD rop = r.u32(40);
             if (type == U_EMR_ALPHABLEND || type == U_EMR_TRANSPARENTBLT)
                 rop = SRCCOPY;
@@ -191,13 +195,14 @@ bool Player::playImage(uint32_t type, const Rec& r) {
             BITMAPINFOHEADER h{};
             if (r.holds(r.u32(84), 40, 1))
                 std::memcpy(&h, r.at(r.u32(84)), 40);
-            const int ySrc = h.biHeight > 0 ? h.biHeight - s.y - cs.y : s.y;
+            const int ySrc =
+                h.biHeight > 0 ? coordSum(h.biHeight, -int64_t(s.y), -int64_t(cs.y)) : s.y;
             return drawDib(dest, s.x, ySrc, cs.x, cs.y, r,
                            DibRef{r.u32(84), cbBmi, r.u32(92), r.u32(96), r.u32(80)}, rop, 0, 0);
         }
         case U_EMR_STRETCHDIBITS: {
             const POINT d = r.point(24);
-            const RECT dest{d.x, d.y, d.x + r.i32(72), d.y + r.i32(76)};
+            const RECT dest{d.x, d.y, coordSum(d.x, r.i32(72)), coordSum(d.y, r.i32(76))};
             return drawDib(dest, r.i32(32), r.i32(36), r.i32(40), r.i32(44), r,
                            DibRef{r.u32(48), r.u32(52), r.u32(56), r.u32(60), r.u32(64)}, r.u32(68),
                            0, 0);
@@ -205,7 +210,7 @@ bool Player::playImage(uint32_t type, const Rec& r) {
         case U_EMR_SETDIBITSTODEVICE: {
             const POINT d = r.point(24);
             const int cx = r.i32(40), cy = r.i32(44);
-            const RECT dest{d.x, d.y, d.x + cx, d.y + cy};
+            const RECT dest{d.x, d.y, coordSum(d.x, cx), coordSum(d.y, cy)};
             const int scans = std::max(1, r.i32(72));
             return drawDib(dest, r.i32(32), r.i32(36), cx, cy, r,
                            DibRef{r.u32(48), r.u32(52), r.u32(56), r.u32(60), r.u32(64)}, SRCCOPY,

@@ -3,6 +3,7 @@
 // target's pixels. Internal to the player's files.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -37,6 +38,13 @@ class Rec {
     uint32_t m_size;
     mutable bool m_bad = false;
 };
+
+// Sums of a record's coordinates and extents, kept within a range where
+// their further sums and differences cannot overflow.
+inline LONG coordSum(int64_t a, int64_t b, int64_t c = 0) {
+    constexpr int64_t kReach = int64_t{1} << 30;
+    return LONG(std::clamp(a + b + c, -kReach, kReach));
+}
 
 struct Affine {
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;  // x' = a x + c y + e, y' = b x + d y + f

@@ -125,7 +125,8 @@ struct FaxJob {
     int dithered = 1;
     int fine = 1;
     int rows = 2200;
-    PageBitmap page;  // kept while the pages keep its size
+    PageBitmap page;         // kept while the pages keep its size
+    bool pageWhite = false;  // the page was whitened as it was read
     ~FaxJob() { DeletePageBitmap(&page); }
 };
 
@@ -137,11 +138,14 @@ void invert(std::vector<uint8_t>& bytes) {
 bool pageBitmapOf(FaxJob& job, int w, int h) {
     if (job.page.dc && job.page.width == w && job.page.height == h)
         return true;
+    job.pageWhite = false;
     DeletePageBitmap(&job.page);
     return CreatePageBitmap(w, h, &job.page, job.dithered != 0);
 }
 
-// The dithered strip of a portrait page, read a band of rows at a time.
+// The dithered strip of a portrait page, read a band of rows at a time;
+// each band is whitened while it is at hand, so the next page starts on
+// white paper without a pass of its own.
 bool ditherPortrait(FaxJob& job, std::vector<uint8_t>* strip) {
     constexpr int kBand = 32;
     PageBitmap& page = job.page;
@@ -158,11 +162,15 @@ bool ditherPortrait(FaxJob& job, std::vector<uint8_t>* strip) {
                 const int n = std::min(kBand, page.height - storedRow);
                 ok = ok && GetDIBits(page.dc, page.bitmap, UINT(storedRow), UINT(n), pixels.data(),
                                      &bmi, DIB_RGB_COLORS) == n;
+                const RECT band{0, page.height - storedRow - n, page.width,
+                                page.height - storedRow};
+                FillRect(page.dc, &band, page.brush);
             }
             GreyRowOfInverted(pixels.data() + size_t(storedRow - bandStart) * size_t(page.width),
                               kFaxWidth, grey);
         },
         strip);
+    job.pageWhite = ok;
     return ok;
 }
 
@@ -195,7 +203,8 @@ bool renderPage(FaxJob& job, const EnhMetaFile& emf, std::vector<uint8_t>* strip
     if (!pageBitmapOf(job, w, h))
         return false;
     PageBitmap& page = job.page;
-    ClearPageBitmap(page);
+    if (!std::exchange(job.pageWhite, false))
+        ClearPageBitmap(page);
     const RECT all{0, 0, w, h};
     PlayEnhMetaFile(page.dc, &emf, &all);
     // Ink becomes the bright value: every pixel of the page is inverted,

@@ -78,10 +78,14 @@ bool GetEmfPixelSize(const EnhMetaFile* emf, int* width, int* height) {
     if (!emf)
         return false;
     const EmfHeaderInfo& h = emf->header();
-    *width = int(int64_t(h.frame.right - h.frame.left) * h.devicePixels.cx /
-                 (int64_t(h.millimetres.cx) * 100));
-    *height = int(int64_t(h.frame.bottom - h.frame.top) * h.devicePixels.cy /
-                  (int64_t(h.millimetres.cy) * 100));
+    // Frame extents span up to 33 bits and device sizes 31: their product
+    // is worked out wide and the size kept within an int.
+    auto pixels = [](int32_t from, int32_t to, int32_t device, int32_t mm) {
+        const __int128 v = (__int128(to) - from) * device / (__int128(mm) * 100);
+        return int(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+    };
+    *width = pixels(h.frame.left, h.frame.right, h.devicePixels.cx, h.millimetres.cx);
+    *height = pixels(h.frame.top, h.frame.bottom, h.devicePixels.cy, h.millimetres.cy);
     return true;
 }
 

@@ -146,18 +146,18 @@ void CDrelo1View::Fill(const std::string& folderPath) {
             return;
     }
     struct Row {
-        const std::string* date;
+        std::string dateKey;
         const XmlElementCopy* fax;
     };
     std::vector<Row> rows;
+    rows.reserve(std::min<size_t>(folder.children.size(), kMaxRows));
     for (const XmlElementCopy& fax : folder.children)
         if (fax.name == "Fax" && rows.size() < kMaxRows)
-            rows.push_back({&fax.attribute("Date"), &fax});
+            rows.push_back({CXTSortClass::TextKey(fax.attribute("Date")), &fax});
     // Ordered as the sort by Date (descending, stable) would leave the rows
     // inserted in record order, so the rows go in once and are not moved.
-    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        return CXTSortClass::CompareText(*a.date, *b.date) > 0;
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.dateKey.compare(b.dateKey) > 0; });
     int i = 0;
     bool waiting = false;
     for (const Row& r : rows) {

@@ -50,7 +50,8 @@ class CDrelo1View : public CXTListView {
     void OnUpdateAlwaysEnabled(CCmdUI* cmdUI);
     void OnAccepted() {}
     // The class library's print loop with its standard preparation (the
-    // print dialog); the list draws nothing of its own.
+    // print dialog, or the default printer for direct print); the list draws
+    // nothing of its own.
     void OnPrintCommand() { OnFilePrint(); }
 
   private:

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/sheet/CompoundFile.h"
+#include "tests/platform/sheet/OtherCompoundFile.h"
 #include "tests/platform/sheet/XlsProbe.h"
 #include "tests/support/TempFolder.h"
 
@@ -76,6 +77,59 @@ TEST(CompoundFileTest, DamagedFilesGiveNoStream) {
         {"looping chain", loopingChain},
         {"FAT outside", fatOutside},
         {"FAT count", hugeFatCount},
+    };
+    for (const auto& c : cases) EXPECT_FALSE(workbookStreamOf(c.bytes)) << c.what;
+}
+
+// What other programs write: 4096-byte sectors (version 4) and short
+// streams in the mini stream. olefile agrees on what the files hold.
+TEST(CompoundFileTest, OtherProgramsLayoutsGiveTheirStream) {
+    TempFolder dir;
+    const struct {
+        size_t sector;
+        bool mini;
+        size_t bytes;
+    } cases[] = {{512, true, 1000},
+                 {512, true, 64},
+                 {512, false, 5000},
+                 {4096, false, 10000},
+                 {4096, true, 3000}};
+    for (const auto& c : cases) {
+        const std::string what =
+            std::to_string(c.sector) + (c.mini ? " mini " : " ") + std::to_string(c.bytes);
+        const std::string stream = pattern(c.bytes);
+        const std::string file = othercf::build(stream, c.sector, c.mini);
+        dir.write("other.xls", file);
+        const xlsprobe::Result r = xlsprobe::run("ole '" + dir.file("other.xls") + "'");
+        EXPECT_EQ(r.out, "Workbook " + std::to_string(c.bytes) + "\n") << what;
+        const auto back = workbookStreamOf(file);
+        ASSERT_TRUE(back) << what;
+        EXPECT_TRUE(*back == stream) << what;
+    }
+}
+
+TEST(CompoundFileTest, DamagedMiniStreamsGiveNoStream) {
+    const std::string good = othercf::build(pattern(1000), 512, true);
+    ASSERT_TRUE(workbookStreamOf(good));
+    // Sectors: 0 FAT, 1 directory, 2 mini FAT, 3 and on the mini stream.
+    const size_t miniFat = 512 * 3, root = 512 * 2;
+    std::string looping = good;
+    othercf::put32(looping, miniFat + 4, 0);
+    std::string outside = good;
+    othercf::put32(outside, miniFat, 5000);
+    std::string shortContainer = good;
+    othercf::put32(shortContainer, root + 0x78, 640);
+    std::string noRoot = good;
+    noRoot[root + 0x42] = 1;
+    std::string miniShift = good;
+    othercf::put16(miniShift, 0x20, 7);
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"looping mini chain", looping},     {"mini sector outside", outside},
+        {"short container", shortContainer}, {"no root entry", noRoot},
+        {"mini sector size", miniShift},
     };
     for (const auto& c : cases) EXPECT_FALSE(workbookStreamOf(c.bytes)) << c.what;
 }

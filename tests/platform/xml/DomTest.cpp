@@ -281,4 +281,53 @@ TEST_F(DomFileTest, AttributeNodesCanBeSelected) {
     EXPECT_EQ(doc.documentElement().selectNodes("A/@*").length(), 2);
 }
 
+// Walks by index remember where they are; look-ups by name fold ASCII
+// letters only, never a GBK trail byte (丄 and 乤 differ only in 'A'/'a').
+TEST_F(DomFileTest, AttributeWalksFollowAppendsMovesAndLookUps) {
+    struct Case {
+        const char* file;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"GBK\"?><R><A a=\"0\" 丄=\"1\" Name=\"2\"/></R>"},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><R><A a=\"0\" \xE4\xB8\x84=\"1\" "
+         "Name=\"2\"/></R>"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file("w.xml");
+        writeBytes(path, c.file);
+        DomDocument doc;
+        ASSERT_TRUE(doc.load(path)) << c.file;
+        DomNode a = doc.documentElement().firstChild();
+        EXPECT_EQ(a.attributeValue(2), "2");
+        EXPECT_EQ(a.attributeValue(0), "0");  // back before the last place
+        EXPECT_EQ(a.attributeName(1), "丄");
+        EXPECT_EQ(a.attributeCount(), 3);
+        EXPECT_EQ(a.findAttributeNoCase("NAME"), 2);
+        EXPECT_EQ(a.findAttributeNoCase("A"), 0);
+        EXPECT_EQ(a.findAttributeNoCase("丄"), 1);
+        EXPECT_EQ(a.findAttributeNoCase("乤"), -1);
+        EXPECT_EQ(errorCodeOf([&] { a.attributeValue(3); }), vplat::xml::kErrInvalidArg);
+
+        a.setNamedAttribute("New", "3");
+        a.setNamedAttribute("Name", "4");  // replaced, not added
+        EXPECT_EQ(a.attributeCount(), 4);
+        EXPECT_EQ(a.attributeValue(3), "3");
+        EXPECT_EQ(a.attributeValue(2), "4");
+        EXPECT_EQ(a.findAttributeNoCase("new"), 3);
+
+        // Moved into another document, the same reference walks the copy.
+        DomDocument other;
+        const std::string otherPath = dir.file("o.xml");
+        writeBytes(otherPath, "<O/>");
+        ASSERT_TRUE(other.load(otherPath));
+        other.documentElement().appendChild(a);
+        EXPECT_EQ(a.attributeCount(), 4);
+        EXPECT_EQ(a.attributeValue(3), "3");
+        a.setAttributeValue(1, "镕");
+        EXPECT_EQ(a.attributeValue(1), "镕");
+        EXPECT_EQ(a.findAttributeNoCase("NEW"), 3);
+        EXPECT_EQ(doc.documentElement().attributeCount(), 0);
+        EXPECT_EQ(doc.documentElement().findAttributeNoCase("a"), -1);
+    }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "platform/gdi/GdiRegion.h"
 #include "platform/win32/FileSystem.h"
 #include "printer/convert/EmfPlayer.h"
 #include "printer/convert/PageRender.h"
@@ -280,6 +281,60 @@ TEST_F(PlayerRecordsTest, RecordsDrawWhereAndAsTheySay) {
         EXPECT_EQ(stats.skipped, 0);
         c.check(*this);
         DeletePageBitmap(&m_page);
+    }
+}
+
+// Clip rectangles given to the printer's context in logical units land on
+// the page through its map mode and world transform, as the drawing does.
+TEST_F(PlayerRecordsTest, PrinterClipFollowsMapModeAndWorldTransform) {
+    const struct {
+        const char* name;
+        std::function<void(HDC)> draw;
+        RECT ink;  // on the page played at a quarter of its 2480 x 3508 pixels
+    } cases[] = {
+        {"tenths of a millimetre",
+         [](HDC dc) {
+             // 100 mm square from the top left; y grows upwards.
+             SetMapMode(dc, MM_LOMETRIC);
+             IntersectClipRect(dc, 0, 0, 1000, -1000);
+             Rectangle(dc, 0, 0, 2100, -2970);
+         },
+         RECT{0, 0, 295, 295}},
+        {"world transform",
+         [](HDC dc) {
+             SetGraphicsMode(dc, GM_ADVANCED);
+             const XFORM twice{2, 0, 0, 2, 400, 400};
+             SetWorldTransform(dc, &twice);
+             IntersectClipRect(dc, 0, 0, 400, 400);  // device 400 to 1200
+             Rectangle(dc, 0, 0, 1000, 1000);
+         },
+         RECT{100, 100, 300, 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string spool = printJob(1, [&](HDC dc, int) {
+            SelectObject(dc, GetStockObject(BLACK_BRUSH));
+            SelectObject(dc, GetStockObject(NULL_PEN));
+            c.draw(dc);
+        });
+        SpoolPageTable table;
+        ASSERT_EQ(ScanSpoolPages(spool.c_str(), &table), 1u);
+        char file[MAX_PATH];
+        ASSERT_TRUE(MakeTempFileName(file));
+        ASSERT_TRUE(ExtractSpoolPage(spool.c_str(), file, 1, &table));
+        auto emf = EnhMetaFile::open(file);
+        ASSERT_TRUE(emf);
+        ASSERT_TRUE(CreatePageBitmap(620, 877, &m_page, true));
+        ClearPageBitmap(m_page);
+        const RECT all{0, 0, 620, 877};
+        ASSERT_TRUE(PlayEnhMetaFile(m_page.dc, emf.get(), &all));
+        const RECT& k = c.ink;
+        const int w = k.right - k.left, h = k.bottom - k.top;
+        EXPECT_GE(inkIn(k.left + 2, k.top + 2, k.right - 2, k.bottom - 2), (w - 4) * (h - 4));
+        EXPECT_LE(inkIn(0, 0, 620, 877), (w + 4) * (h + 4));
+        EXPECT_EQ(inkIn(k.right + 3, 0, 620, 877) + inkIn(0, k.bottom + 3, 620, 877), 0);
+        DeletePageBitmap(&m_page);
+        DeleteFileA(file);
     }
 }
 

@@ -66,6 +66,8 @@ TEST_F(FaxList, PrintCommandsReachThePrintLoopThroughTheList) {
     openMailbox();
     selectFolder(0);
     frame->SetActiveView(list());
+    // No printer here: print asks the dialog, and so does direct print,
+    // which would otherwise print on the default printer without it.
     for (UINT id : {UINT(ID_FILE_PRINT), UINT(ID_FILE_PRINT_DIRECT)}) {
         driver->answerPrintDialog("");  // cancelled: nothing is printed
         frame->SendMessage(WM_COMMAND, id, 0);
