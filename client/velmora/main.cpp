@@ -4,7 +4,12 @@
 // For the demo only, two settings of the environment end the run by itself:
 // VELMORA_DEMO_SECONDS=N selects the received-fax folder after N seconds of
 // the clock and closes the main window half a second later, having first
-// written a PNG of it to VELMORA_DEMO_PNG when that is set.
+// written a PNG of it to VELMORA_DEMO_PNG when that is set. A test that
+// compares the picture with the screen also sets VELMORA_DEMO_STOP: the
+// program then stops itself (SIGSTOP) once the picture is written and the
+// display shows what it was made of, and goes on when continued.
+#include <signal.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -24,8 +29,12 @@ void savePictureAndClose(HWND, UINT, UINT_PTR id, DWORD) {
     if (!frame || !frame->GetSafeHwnd())
         return;
     if (const char* png = std::getenv("VELMORA_DEMO_PNG"); png && *png) {
+        // The screen first catches up, so that it shows what the picture holds.
+        vplat::display::presentNow();
         const bool saved = vplat::saveWindowAsPng(frame->GetSafeHwnd(), png);
         cpLog(LOG_NOTICE, "demo: main window %s %s", saved ? "saved as" : "not saved as", png);
+        if (std::getenv("VELMORA_DEMO_STOP"))
+            ::raise(SIGSTOP);
     }
     frame->PostMessage(WM_CLOSE, 0, 0);
 }

@@ -53,11 +53,15 @@ unsigned long xWindowForTesting(HWND hwnd) {
     return g_attached ? xWindowOf(handleValue(hwnd)) : 0;
 }
 
-void syncForTesting() {
+void presentNow() {
     if (!g_attached)
         return;
     presentCallingThread();
     waitForXThread();
+}
+
+void syncForTesting() {
+    presentNow();
 }
 
 }  // namespace vplat::display

@@ -15,10 +15,18 @@ bool start();
 // Whether start() reached a display.
 bool attached();
 
+// Window threads: composes what changed in the calling thread's windows and
+// returns once the display shows it. Nothing without a display.
+void presentNow();
+
 // The X window that shows a top-level window; 0 when none (yet).
 unsigned long xWindowForTesting(HWND hwnd);
 // Waits until everything the windows drew before the call is on the
 // display. Not from the display's own thread.
 void syncForTesting();
+// The window of a message box as the display shows it, made, shown and
+// painted on the calling thread but not run, for a picture of it;
+// DestroyWindow ends it. Works headless too.
+HWND makeMessageBoxForTesting(HWND owner, const char* text, const char* caption, UINT type);
 
 }  // namespace vplat::display

@@ -84,6 +84,15 @@ bool wantsDoubleClicks(HWND h) {
     return GetClassInfoA(nullptr, classOf(h).c_str(), &wc) && (wc.style & CS_DBLCLKS);
 }
 
+// A pop-up menu (a tool window without a caption) takes clicks without
+// becoming active: its owner keeps the keyboard.
+bool activatesOnClick(HWND top) {
+    const auto style = static_cast<DWORD>(GetWindowLongA(top, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(GetWindowLongA(top, GWL_EXSTYLE));
+    return (style & WS_CAPTION) == WS_CAPTION || !(style & WS_POPUP) ||
+           !(exStyle & WS_EX_TOOLWINDOW);
+}
+
 WPARAM keysOf(const MouseEvent& e) {
     return (e.left ? kLeft : 0) | (e.right ? kRight : 0) | (e.middle ? kMiddle : 0) |
            (e.shift ? kShift : 0) | (e.control ? kControl : 0);
@@ -144,7 +153,7 @@ void routeMouse(const MouseEvent& e) {
                      pointLParam(e.screen));
         return;
     }
-    if (e.down && GetForegroundWindow() != top)
+    if (e.down && GetForegroundWindow() != top && activatesOnClick(top))
         SetForegroundWindow(top);
     PostMessageA(target, buttonMessage(target, e), keys, pointLParam(local));
 }

@@ -74,6 +74,9 @@ void xDestroyWindow(uint32_t handle);
 // Pixels of the frame changed in area (client coordinates).
 void xDamage(uint32_t handle, RECT area);
 void xSetCursor(HCURSOR cursor);
+// The window became active in the layer: it takes the keyboard, through the
+// window manager when there is one, else by itself.
+void xActivate(uint32_t handle);
 // True when the last thing it did was a round trip to the server.
 bool xFlushDrawing();
 unsigned long xWindowOf(uint32_t handle);  // any thread

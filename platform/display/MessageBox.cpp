@@ -1,12 +1,14 @@
-// Message boxes on the display: the text and the buttons of the box's type
-// in a captioned window of the layer over its owner, run on the caller's
-// thread until a button is pressed. The owner is already disabled by the
+// Message boxes on the display: the icon, the text and the buttons of the
+// box's type in a captioned window of the layer over its owner, run on the
+// caller's thread until a button is pressed. The owner is already disabled by the
 // class library's MessageBox while the box is up.
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "platform/display/Display.h"
 #include "platform/display/Internal.h"
+#include "platform/display/MessageBoxIcon.h"
 #include "platform/display/ScreenPaint.h"
 #include "platform/mfc/DialogMessages.h"
 #include "platform/user/User.h"
@@ -21,6 +23,8 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 8;
 constexpr int kLineGap = 2;
+constexpr int kIconSize = 32;
+constexpr int kIconGap = 12;  // between the icon and the text
 
 struct Button {
     int id;
@@ -29,6 +33,8 @@ struct Button {
 };
 
 struct BoxRun {
+    MessageBoxIcon icon = MessageBoxIcon::None;
+    bool ownedByWindow = false;  // a box made for a picture, not run
     std::vector<std::string> lines;
     std::vector<Button> buttons;
     int defaultButton = 0;
@@ -63,6 +69,21 @@ std::vector<Button> buttonsOf(UINT type, int* cancelId, int* safeId) {
     }
 }
 
+MessageBoxIcon iconOfType(UINT type) {
+    switch (type & MB_ICONMASK) {
+        case MB_ICONHAND:
+            return MessageBoxIcon::Error;
+        case MB_ICONQUESTION:
+            return MessageBoxIcon::Question;
+        case MB_ICONEXCLAMATION:
+            return MessageBoxIcon::Warning;
+        case MB_ICONASTERISK:
+            return MessageBoxIcon::Information;
+        default:
+            return MessageBoxIcon::None;
+    }
+}
+
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines(1);
     for (char c : text) {
@@ -87,6 +108,10 @@ SIZE layOut(BoxRun& run) {
     }
     ::SelectObject(dc, old);
     ::DeleteDC(dc);
+    if (run.icon != MessageBoxIcon::None) {
+        width += kIconSize + kIconGap;
+        height = std::max(height, kIconSize);
+    }
     const int n = static_cast<int>(run.buttons.size());
     const int row = n * kButtonWidth + (n - 1) * kButtonGap;
     const int client = std::max(width, row) + 2 * kMargin;
@@ -105,10 +130,15 @@ void paint(HWND hwnd, const BoxRun& run) {
     RECT client{};
     ::GetClientRect(hwnd, &client);
     fillRect(dc, client, kFace);
+    int x = kMargin;
+    if (run.icon != MessageBoxIcon::None) {
+        drawMessageBoxIcon(dc, run.icon, kMargin, kMargin);
+        x += kIconSize + kIconGap;
+    }
     HGDIOBJ old = ::SelectObject(dc, dialogFont());
     int y = kMargin;
     for (const std::string& line : run.lines) {
-        textAt(dc, kMargin, y, line, kText);
+        textAt(dc, x, y, line, kText);
         y += textSize(dc, line.empty() ? std::string(" ") : line).cy + kLineGap;
     }
     for (size_t i = 0; i < run.buttons.size(); ++i) {
@@ -148,6 +178,11 @@ LRESULT boxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!run)
         return ::DefWindowProcA(hwnd, msg, wParam, lParam);
     switch (msg) {
+        case WM_NCDESTROY:
+            ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+            if (run->ownedByWindow)
+                delete run;
+            return ::DefWindowProcA(hwnd, msg, wParam, lParam);
         case WM_PAINT:
             paint(hwnd, *run);
             return 0;
@@ -205,11 +240,12 @@ POINT placeOf(HWND owner, SIZE outer) {
                  std::max<int>(0, std::min<int>(y, area.bottom - outer.cy))};
 }
 
-}  // namespace
-
-int showMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+// The box's window over its owner, not yet shown; nullptr when it cannot be
+// made. run outlives the window.
+HWND makeBox(HWND owner, const std::string& text, const std::string& caption, UINT type,
+             BoxRun& run) {
     registerBoxClass();
-    BoxRun run;
+    run.icon = iconOfType(type);
     run.lines = linesOf(text);
     run.buttons = buttonsOf(type, &run.cancelId, &run.safeId);
     const int wanted = static_cast<int>((type & MB_DEFMASK) >> 8);
@@ -220,11 +256,20 @@ int showMessageBox(HWND owner, const std::string& text, const std::string& capti
     ::AdjustWindowRectEx(&outer, kStyle, FALSE, 0);
     const SIZE size{outer.right - outer.left, outer.bottom - outer.top};
     const POINT at = placeOf(owner, size);
-    HWND hwnd = ::CreateWindowExA(0, kBoxClass, caption.c_str(), kStyle, at.x,
-                                  at.y, size.cx, size.cy, owner, nullptr, nullptr, &run);
+    return ::CreateWindowExA(0, kBoxClass, caption.c_str(), kStyle, at.x, at.y, size.cx, size.cy,
+                             owner, nullptr, nullptr, &run);
+}
+
+}  // namespace
+
+int showMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+    BoxRun run;
+    HWND hwnd = makeBox(owner, text, caption, type, run);
     if (!hwnd)
         return run.safeId;
     ::ShowWindow(hwnd, SW_SHOW);
+    // The box takes the keyboard, and gives it back to its owner after.
+    ::SetActiveWindow(hwnd);
     ::SetFocus(hwnd);
     ::UpdateWindow(hwnd);
     MSG msg;
@@ -237,8 +282,23 @@ int showMessageBox(HWND owner, const std::string& text, const std::string& capti
     }
     if (::IsWindow(hwnd))
         ::DestroyWindow(hwnd);
+    if (HWND top = owner ? ::GetAncestor(owner, GA_ROOT) : nullptr)
+        ::SetActiveWindow(top);
     // Ended without an answer (the thread is quitting): the safe button.
     return run.answer ? run.answer : run.safeId;
+}
+
+HWND makeMessageBoxForTesting(HWND owner, const char* text, const char* caption, UINT type) {
+    auto* run = new BoxRun;
+    run->ownedByWindow = true;
+    HWND hwnd = makeBox(owner, text, caption, type, *run);
+    if (!hwnd) {
+        delete run;
+        return nullptr;
+    }
+    ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    ::UpdateWindow(hwnd);
+    return hwnd;
 }
 
 }  // namespace vplat::display

@@ -119,6 +119,10 @@ class Watcher final : public WindowObserver {
     void cursorChanged(HCURSOR cursor) override {
         onXThread([cursor] { xSetCursor(cursor); });
     }
+    void windowActivated(HWND hwnd) override {
+        const uint32_t h = handleValue(hwnd);
+        onXThread([h] { xActivate(h); });
+    }
     void threadIdle() override { presentMine(); }
 
     // The calling thread's windows: compose what changed and hand it over.

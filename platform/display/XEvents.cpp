@@ -191,6 +191,10 @@ void xHandleEvent(XEvent& ev) {
         case ClientMessage:
             onClientMessage(*w, ev.xclient);
             break;
+        case MapNotify:
+        case UnmapNotify:
+            xMapped(*w, ev.type == MapNotify);
+            break;
         case PropertyNotify:
             onProperty(*w, ev.xproperty);
             break;

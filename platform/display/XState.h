@@ -33,6 +33,7 @@ struct Shown {
     GC gc = nullptr;
     RECT damage{};  // pixels not yet drawn to the window
     bool mapped = false;
+    bool viewable = false;  // the server said it is mapped (MapNotify)
     bool iconic = false;
     RECT configured{};  // where the server last put the client area
 };
@@ -53,6 +54,7 @@ struct XSideState {
     std::map<uint32_t, Shown> shown;
     std::map<Window, uint32_t> byXid;
     Cursor cursor = 0;
+    uint32_t pendingFocus = 0;  // activated before the server showed it
     // xWindowOf reads it from any thread.
     std::mutex idsMutex;
     std::map<uint32_t, Window> ids;
@@ -66,6 +68,9 @@ void xHandleEvent(XEvent& ev);
 // True when it ended with a round trip to the server.
 bool xDrawKept(Shown& w, const RECT& area);
 Shown* xShownOf(Window xid);
+
+// The input focus (XFocus.cpp): the server mapped or unmapped the window.
+void xMapped(Shown& w, bool viewable);
 
 // The tray (Tray.cpp).
 void xTrayOpen();

@@ -1,6 +1,7 @@
 #include "platform/mfc/DialogManager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -291,17 +292,99 @@ void moveInGroup(HWND control, bool previous) {
         ::SendMessageA(next, BM_CLICK, 0, 0);
 }
 
+// The letter after the single "&" of the control's text, upper case; 0
+// when it has none ("&&" is an ampersand, SS_NOPREFIX labels take none).
+unsigned char mnemonicOf(HWND control) {
+    const bool label = classOf(control) == "Static";
+    if (label && (GetWindowLongA(control, GWL_STYLE) & SS_NOPREFIX))
+        return 0;
+    char text[256] = {};
+    ::GetWindowTextA(control, text, sizeof text);
+    for (size_t i = 0; text[i] && text[i + 1]; ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80) {
+            ++i;  // a double-byte character holds no mark
+            continue;
+        }
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return static_cast<unsigned char>(
+                std::toupper(static_cast<unsigned char>(text[i + 1])));
+        ++i;
+    }
+    return 0;
+}
+
+// The dialog's visible, enabled controls in order, those of its pages where
+// the page stands.
+void collectControls(HWND parent, std::vector<HWND>& out) {
+    for (HWND c = ::GetWindow(parent, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        const DWORD style = static_cast<DWORD>(GetWindowLongA(c, GWL_STYLE));
+        if (!(style & WS_VISIBLE) || (style & WS_DISABLED))
+            continue;
+        if (classOf(c) == "#32770")
+            collectControls(c, out);
+        else
+            out.push_back(c);
+    }
+}
+
+// A label's mnemonic gives the focus to the first tab stop after it.
+HWND tabStopAfter(const std::vector<HWND>& controls, size_t label) {
+    for (size_t i = label + 1; i < controls.size(); ++i)
+        if (GetWindowLongA(controls[i], GWL_STYLE) & WS_TABSTOP)
+            return controls[i];
+    return nullptr;
+}
+
+// Acts on the control whose mnemonic the key is: a label or a group box
+// moves the focus on, a check box or radio button takes the focus and is
+// clicked, a push button is clicked. False when no control has it.
+bool runMnemonic(HWND dialog, WPARAM key) {
+    const auto ch = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(key)));
+    if (!ch || key > 0x7F)
+        return false;
+    std::vector<HWND> controls;
+    collectControls(dialog, controls);
+    for (size_t i = 0; i < controls.size(); ++i) {
+        HWND c = controls[i];
+        if (mnemonicOf(c) != ch)
+            continue;
+        const LRESULT code = dlgCode(c);
+        const DWORD type = static_cast<DWORD>(GetWindowLongA(c, GWL_STYLE)) & BS_TYPEMASK;
+        const bool groupBox = classOf(c) == "Button" && type == BS_GROUPBOX;
+        if ((code & DLGC_STATIC) || classOf(c) == "Static" || groupBox) {
+            vplat::mfc::setDialogFocus(tabStopAfter(controls, i));
+        } else if (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) {
+            ::SendMessageA(c, BM_CLICK, 0, 0);
+        } else {
+            vplat::mfc::setDialogFocus(c);
+            if (code & DLGC_BUTTON)
+                ::SendMessageA(c, BM_CLICK, 0, 0);
+        }
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 BOOL vplat::mfc::isDialogMessage(HWND dialog, MSG* msg) {
     if (!msg || !dialog || !msg->hwnd || !inDialog(dialog, msg->hwnd))
         return FALSE;
+    // Alt with a letter: the mnemonic, whatever has the focus.
+    if (msg->message == WM_SYSCHAR)
+        return runMnemonic(dialog, msg->wParam) ? TRUE : FALSE;
     if (msg->message != WM_KEYDOWN && msg->message != WM_CHAR)
         return FALSE;
     const LRESULT code = dlgCode(msg->hwnd);
     const UINT key = static_cast<UINT>(msg->wParam);
     if (code & DLGC_WANTALLKEYS)
         return FALSE;
+    // A letter alone is a mnemonic where the focus takes no characters.
+    if (msg->message == WM_CHAR && !(code & DLGC_WANTCHARS) && key > 0x20 &&
+        runMnemonic(dialog, key))
+        return TRUE;
     const bool isChar = msg->message == WM_CHAR;
     switch (key) {
         case VK_TAB:

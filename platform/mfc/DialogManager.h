@@ -28,8 +28,9 @@ HFONT dialogFont(HWND dialog);
 void dialogBaseUnits(HFONT font, int* baseX, int* baseY);
 
 // The keys a dialog handles itself: Tab and Shift+Tab move the focus along
-// the tab order, Enter presses the default button, Escape cancels. TRUE when
-// the message was the dialog's.
+// the tab order, Enter presses the default button, Escape cancels, Alt with
+// a control's mnemonic (the letter alone where the focus takes no
+// characters) acts on that control. TRUE when the message was the dialog's.
 BOOL isDialogMessage(HWND dialog, MSG* msg);
 // The next (or previous) control with WS_TABSTOP that is visible and
 // enabled, after control (nullptr: from the start), wrapping around.

@@ -380,7 +380,11 @@ bool TestDriver::clickAt(HWND window, POINT client) {
 bool TestDriver::doubleClick(HWND window) {
     RECT rc{};
     ::GetClientRect(window, &rc);
-    return mouse(window, POINT{rc.right / 2, rc.bottom / 2}, WM_LBUTTONDOWN, WM_LBUTTONUP, true);
+    return doubleClickAt(window, POINT{rc.right / 2, rc.bottom / 2});
+}
+
+bool TestDriver::doubleClickAt(HWND window, POINT client) {
+    return mouse(window, client, WM_LBUTTONDOWN, WM_LBUTTONUP, true);
 }
 
 bool TestDriver::rightClickAt(HWND window, POINT client) {

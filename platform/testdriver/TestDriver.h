@@ -72,6 +72,7 @@ class TestDriver {
     bool click(HWND window);
     bool clickAt(HWND window, POINT client);
     bool doubleClick(HWND window);
+    bool doubleClickAt(HWND window, POINT client);
     bool rightClickAt(HWND window, POINT client);
     bool rightDoubleClickAt(HWND window, POINT client);
     // The pointer to the point of the window's client area: the window

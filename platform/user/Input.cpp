@@ -98,6 +98,7 @@ HWND SetActiveWindow(HWND hwnd) {
                          reinterpret_cast<LPARAM>(hwnd));
         SendMessageA(hwnd, WM_ACTIVATE, WA_ACTIVE, static_cast<LPARAM>(old));
     }
+    forEachObserver([&](vplat::WindowObserver& o) { o.windowActivated(hwnd); });
     return vplat::handleFromValue(old);
 }
 
@@ -129,6 +130,8 @@ BOOL SetForegroundWindow(HWND hwnd) {
     // thread's window becomes its thread's active window without them.
     if (sameThread)
         SetActiveWindow(root);
+    else
+        forEachObserver([&](vplat::WindowObserver& o) { o.windowActivated(root); });
     return TRUE;
 }
 

@@ -16,6 +16,7 @@ namespace {
 // A wait without a due timer wakes after this long to look again; only
 // wake-ups through the queue matter.
 constexpr int64_t kIdleWaitMs = 3600 * 1000;
+constexpr int64_t kNoDeadline = -1;
 constexpr UINT kMinTimerMs = 10;
 constexpr size_t kMaxRegistered = 0x4000;
 
@@ -266,6 +267,53 @@ LRESULT callProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return proc ? proc(hwnd, msg, wParam, lParam) : 0;
 }
 
+// Sends to one window and waits for its answer, serving what others send us
+// meanwhile. False when the window is gone or the deadline passed; a call
+// given up on stays queued and is handled later, as on the platform.
+static bool sendAndWait(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int64_t deadline,
+                        LRESULT* answer) {
+    auto me = currentQueue();
+    State& s = state();
+    std::unique_lock<std::mutex> lk(s.mutex);
+    Window* w = find(s, hwnd);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return false;
+    }
+    if (w->queue == me) {
+        lk.unlock();
+        *answer = callProc(hwnd, msg, wParam, lParam);
+        return true;
+    }
+    auto target = w->queue;
+    if (!target->alive)
+        return false;
+    auto call = std::make_shared<SentCall>();
+    call->hwnd = hwnd;
+    call->msg = msg;
+    call->wParam = wParam;
+    call->lParam = lParam;
+    call->sender = me;
+    target->inbox.push_back(call);
+    target->wake();
+    while (!call->done) {
+        // Serving what others send us while we wait is what keeps two
+        // threads sending to each other out of a deadlock.
+        if (serveSends(lk, *me))
+            continue;
+        const int64_t now = vplat::clock().tickMs();
+        if (deadline != kNoDeadline && now >= deadline) {
+            SetLastError(ERROR_TIMEOUT);
+            return false;
+        }
+        const uint64_t seen = me->wakes;
+        vplat::clock().waitUntil(lk, me->cv, deadline == kNoDeadline ? now + kIdleWaitMs : deadline,
+                                 [&] { return call->done || me->wakes != seen; });
+    }
+    *answer = call->result;
+    return true;
+}
+
 }  // namespace vplat::user
 
 BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -318,39 +366,9 @@ LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         remoteBroadcast(msg, wParam, lParam);
         return TRUE;
     }
-    auto me = currentQueue();
-    State& s = state();
-    std::unique_lock<std::mutex> lk(s.mutex);
-    Window* w = find(s, hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
-    }
-    if (w->queue == me) {
-        lk.unlock();
-        return callProc(hwnd, msg, wParam, lParam);
-    }
-    auto target = w->queue;
-    if (!target->alive)
-        return 0;
-    auto call = std::make_shared<SentCall>();
-    call->hwnd = hwnd;
-    call->msg = msg;
-    call->wParam = wParam;
-    call->lParam = lParam;
-    call->sender = me;
-    target->inbox.push_back(call);
-    target->wake();
-    while (!call->done) {
-        // Serving what others send us while we wait is what keeps two
-        // threads sending to each other out of a deadlock.
-        if (serveSends(lk, *me))
-            continue;
-        const uint64_t seen = me->wakes;
-        vplat::clock().waitUntil(lk, me->cv, vplat::clock().tickMs() + kIdleWaitMs,
-                                 [&] { return call->done || me->wakes != seen; });
-    }
-    return call->result;
+    LRESULT answer = 0;
+    sendAndWait(hwnd, msg, wParam, lParam, kNoDeadline, &answer);
+    return answer;
 }
 
 LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT, UINT timeoutMs,
@@ -364,48 +382,11 @@ LRESULT SendMessageTimeoutA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, U
         remoteBroadcast(msg, wParam, lParam);
         return TRUE;
     }
-    auto me = currentQueue();
-    State& s = state();
-    std::unique_lock<std::mutex> lk(s.mutex);
-    Window* w = find(s, hwnd);
-    if (!w) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    LRESULT answer = 0;
+    if (!sendAndWait(hwnd, msg, wParam, lParam, vplat::clock().tickMs() + timeoutMs, &answer))
         return 0;
-    }
-    if (w->queue == me) {
-        lk.unlock();
-        const LRESULT r = callProc(hwnd, msg, wParam, lParam);
-        if (result)
-            *result = static_cast<DWORD_PTR>(r);
-        return TRUE;
-    }
-    auto target = w->queue;
-    if (!target->alive)
-        return 0;
-    auto call = std::make_shared<SentCall>();
-    call->hwnd = hwnd;
-    call->msg = msg;
-    call->wParam = wParam;
-    call->lParam = lParam;
-    call->sender = me;
-    target->inbox.push_back(call);
-    target->wake();
-    // A call given up on stays queued: the window handles it later, as on
-    // the platform.
-    const int64_t deadline = vplat::clock().tickMs() + timeoutMs;
-    while (!call->done) {
-        if (serveSends(lk, *me))
-            continue;
-        if (vplat::clock().tickMs() >= deadline) {
-            SetLastError(ERROR_TIMEOUT);
-            return 0;
-        }
-        const uint64_t seen = me->wakes;
-        vplat::clock().waitUntil(lk, me->cv, deadline,
-                                 [&] { return call->done || me->wakes != seen; });
-    }
     if (result)
-        *result = static_cast<DWORD_PTR>(call->result);
+        *result = static_cast<DWORD_PTR>(answer);
     return TRUE;
 }
 
@@ -621,7 +602,8 @@ LRESULT DefWindowProcA(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             ClientToScreen(hwnd, &pt);
             SendMessageA(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
                          static_cast<LPARAM>(static_cast<DWORD>(
-                             (static_cast<WORD>(pt.x)) | (static_cast<DWORD>(static_cast<WORD>(pt.y)) << 16))));
+                             (static_cast<WORD>(pt.x)) |
+                             (static_cast<DWORD>(static_cast<WORD>(pt.y)) << 16))));
             return 0;
         }
         case WM_CONTEXTMENU:

@@ -28,6 +28,8 @@ class WindowObserver {
     // Pixels of the window's client area changed (client coordinates).
     virtual void pixelsChanged(HWND, const RECT&) {}
     virtual void cursorChanged(HCURSOR) {}
+    // The top-level window became the active one of its thread.
+    virtual void windowActivated(HWND) {}
     // The calling thread found nothing to read in its queue and is about to
     // wait or return empty-handed. Runs on that thread.
     virtual void threadIdle() {}

@@ -46,19 +46,25 @@ void appendTexts(pugi::xml_node top, std::string& out) {
     }
 }
 
-// Callers walk the attributes by index in loops; the walk keeps that linear.
 pugi::xml_attribute attributeAt(const Cell& c, long index) {
     if (index < 0 || c.attr)
         throw DomError(kErrInvalidArg, "The attribute index is out of range.");
-    Cell::AttributeWalk& w = c.attributeWalk();
-    const bool onward = w.index >= 0 && w.index <= index;
-    pugi::xml_attribute a = onward ? w.at : c.node.first_attribute();
-    for (long i = onward ? w.index : 0; a && i < index; ++i) a = a.next_attribute();
-    if (!a)
+    const Cell::AttributeIndex& x = c.attributes();
+    if (static_cast<size_t>(index) >= x.attrs.size())
         throw DomError(kErrInvalidArg, "The attribute index is out of range.");
-    w.at = a;
-    w.index = index;
-    return a;
+    return x.attrs[static_cast<size_t>(index)];
+}
+
+// The first attribute named exactly treeName (in the tree's text).
+pugi::xml_attribute exactAttribute(const Cell& c, const std::string& treeName) {
+    const uint64_t h = c.store->gbk || detail::isAscii(treeName)
+                           ? detail::foldedNameHash(treeName)
+                           : detail::foldedNameHash(c.store->toGbk(treeName.c_str()));
+    const Cell::AttributeIndex& x = c.hashedAttributes();
+    for (size_t i = 0; i < x.attrs.size(); ++i)
+        if (x.hashes[i] == h && treeName == x.attrs[i].name())
+            return x.attrs[i];
+    return {};
 }
 
 pugi::xpath_query compile(const Cell& c, std::string_view path) {
@@ -285,12 +291,7 @@ long DomNode::attributeCount() const {
     const Cell& c = cell();
     if (c.attr)
         return 0;
-    Cell::AttributeWalk& w = c.attributeWalk();
-    if (w.count < 0) {
-        w.count = 0;
-        for (pugi::xml_attribute a = c.node.first_attribute(); a; a = a.next_attribute()) ++w.count;
-    }
-    return w.count;
+    return static_cast<long>(c.attributes().attrs.size());
 }
 
 std::string DomNode::attributeName(long index) const {
@@ -307,19 +308,18 @@ long DomNode::findAttributeNoCase(std::string_view name) const {
     const Cell& c = cell();
     if (c.attr)
         return -1;
-    long i = 0;
-    for (pugi::xml_attribute a = c.node.first_attribute(); a; a = a.next_attribute(), ++i) {
+    const uint64_t h = detail::foldedNameHash(name);
+    const Cell::AttributeIndex& x = c.hashedAttributes();
+    for (size_t i = 0; i < x.attrs.size(); ++i) {
+        if (x.hashes[i] != h)
+            continue;
         // Names are compared as stored when they are already GBK; only others
         // are converted.
-        const char* stored = a.name();
+        const char* stored = x.attrs[i].name();
         const bool asStored = c.store->gbk || detail::isAscii(stored);
         if (asStored ? vplat::gbkEqualsNoCase(stored, name)
-                     : vplat::gbkEqualsNoCase(c.store->toGbk(stored), name)) {
-            Cell::AttributeWalk& w = c.attributeWalk();
-            w.at = a;
-            w.index = i;
-            return i;
-        }
+                     : vplat::gbkEqualsNoCase(c.store->toGbk(stored), name))
+            return static_cast<long>(i);
     }
     return -1;
 }
@@ -362,13 +362,11 @@ void DomNode::setNamedAttribute(std::string_view name, std::string_view value) {
         throw DomError(kErrFail, "The attribute name is not a valid XML name.");
     const Cell& c = cell();
     const std::string n = c.store->fromGbk(name);
-    pugi::xml_node owner = c.node;
-    pugi::xml_attribute a = owner.attribute(n.c_str());
+    pugi::xml_attribute a = exactAttribute(c, n);
     if (!a) {
-        a = owner.append_attribute(n.c_str());
-        Cell::AttributeWalk& w = c.attributeWalk();
-        if (a && w.count >= 0)
-            ++w.count;
+        a = pugi::xml_node(c.node).append_attribute(n.c_str());
+        if (a)
+            c.appended(a);
     }
     a.set_value(c.store->fromGbk(value).c_str());
 }

@@ -107,12 +107,6 @@ Cell::~Cell() {
         store->cells.erase(it);
 }
 
-Cell::AttributeWalk& Cell::attributeWalk() const {
-    if (walk.owner != node)
-        walk = AttributeWalk{node, {}, -1, -1};
-    return walk;
-}
-
 const void* Cell::key() const {
     if (attr)
         return attr.internal_object();
@@ -197,6 +191,7 @@ pugi::xml_node transplant(Store& from, pugi::xml_node src, Store& to, pugi::xml_
             c->attr ? attributeAt(n, attributePosition(c->node, c->attr)) : pugi::xml_attribute();
         c->node = n;
         c->attr = a;
+        c->index = {};
         c->store = keepTo;
         to.cells[c->key()] = c;
     }

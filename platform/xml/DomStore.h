@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/xml/Dom.h"
 
@@ -19,19 +20,27 @@ struct Cell {
     std::shared_ptr<Store> store;
     pugi::xml_node node;       // the node, or the element of an attribute
     pugi::xml_attribute attr;  // set for an attribute node
-    // The attribute last reached by index and the number of attributes, so
-    // that walks by index stay linear. The DOM only ever appends attributes,
-    // so both hold while the cell refers to the same node (owner).
-    struct AttributeWalk {
+    // The element's attributes in order, with a hash of each name folded as
+    // the case-blind look-up compares, so that walks by index and look-ups by
+    // name do not walk the list each time. The DOM only ever appends
+    // attributes and never renames one, so the index holds while the cell
+    // refers to the same node (owner).
+    struct AttributeIndex {
         pugi::xml_node owner;
-        pugi::xml_attribute at;
-        long index = -1;
-        long count = -1;
+        bool listed = false;
+        bool hashed = false;
+        std::vector<pugi::xml_attribute> attrs;
+        std::vector<uint64_t> hashes;  // of each of attrs, once hashed
     };
-    mutable AttributeWalk walk;
+    mutable AttributeIndex index;
     ~Cell();
-    // The walk, started afresh when the cell now refers to another node.
-    AttributeWalk& attributeWalk() const;
+    // The index, listed afresh when the cell now refers to another node.
+    AttributeIndex& attributes() const;
+    // As attributes(), with every name hashed.
+    AttributeIndex& hashedAttributes() const;
+    // Records an attribute just appended to the node.
+    void appended(pugi::xml_attribute a) const;
+    uint64_t nameHash(pugi::xml_attribute a) const;
     const void* key() const;
 };
 
@@ -69,6 +78,9 @@ std::shared_ptr<Store> makeFragment(bool gbk);
 bool isXmlName(std::string_view name);
 bool isAscii(std::string_view s);
 std::string utf8ToGbkText(std::string_view utf8);
+// A hash of a GBK name that is equal for names vplat::gbkEqualsNoCase finds
+// equal: ASCII letters folded outside double-byte characters.
+uint64_t foldedNameHash(std::string_view gbk);
 
 // Turns a path of the selection language (indexes from 0) into XPath 1.0.
 std::string toXPath(std::string_view path);

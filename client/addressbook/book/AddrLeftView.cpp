@@ -1,12 +1,14 @@
 #include "client/addressbook/book/AddrLeftView.h"
 
 #include "client/addressbook/AddressIndex.h"
+#include "client/addressbook/BookWindows.h"
 #include "client/addressbook/book/AddDirDlg.h"
 #include "client/addressbook/book/AddrListView.h"
 #include "client/addressbook/book/AddressFrm.h"
 #include "client/addressbook/book/NetBookReader.h"
 #include "client/resources/AddressBookIds.h"
 #include "client/resources/MailboxViewIds.h"
+#include "client/shell/frame/CaptionTree.h"
 #include "foundation/core/Log.h"
 #include "platform/win32/Gbk.h"
 
@@ -27,7 +29,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr int kCaptionHeight = 19;
 constexpr UINT kItemMask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
 
 std::string loadText(UINT id) {
@@ -43,17 +44,11 @@ CAddrLeftView::~CAddrLeftView() = default;
 int CAddrLeftView::OnCreate(LPCREATESTRUCT cs) {
     if (CView::OnCreate(cs) == -1)
         return -1;
-    ModifyStyle(0, WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
-    const CRect none(0, 0, 0, 0);
-    if (!m_caption.Create(this, loadText(IDS_ADDR_TREE_CAPTION).c_str(),
-                          WS_CHILD | WS_VISIBLE | SS_CENTERIMAGE, none, IDC_LEFT_CAPTION) ||
-        !m_tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
-                       none, this, IDC_LEFT_TREE))
+    if (!captiontree::create(*this, m_caption, m_tree, loadText(IDS_ADDR_TREE_CAPTION).c_str(),
+                             IDC_LEFT_CAPTION, IDC_LEFT_TREE))
         return -1;
-    if (!m_images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 1))
+    if (!bookwindows::createBookIcons(m_images))
         return -1;
-    m_images.Add(vplat::mfc::loadIconResource(IDI_ADDR_BOOK));
-    m_images.Add(vplat::mfc::loadIconResource(IDI_ADDR_FOLDER));
     m_tree.SetImageList(&m_images, TVSIL_NORMAL);
     loadBooks();
     if (m_loaded)
@@ -68,11 +63,7 @@ void CAddrLeftView::OnDestroy() {
 
 void CAddrLeftView::OnSize(UINT type, int cx, int cy) {
     CView::OnSize(type, cx, cy);
-    if (m_caption.GetSafeHwnd())
-        m_caption.SetWindowPos(nullptr, 0, 0, cx, kCaptionHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-    if (m_tree.GetSafeHwnd())
-        m_tree.SetWindowPos(nullptr, 0, kCaptionHeight, cx, cy - kCaptionHeight,
-                            SWP_NOZORDER | SWP_NOACTIVATE);
+    captiontree::layout(m_caption, m_tree, cx, cy);
 }
 
 void CAddrLeftView::OnSysColorChange() {
@@ -235,19 +226,7 @@ void CAddrLeftView::showMenu() {
     if (!n)
         return;
     m_curKind = n->kind;
-    CFrameWnd* frame = GetParentFrame();
-    CMenu menu;
-    if (!frame || !menu.LoadMenu(IDR_MAILBOX_POPUPS))
-        return;
-    if (CMenu* popup = menu.GetSubMenu(7)) {
-        popup->SetDefaultItem(0, TRUE);
-        frame->SetForegroundWindow();
-        POINT pt{};
-        ::GetCursorPos(&pt);
-        popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, frame);
-        frame->PostMessage(WM_NULL, 0, 0);
-    }
-    menu.DestroyMenu();
+    bookwindows::trackPopup(GetParentFrame(), 7);
 }
 
 void CAddrLeftView::OnNewFolder() {

@@ -1,5 +1,6 @@
 #include "client/addressbook/book/AddrListView.h"
 
+#include "client/addressbook/BookWindows.h"
 #include "client/addressbook/book/AddrLeftView.h"
 #include "client/addressbook/book/AddressFrm.h"
 #include "client/resources/AddressBookIds.h"
@@ -250,18 +251,7 @@ void CAddrListView::OnRClick(NMHDR*, LRESULT* result) {
                            0);
         return;
     }
-    CMenu menu;
-    if (!menu.LoadMenu(IDR_MAILBOX_POPUPS))
-        return;
-    if (CMenu* popup = menu.GetSubMenu(6)) {
-        popup->SetDefaultItem(0, TRUE);
-        frame->SetForegroundWindow();
-        POINT pt{};
-        ::GetCursorPos(&pt);
-        popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, pt.x, pt.y, frame);
-        frame->PostMessage(WM_NULL, 0, 0);
-    }
-    menu.DestroyMenu();
+    bookwindows::trackPopup(frame, 6);
 }
 
 void CAddrListView::OnDblClick(NMHDR*, LRESULT* result) {

@@ -1,11 +1,12 @@
 #include "client/addressbook/book/AddressFrm.h"
 
+#include "client/addressbook/BookWindows.h"
 #include "client/addressbook/book/AddDirDlg.h"
 #include "client/addressbook/book/AddrLeftView.h"
 #include "client/addressbook/book/AddrListView.h"
 #include "client/resources/AddressBookIds.h"
-#include "client/resources/ComposeIds.h"
 #include "client/shell/Drelo1App.h"
+#include "client/shell/frame/CustomizeBars.h"
 
 IMPLEMENT_DYNCREATE(CAddressFrm, CXTPFrameWnd)
 IMPLEMENT_DYNCREATE(CAddressThread, CWinThread)
@@ -48,22 +49,11 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr LPCSTR kLayoutProfile = "AddressBars";
-const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
-const char* const kIndicatorTexts[] = {"", "大写", "数字", "滚动"};
 
 }  // namespace
 
 BOOL CAddressThread::InitInstance() {
-    auto* frame = new CAddressFrm;
-    m_pMainWnd = frame;
-    if (!frame->LoadFrame(IDR_ADDRESSFRM, WS_OVERLAPPEDWINDOW, nullptr, nullptr)) {
-        // The failed creation destroyed the window, which deleted the frame.
-        m_pMainWnd = nullptr;
-        return FALSE;
-    }
-    frame->ShowWindow(SW_SHOW);
-    frame->UpdateWindow();
-    return TRUE;
+    return bookwindows::startFrame(*this, new CAddressFrm, IDR_ADDRESSFRM);
 }
 
 CAddressFrm::CAddressFrm() = default;
@@ -79,23 +69,16 @@ BOOL CAddressFrm::PreCreateWindow(CREATESTRUCT& cs) {
 int CAddressFrm::OnCreate(LPCREATESTRUCT cs) {
     if (CXTPFrameWnd::OnCreate(cs) == -1)
         return -1;
-    if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kIndicators, 4))
-        return -1;
-    for (int i = 1; i < 4; ++i) m_wndStatusBar.SetPaneText(i, kIndicatorTexts[i]);
-    if (!createBars())
+    if (!bookwindows::createStatusBar(m_wndStatusBar, this) || !createBars())
         return -1;
     SetWindowText(vplat::mfc::findString(IDS_ADDR_TITLE));
     return 0;
 }
 
 bool CAddressFrm::createBars() {
-    if (!InitCommandBars())
-        return false;
-    CXTPCommandBars* bars = GetCommandBars();
-    if (!bars->SetMenu("AddressMenu", IDR_ADDRESSFRM))
-        return false;
-    CXTPToolBar* bar = bars->Add("Address", xtpBarTop);
-    if (!bar || !bar->LoadToolBar(IDR_ADDRESSFRM))
+    CXTPToolBar* bar =
+        bookwindows::createMenuAndToolBar(*this, "AddressMenu", "Address", IDR_ADDRESSFRM);
+    if (!bar)
         return false;
     bar->ShowTextBelowIcons(TRUE);
     LoadCommandBars(kLayoutProfile);
@@ -103,12 +86,8 @@ bool CAddressFrm::createBars() {
 }
 
 BOOL CAddressFrm::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
-    if (!m_wndSplitter.CreateStatic(this, 1, 2) ||
-        !m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CAddrLeftView), CSize(175, 0), context) ||
-        !m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CAddrListView), CSize(0, 0), context))
-        return FALSE;
-    m_wndSplitter.RecalcLayout();
-    return TRUE;
+    return bookwindows::createPanes(m_wndSplitter, this, RUNTIME_CLASS(CAddrLeftView),
+                                    RUNTIME_CLASS(CAddrListView), context);
 }
 
 void CAddressFrm::OnClose() {
@@ -117,15 +96,11 @@ void CAddressFrm::OnClose() {
 }
 
 CAddrListView* CAddressFrm::getListView() const {
-    if (!m_wndSplitter.GetSafeHwnd())
-        return nullptr;
-    return dynamic_cast<CAddrListView*>(m_wndSplitter.GetPane(0, 1));
+    return bookwindows::paneAt<CAddrListView>(m_wndSplitter, 1);
 }
 
 CAddrLeftView* CAddressFrm::getLeftView() const {
-    if (!m_wndSplitter.GetSafeHwnd())
-        return nullptr;
-    return dynamic_cast<CAddrLeftView*>(m_wndSplitter.GetPane(0, 0));
+    return bookwindows::paneAt<CAddrLeftView>(m_wndSplitter, 0);
 }
 
 void CAddressFrm::refillCurrentFolder() {
@@ -193,18 +168,7 @@ void CAddressFrm::OnAddressSync() {
 }
 
 void CAddressFrm::OnCustomize() {
-    CXTPCommandBars* bars = GetCommandBars();
-    if (!bars)
-        return;
-    CXTPCustomizeSheet sheet(bars, this);
-    CXTPCustomizeOptionsPage options(&sheet);
-    sheet.AddPage(&options);
-    CXTPCustomizeCommandsPage* commands = sheet.GetCommandsPage();
-    commands->AddCategories(IDR_ADDRESSFRM);
-    commands->InsertAllCommandsCategory();
-    commands->InsertBuiltInMenus(IDR_ADDRESSFRM);
-    commands->InsertNewMenuCategory();
-    sheet.DoModal();
+    showCustomizeSheet(*this, IDR_ADDRESSFRM);
 }
 
 void CAddressFrm::OnUpdateFolderCommand(CCmdUI* cmdUI) {

@@ -1,10 +1,11 @@
 #include "client/addressbook/sms/SmsFrm.h"
 
+#include "client/addressbook/BookWindows.h"
 #include "client/addressbook/sms/SmsEditView.h"
 #include "client/addressbook/sms/SmsLeftView.h"
 #include "client/resources/AddressBookIds.h"
-#include "client/resources/ComposeIds.h"
 #include "client/resources/SmsIds.h"
+#include "client/shell/frame/CustomizeBars.h"
 
 IMPLEMENT_DYNCREATE(CSmsFrm, CXTPFrameWnd)
 IMPLEMENT_DYNCREATE(CSmsThread, CWinThread)
@@ -20,9 +21,6 @@ END_MESSAGE_MAP()
 namespace {
 
 constexpr LPCSTR kLayoutProfile = "SmsBars";
-const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
-const char* const kIndicatorTexts[] = {"", "大写", "数字", "滚动"};
-constexpr int kTreeWidth = 175;
 
 // The tool bar's button texts: the menu's, without their keys. The string
 // table's entries of these ids are the card sheet's labels.
@@ -40,16 +38,7 @@ const ButtonText kButtonTexts[] = {
 }  // namespace
 
 BOOL CSmsThread::InitInstance() {
-    auto* frame = new CSmsFrm;
-    m_pMainWnd = frame;
-    if (!frame->LoadFrame(IDR_ADDRESSFRM, WS_OVERLAPPEDWINDOW, nullptr, nullptr)) {
-        // The failed creation destroyed the window, which deleted the frame.
-        m_pMainWnd = nullptr;
-        return FALSE;
-    }
-    frame->ShowWindow(SW_SHOW);
-    frame->UpdateWindow();
-    return TRUE;
+    return bookwindows::startFrame(*this, new CSmsFrm, IDR_ADDRESSFRM);
 }
 
 CSmsFrm::CSmsFrm() = default;
@@ -65,23 +54,15 @@ BOOL CSmsFrm::PreCreateWindow(CREATESTRUCT& cs) {
 int CSmsFrm::OnCreate(LPCREATESTRUCT cs) {
     if (CXTPFrameWnd::OnCreate(cs) == -1)
         return -1;
-    if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(kIndicators, 4))
-        return -1;
-    for (int i = 1; i < 4; ++i) m_wndStatusBar.SetPaneText(i, kIndicatorTexts[i]);
-    if (!createBars())
+    if (!bookwindows::createStatusBar(m_wndStatusBar, this) || !createBars())
         return -1;
     SetWindowText(vplat::mfc::findString(IDS_SMS_TITLE));
     return 0;
 }
 
 bool CSmsFrm::createBars() {
-    if (!InitCommandBars())
-        return false;
-    CXTPCommandBars* bars = GetCommandBars();
-    if (!bars->SetMenu("SmsMenu", IDR_SMSFRM))
-        return false;
-    CXTPToolBar* bar = bars->Add("Sms", xtpBarTop);
-    if (!bar || !bar->LoadToolBar(IDR_SMSFRM))
+    CXTPToolBar* bar = bookwindows::createMenuAndToolBar(*this, "SmsMenu", "Sms", IDR_SMSFRM);
+    if (!bar)
         return false;
     for (const ButtonText& b : kButtonTexts)
         if (CXTPControl* control = bar->GetControls()->FindControl(b.id))
@@ -94,12 +75,9 @@ bool CSmsFrm::createBars() {
 }
 
 BOOL CSmsFrm::OnCreateClient(LPCREATESTRUCT, CCreateContext* context) {
-    if (!m_wndSplitter.CreateStatic(this, 1, 2) ||
-        !m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CSmsLeftView), CSize(kTreeWidth, 0),
-                                  context) ||
-        !m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CSmsEditView), CSize(0, 0), context))
+    if (!bookwindows::createPanes(m_wndSplitter, this, RUNTIME_CLASS(CSmsLeftView),
+                                  RUNTIME_CLASS(CSmsEditView), context))
         return FALSE;
-    m_wndSplitter.RecalcLayout();
     // The tree pane takes the commands, as after the user's first click in it.
     SetActiveView(getLeftView(), FALSE);
     return TRUE;
@@ -111,28 +89,13 @@ void CSmsFrm::OnClose() {
 }
 
 CSmsLeftView* CSmsFrm::getLeftView() const {
-    if (!m_wndSplitter.GetSafeHwnd())
-        return nullptr;
-    return dynamic_cast<CSmsLeftView*>(m_wndSplitter.GetPane(0, 0));
+    return bookwindows::paneAt<CSmsLeftView>(m_wndSplitter, 0);
 }
 
 CSmsEditView* CSmsFrm::getEditView() const {
-    if (!m_wndSplitter.GetSafeHwnd())
-        return nullptr;
-    return dynamic_cast<CSmsEditView*>(m_wndSplitter.GetPane(0, 1));
+    return bookwindows::paneAt<CSmsEditView>(m_wndSplitter, 1);
 }
 
 void CSmsFrm::OnCustomize() {
-    CXTPCommandBars* bars = GetCommandBars();
-    if (!bars)
-        return;
-    CXTPCustomizeSheet sheet(bars, this);
-    CXTPCustomizeOptionsPage options(&sheet);
-    sheet.AddPage(&options);
-    CXTPCustomizeCommandsPage* commands = sheet.GetCommandsPage();
-    commands->AddCategories(IDR_ADDRESSFRM);
-    commands->InsertAllCommandsCategory();
-    commands->InsertBuiltInMenus(IDR_ADDRESSFRM);
-    commands->InsertNewMenuCategory();
-    sheet.DoModal();
+    showCustomizeSheet(*this, IDR_ADDRESSFRM);
 }

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "client/addressbook/BookWindows.h"
 #include "client/resources/AddressBookIds.h"
 #include "client/resources/SmsIds.h"
+#include "client/shell/frame/CaptionTree.h"
 
 IMPLEMENT_DYNCREATE(CSmsLeftView, CView)
 
@@ -20,7 +22,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr int kCaptionHeight = 19;
 constexpr UINT kItemMask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
 // Names are read into a buffer of this size.
 constexpr size_t kNameSize = 260;
@@ -33,29 +34,19 @@ CSmsLeftView::~CSmsLeftView() = default;
 int CSmsLeftView::OnCreate(LPCREATESTRUCT cs) {
     if (CView::OnCreate(cs) == -1)
         return -1;
-    ModifyStyle(0, WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
-    const CRect none(0, 0, 0, 0);
     const char* caption = vplat::mfc::findString(IDS_SMS_TREE_CAPTION);
-    if (!m_caption.Create(this, caption ? caption : "", WS_CHILD | WS_VISIBLE | SS_CENTERIMAGE,
-                          none, IDC_SMS_CAPTION) ||
-        !m_tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
-                       none, this, IDC_SMS_TREE))
+    if (!captiontree::create(*this, m_caption, m_tree, caption ? caption : "", IDC_SMS_CAPTION,
+                             IDC_SMS_TREE))
         return -1;
-    if (!m_images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 1))
+    if (!bookwindows::createBookIcons(m_images))
         return -1;
-    m_images.Add(vplat::mfc::loadIconResource(IDI_ADDR_BOOK));
-    m_images.Add(vplat::mfc::loadIconResource(IDI_ADDR_FOLDER));
     loadTemplates();
     return 0;
 }
 
 void CSmsLeftView::OnSize(UINT type, int cx, int cy) {
     CView::OnSize(type, cx, cy);
-    if (m_caption.GetSafeHwnd())
-        m_caption.SetWindowPos(nullptr, 0, 0, cx, kCaptionHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-    if (m_tree.GetSafeHwnd())
-        m_tree.SetWindowPos(nullptr, 0, kCaptionHeight, cx, cy - kCaptionHeight,
-                            SWP_NOZORDER | SWP_NOACTIVATE);
+    captiontree::layout(m_caption, m_tree, cx, cy);
 }
 
 void CSmsLeftView::OnSysColorChange() {

@@ -3,7 +3,7 @@
 #include "client/mailbox/compose/SendFaxFrm.h"
 #include "client/resources/ComposeIds.h"
 #include "client/resources/MailboxViewIds.h"
-#include "platform/mfc/CustomizeSheet.h"
+#include "client/shell/frame/CustomizeBars.h"
 #include "platform/mfc/Menu.h"
 
 namespace {
@@ -30,16 +30,5 @@ void CSendFaxFrm::OnRClickAttachList(NMHDR*, LRESULT* result) {
 }
 
 void CSendFaxFrm::OnCustomize() {
-    CXTPCommandBars* bars = GetCommandBars();
-    if (!bars)
-        return;
-    CXTPCustomizeSheet sheet(bars, this);
-    CXTPCustomizeOptionsPage options(&sheet);
-    sheet.AddPage(&options);
-    CXTPCustomizeCommandsPage* commands = sheet.GetCommandsPage();
-    commands->AddCategories(IDR_SENDFAX);
-    commands->InsertAllCommandsCategory();
-    commands->InsertBuiltInMenus(IDR_SENDFAX);
-    commands->InsertNewMenuCategory();
-    sheet.DoModal();
+    showCustomizeSheet(*this, IDR_SENDFAX);
 }

@@ -1,8 +1,11 @@
 // The compose window's page view: its file, commands and saving.
 #include "client/mailbox/editor/FaxView.h"
 
+#include "client/mailbox/compose/FaxSubjectBar.h"
 #include "client/mailbox/editor/EditorIds.h"
+#include "client/resources/ComposeIds.h"
 #include "platform/mfc/App.h"
+#include "platform/mfc/CommonControls.h"
 
 IMPLEMENT_DYNCREATE(CFaxView, CFaxPageView)
 
@@ -34,6 +37,7 @@ ON_UPDATE_COMMAND_UI(ID_FAXVIEW_ZOOM_OUT, OnUpdateZoomOut)
 ON_UPDATE_COMMAND_UI(ID_FAXVIEW_ROTATE_LEFT, OnUpdateRotate)
 ON_UPDATE_COMMAND_UI(ID_FAXVIEW_ROTATE_RIGHT, OnUpdateRotate)
 ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
+ON_NOTIFY(NM_DBLCLK, IDC_ATTACH_LIST, OnDblClkAttachList)
 END_MESSAGE_MAP()
 
 CFaxView::CFaxView() : CFaxPageView(FaxPagePolicy{1.5, false, 4}) {}
@@ -119,4 +123,14 @@ void CFaxView::OnUpdateText(CCmdUI* ui) {
 
 void CFaxView::OnUpdateSeal(CCmdUI* ui) {
     ui->Enable(!MarkPlacement() && !TextMode() && !CropMode() && WorkingImage() != nullptr);
+}
+
+// The list's parent is the header bar, which hands the notification to the
+// frame and so to this view.
+void CFaxView::OnDblClkAttachList(NMHDR* header, LRESULT* result) {
+    *result = 0;
+    auto* bar = dynamic_cast<CFaxSubjectBar*>(FromHandlePermanent(::GetParent(header->hwndFrom)));
+    std::string path;
+    if (bar && bar->GetSelectedAttachFile(&path))
+        OpenFile(path.c_str());
 }

@@ -48,6 +48,9 @@ class CFaxView : public CFaxPageView, public ComposePageView {
     void OnUpdateZoomOut(CCmdUI* ui) { ui->Enable(CanZoomOut()); }
     void OnUpdateZoomActual(CCmdUI* ui) { ui->Enable(Zoom() != 1.0); }
     void OnUpdateRotate(CCmdUI* ui) { ui->Enable(FALSE); }
+    // A double click on the header bar's attachment list opens the selected
+    // attachment.
+    void OnDblClkAttachList(NMHDR* header, LRESULT* result);
 
     DECLARE_MESSAGE_MAP()
 

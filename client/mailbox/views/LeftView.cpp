@@ -11,6 +11,7 @@
 #include "client/shell/AccountHelp.h"
 #include "client/shell/Drelo1App.h"
 #include "client/shell/PrivateMessages.h"
+#include "client/shell/frame/CaptionTree.h"
 #include "client/shell/frame/MainFrame.h"
 #include "client/shell/settings/AccessPasswordDlg.h"
 #include "client/shell/settings/SettingsText.h"
@@ -49,7 +50,6 @@ namespace {
 
 constexpr DWORD_PTR kAccountItem = 1;
 constexpr DWORD_PTR kFolderItem = 2;
-constexpr int kCaptionHeight = 19;
 
 CMainFrame* mainFrame() {
     return dynamic_cast<CMainFrame*>(AfxGetMainWnd());
@@ -67,13 +67,8 @@ CLeftView::~CLeftView() = default;
 int CLeftView::OnCreate(LPCREATESTRUCT cs) {
     if (CView::OnCreate(cs) == -1)
         return -1;
-    ModifyStyle(0, WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
-    const CRect none(0, 0, 0, 0);
-    if (!m_caption.Create(this, loadText(IDS_ACCOUNTS_CAPTION).c_str(),
-                          WS_CHILD | WS_VISIBLE | SS_CENTERIMAGE, none, IDC_LEFT_CAPTION))
-        return -1;
-    if (!m_tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
-                       none, this, IDC_LEFT_TREE))
+    if (!captiontree::create(*this, m_caption, m_tree, loadText(IDS_ACCOUNTS_CAPTION).c_str(),
+                             IDC_LEFT_CAPTION, IDC_LEFT_TREE))
         return -1;
     if (!CreateImages())
         return -1;
@@ -146,11 +141,7 @@ void CLeftView::postRefreshList() {
 
 void CLeftView::OnSize(UINT type, int cx, int cy) {
     CView::OnSize(type, cx, cy);
-    if (m_caption.GetSafeHwnd())
-        m_caption.SetWindowPos(nullptr, 0, 0, cx, kCaptionHeight, SWP_NOZORDER | SWP_NOACTIVATE);
-    if (m_tree.GetSafeHwnd())
-        m_tree.SetWindowPos(nullptr, 0, kCaptionHeight, cx, cy - kCaptionHeight,
-                            SWP_NOZORDER | SWP_NOACTIVATE);
+    captiontree::layout(m_caption, m_tree, cx, cy);
 }
 
 void CLeftView::OnSysColorChange() {

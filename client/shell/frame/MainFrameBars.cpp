@@ -4,9 +4,9 @@
 #include "client/resources/FrameIds.h"
 #include "client/shell/Drelo1App.h"
 #include "client/shell/SysConfig.h"
+#include "client/shell/frame/CustomizeBars.h"
 #include "client/shell/frame/FrameParts.h"
 #include "platform/gdi/GdiColour.h"
-#include "platform/mfc/CustomizeSheet.h"
 #include "platform/mfc/Resources.h"
 
 namespace {
@@ -67,15 +67,7 @@ void CMainFrame::SaveCommandBarLayout() {
 }
 
 void CMainFrame::OnCustomize() {
-    CXTPCustomizeSheet sheet(GetCommandBars(), this);
-    CXTPCustomizeOptionsPage options(&sheet);
-    sheet.AddPage(&options);
-    CXTPCustomizeCommandsPage* commands = sheet.GetCommandsPage();
-    commands->AddCategories(IDR_MAINMENU);
-    commands->InsertAllCommandsCategory();
-    commands->InsertBuiltInMenus(IDR_MAINMENU);
-    commands->InsertNewMenuCategory();
-    sheet.DoModal();
+    showCustomizeSheet(*this, IDR_MAINMENU);
 }
 
 // The undo button of the main tool bar opens a list of the steps to undo.

@@ -132,6 +132,15 @@ std::vector<std::string> at(HWND hwnd, POINT client) {
     return {std::to_string(client.x), std::to_string(client.y)};
 }
 
+bool awaitFocus(unsigned long xid) {
+    for (int i = 0; i < 3000; ++i) {
+        if (xid && inputFocus() == xid)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
 unsigned long shownAs(HWND hwnd) {
     unsigned long xid = 0;
     settle([&] { return (xid = vplat::display::xWindowForTesting(hwnd)) != 0; });

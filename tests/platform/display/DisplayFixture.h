@@ -73,6 +73,11 @@ bool geometry(unsigned long xid, RECT* rect);
 // A property's bytes (32-bit items as longs), empty when none.
 std::string property(unsigned long xid, const char* name);
 unsigned long atom(const char* name);
+// The window that has the keyboard now (not a window of ours: 0 or 1, none
+// or the pointer's).
+unsigned long inputFocus();
+// Waits (a few seconds at most) until the window has the keyboard.
+bool awaitFocus(unsigned long xid);
 unsigned long transientFor(unsigned long xid);
 // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
 void askToClose(unsigned long xid);

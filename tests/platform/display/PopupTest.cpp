@@ -1,106 +1,16 @@
 // Pop-up menus and message boxes on the display: each a window of its own,
 // its pixels the layer's, answered by the user's hands.
 #include <atomic>
-#include <future>
-#include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 
 #include "platform/mfc/Mfc.h"
 #include "platform/user/Menu.h"
-#include "tests/platform/display/DisplayFixture.h"
+#include "tests/platform/display/LayerWindows.h"
 
 using namespace displaytest;
 
 namespace {
-
-constexpr char kMenuClass[] = "VelmoraPopupMenu";
-constexpr char kBoxClass[] = "VelmoraMessageBox";
-
-std::vector<uint32_t> composed(HWND hwnd) {
-    RECT rc{};
-    GetClientRect(hwnd, &rc);
-    std::vector<uint32_t> px(size_t(rc.right) * rc.bottom);
-    EXPECT_TRUE(vplat::composeWindow(hwnd, rc, px.data(), rc.right));
-    for (uint32_t& p : px) p &= 0xFFFFFF;
-    return px;
-}
-
-// The live windows of a class made by this process (FindWindow would also
-// find those of the other test processes on the machine).
-class ClassWatch : public vplat::WindowObserver {
-  public:
-    explicit ClassWatch(const char* cls) : m_cls(cls) { vplat::addWindowObserver(this); }
-    ~ClassWatch() override { vplat::removeWindowObserver(this); }
-    void windowCreated(HWND h) override {
-        char cls[64] = {};
-        GetClassNameA(h, cls, sizeof cls);
-        std::lock_guard<std::mutex> g(m_mutex);
-        if (m_cls == cls)
-            m_live.insert(h);
-    }
-    void windowDestroying(HWND h) override {
-        std::lock_guard<std::mutex> g(m_mutex);
-        m_live.erase(h);
-    }
-    HWND any() {
-        std::lock_guard<std::mutex> g(m_mutex);
-        return m_live.empty() ? nullptr : *m_live.begin();
-    }
-
-  private:
-    std::string m_cls;
-    std::mutex m_mutex;
-    std::set<HWND> m_live;
-};
-
-// Another thread than the window's: waits for a window of the class to be
-// on the screen.
-HWND awaitShown(ClassWatch& watch) {
-    for (int i = 0; i < 3000; ++i) {
-        HWND h = watch.any();
-        const unsigned long xid = h ? vplat::display::xWindowForTesting(h) : 0;
-        if (xid && mapState(xid) == MapState::Viewable)
-            return h;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return nullptr;
-}
-
-// Composed on the window's own thread (the only one that may), from
-// another; empty when that thread does not come to it.
-std::vector<uint32_t> composedOnItsThread(HWND hwnd) {
-    auto result = std::make_shared<std::promise<std::vector<uint32_t>>>();
-    std::future<std::vector<uint32_t>> pixels = result->get_future();
-    if (!vplat::runOnWindowThread(hwnd, [hwnd, result] {
-            result->set_value(IsWindow(hwnd) ? composed(hwnd) : std::vector<uint32_t>{});
-        }))
-        return {};
-    if (pixels.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
-        return {};
-    return pixels.get();
-}
-
-// Whether the screen comes to show the window's composed pixels (it is
-// presented when its thread goes idle; only the settled picture counts).
-bool showsItsPixels(HWND hwnd) {
-    const unsigned long xid = vplat::display::xWindowForTesting(hwnd);
-    for (int i = 0; i < 500; ++i) {
-        const std::vector<uint32_t> layer = composedOnItsThread(hwnd);
-        Screenshot shot;
-        if (!layer.empty() && screenshot(server().display(), xid, &shot) && shot.pixels == layer)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
-void clickAt(HWND hwnd, POINT client) {
-    const auto p = at(hwnd, client);
-    xdo({"mousemove", "--sync", p[0], p[1], "click", "1"});
-}
 
 HMENU testMenu() {
     HMENU menu = CreatePopupMenu();
@@ -195,8 +105,8 @@ TEST(PopupTest, AMessageBoxOverItsOwnerAnswersWithTheButtonClicked) {
         const int row = 2 * 75 + 8;
         clickAt(b, POINT{(rc.right - row) / 2 + 75 + 8 + 37, rc.bottom - 16 - 11});
     });
-    const int answer =
-        MessageBoxA(owner.hwnd, "删除这份传真？\n删除后不能恢复。", "确认", MB_YESNO);
+    const int answer = MessageBoxA(owner.hwnd, "删除这份传真？\n删除后不能恢复。", "确认",
+                                   MB_YESNO | MB_ICONQUESTION);
     user.join();
     ASSERT_TRUE(found);
     EXPECT_EQ(answer, IDNO);

@@ -55,6 +55,13 @@ std::string property(unsigned long xid, const char* name) {
     return v;
 }
 
+unsigned long inputFocus() {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(peek(), &focus, &revert);
+    return focus;
+}
+
 unsigned long atom(const char* name) {
     return XInternAtom(peek(), name, False);
 }

@@ -330,4 +330,33 @@ TEST_F(DomFileTest, AttributeWalksFollowAppendsMovesAndLookUps) {
     }
 }
 
+// Names that differ in case only: the case-blind look-up takes the first, a
+// set by exact name takes its own, on a new element as on a loaded and a
+// detached one.
+TEST_F(DomFileTest, SameNamesInOtherCasesKeepTheirPlaces) {
+    const std::string path = dir.file("c.xml");
+    writeBytes(path, "<?xml version=\"1.0\" encoding=\"GBK\"?><R><A name=\"0\" NAME=\"1\"/></R>");
+    DomDocument doc;
+    ASSERT_TRUE(doc.load(path));
+    DomNode loaded = doc.documentElement().firstChild();
+    DomNode made = doc.createElement("B");
+    made.setNamedAttribute("name", "0");
+    made.setNamedAttribute("NAME", "1");
+    for (DomNode a : {loaded, made}) {
+        EXPECT_EQ(a.findAttributeNoCase("Name"), 0);
+        a.setNamedAttribute("NAME", "x");
+        a.setNamedAttribute("Name", "y");  // a third name
+        EXPECT_EQ(a.attributeCount(), 3);
+        EXPECT_EQ(a.attributeValue(0), "0");
+        EXPECT_EQ(a.attributeValue(1), "x");
+        EXPECT_EQ(a.attributeName(2), "Name");
+        EXPECT_EQ(a.findAttributeNoCase("nAME"), 0);
+    }
+    doc.documentElement().removeChild(loaded);
+    loaded.setNamedAttribute("丄", "z");
+    EXPECT_EQ(loaded.findAttributeNoCase("丄"), 3);
+    EXPECT_EQ(loaded.findAttributeNoCase("乤"), -1);
+    EXPECT_EQ(loaded.findAttributeNoCase("name"), 0);
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include "client/mailbox/editor/FaxView.h"
 #include "platform/mfc/CustomizeSheet.h"
 #include "tests/client/mailbox/compose/ComposeFixture.h"
 
@@ -18,6 +19,23 @@ TEST_F(MenusTest, TheAttachmentListsPopupDeletesTheSelectedAttachment) {
     EXPECT_EQ(driver->popupMenusShown(), 1);
     ASSERT_EQ(bar().getFileCount(), 1);
     EXPECT_EQ(bar().GetAttachFiles()[0].path, "Z:\\a\\two.tif");
+}
+
+TEST_F(MenusTest, ADoubleClickOnAnAttachmentOpensItInThePageView) {
+    openWindow();
+    const std::string page = pageFile("一页.tif");
+    bar().AddAttachFile(page.c_str(), 0);
+    auto* view = dynamic_cast<CFaxView*>(frame->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    HWND list = bar().attachList().GetSafeHwnd();
+    // Below the only row: the first click leaves nothing selected.
+    ASSERT_TRUE(driver->doubleClickAt(list, POINT{5, 37}));
+    EXPECT_EQ(view->Pages().PageCount(), -1);
+    EXPECT_EQ(view->WorkingImage(), nullptr);
+    ASSERT_TRUE(driver->doubleClickAt(list, POINT{5, 25}));
+    EXPECT_EQ(view->Pages().Path(), page);
+    EXPECT_EQ(view->Pages().PageCount(), 1);
+    EXPECT_NE(view->WorkingImage(), nullptr);
 }
 
 TEST_F(MenusTest, TheCustomizeSheetListsTheWindowsMenus) {

@@ -106,4 +106,66 @@ TEST(DibRoutines, PaletteTakesTheTableColours) {
     GlobalFree(h);
 }
 
+// A 1-bit page whose pixel (x, y) from the top is black when black(x, y).
+bool patternBlack(int x, int y) {
+    return (x * 7 + y * 3) % 5 == 0 || y == 2;
+}
+
+HGLOBAL patternDib(int width, int height) {
+    HGLOBAL h = makeDib(40, width, height, 1, 0);
+    auto* p = static_cast<BYTE*>(GlobalLock(h));
+    const BYTE white[4] = {255, 255, 255, 0};
+    std::memcpy(p + 44, white, 4);
+    const size_t stride = (size_t(width) + 31) / 32 * 4;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (!patternBlack(x, y))
+                p[48 + stride * size_t(height - 1 - y) + size_t(x / 8)] |= BYTE(0x80 >> (x % 8));
+    GlobalUnlock(h);
+    return h;
+}
+
+struct DrawCase {
+    const char* name;
+    RECT dest, source;
+};
+
+class DibDrawTest : public ::testing::TestWithParam<DrawCase> {};
+
+// Each destination pixel shows the source pixel under its centre; at the
+// same size that is the pixel at the same offset, row for row.
+TEST_P(DibDrawTest, SameSizeCopiesRowForRowOtherSizesStretch) {
+    const DrawCase& c = GetParam();
+    constexpr int kWidth = 48, kHeight = 40;
+    HGLOBAL dib = patternDib(kWidth, kHeight);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP surface = CreateCompatibleBitmap(dc, 100, 100);
+    HGDIOBJ old = SelectObject(dc, surface);
+    ASSERT_TRUE(DrawDibHandle(dc, c.dest, dib, c.source, nullptr));
+    const int dw = c.dest.right - c.dest.left, dh = c.dest.bottom - c.dest.top;
+    const int sw = c.source.right - c.source.left, sh = c.source.bottom - c.source.top;
+    int wrong = 0;
+    for (int y = 0; y < dh; ++y)
+        for (int x = 0; x < dw; ++x) {
+            const int sx = c.source.left + (2 * x + 1) * sw / (2 * dw);
+            const int sy = c.source.top + (2 * y + 1) * sh / (2 * dh);
+            const COLORREF want = patternBlack(sx, sy) ? RGB(0, 0, 0) : RGB(255, 255, 255);
+            wrong += GetPixel(dc, c.dest.left + x, c.dest.top + y) != want;
+        }
+    EXPECT_EQ(wrong, 0);
+    SelectObject(dc, old);
+    DeleteObject(surface);
+    DeleteDC(dc);
+    GlobalFree(dib);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, DibDrawTest,
+    ::testing::Values(DrawCase{"Whole", {0, 0, 48, 40}, {0, 0, 48, 40}},
+                      // Rows counted from the top though the rows are stored bottom-up.
+                      DrawCase{"PartAtAnOffset", {5, 7, 25, 37}, {16, 3, 36, 33}},
+                      DrawCase{"TwiceTheHeight", {0, 0, 48, 80}, {0, 0, 48, 40}},
+                      DrawCase{"HalfTheSize", {0, 0, 24, 20}, {0, 0, 48, 40}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -50,6 +50,19 @@ TEST_F(FaxViewTest, OpeningShowsTheFirstPageFittedToTheWidth) {
     EXPECT_FALSE(view.IsModified());
 }
 
+// A view not yet given a width takes the page at its own size rather than
+// a zoom of 0 that every later division would meet.
+TEST(FaxViewZoom, AViewWithoutWidthOpensAtActualSize) {
+    vplat::TestDriver driver;
+    testsupport::TempFolder folder;
+    Host<CFaxView> host(0, 300);
+    filetest::writeFaxTiff(folder.path() + "/p.tif", {finePage()});
+    ASSERT_EQ(host.view->OpenFile(vplat::systemPath(folder.path() + "/p.tif").c_str()), 1);
+    EXPECT_EQ(host.view->Zoom(), 1.0);
+    host.command(ID_FAXVIEW_ZOOM_IN);
+    EXPECT_EQ(host.view->Zoom(), 1.5);
+}
+
 TEST_F(FaxViewTest, AStandardPageIsDrawnAtTwiceItsHeightAFinePageAtItsOwn) {
     for (const FaxPage& page : {standardPage(), finePage()}) {
         ASSERT_EQ(view.OpenFile(writeFile("one.tif", {page}).c_str()), 1);
