@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "client/addressbook/voice/Pipe.h"
 #include "client/shell/AnimateTray.h"
 #include "client/shell/TaskbarNotifier.h"
 #include "client/shell/session/SessionTimer.h"
@@ -354,6 +355,8 @@ class CMainFrame : public CXTPFrameWnd, public ClientEventListener, public Threa
     int m_statusBarCreated = 0;
     std::unique_ptr<XStatusBar> m_wndStatusBar;
     CTaskbarNotifier m_notifier;
+    // Plays the account's receive and reply sounds.
+    CPipe m_pipe;
     int m_customThemeKind = 1;
 
     DECLARE_MESSAGE_MAP()

@@ -19,6 +19,7 @@
 #include "foundation/core/Log.h"
 #include "foundation/link/AgentHelp.h"
 #include "platform/win32/Gbk.h"
+#include "platform/win32/Paths.h"
 
 namespace {
 
@@ -251,9 +252,9 @@ void CMainFrame::OnUpdateAnswer(MCP::Event* event) {
 void CMainFrame::PlayNotifySound(const std::string& file, const char* what) {
     if (file.empty())
         return;
-    // The sound pipe comes with the address book's sounds; until then the
-    // notice is silent.
     cpLog(LOG_INFO, "%s play..", what);
+    m_pipe.StopPlayingFile();
+    m_pipe.StartPlayingFile(vplat::osPath(file));
     cpLog(LOG_INFO, "%s play..end", what);
 }
 

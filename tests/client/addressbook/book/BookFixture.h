@@ -24,6 +24,7 @@
 #include "platform/win32/Folders.h"
 #include "platform/win32/Paths.h"
 #include "platform/win32/Registry.h"
+#include "tests/client/addressbook/TreeItems.h"
 #include "tests/support/TempFolder.h"
 
 namespace booktest {
@@ -160,20 +161,10 @@ class BookFixture : public ::testing::Test {
     // The item by its root's position and (from 0) its child position; -1:
     // the root itself.
     HTREEITEM treeItem(int root, int child = -1) {
-        CTreeCtrl& t = tree()->treeForTesting();
-        HTREEITEM i = t.GetRootItem();
-        for (int k = 0; i && k < root; ++k) i = t.GetNextSiblingItem(i);
-        if (!i || child < 0)
-            return i;
-        HTREEITEM c = t.GetChildItem(i);
-        for (int k = 0; c && k < child; ++k) c = t.GetNextSiblingItem(c);
-        return c;
+        return addressbooktest::treeItemAt(tree()->treeForTesting(), root, child);
     }
     void pickTree(int root, int child = -1) {
-        HTREEITEM item = treeItem(root, child);
-        ASSERT_NE(item, nullptr);
-        ASSERT_TRUE(driver->pickTreeItem(treeWnd(), item));
-        driver->pump();
+        addressbooktest::pickTreeAt(*driver, tree()->treeForTesting(), root, child);
     }
     int rowCount() { return list()->GetListCtrl().GetItemCount(); }
     std::vector<std::string> row(int i) { return vplat::TestDriver::listRow(listWnd(), i); }

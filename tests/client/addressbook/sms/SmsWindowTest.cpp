@@ -17,6 +17,7 @@
 #include "platform/testdriver/TestDriver.h"
 #include "platform/win32/Folders.h"
 #include "platform/win32/Registry.h"
+#include "tests/client/addressbook/TreeItems.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -111,20 +112,10 @@ class SmsWindowTest : public ::testing::Test {
         return out;
     }
     HTREEITEM treeItem(int root, int child = -1) {
-        CTreeCtrl& t = treeCtrl();
-        HTREEITEM i = t.GetRootItem();
-        for (int k = 0; i && k < root; ++k) i = t.GetNextSiblingItem(i);
-        if (!i || child < 0)
-            return i;
-        HTREEITEM c = t.GetChildItem(i);
-        for (int k = 0; c && k < child; ++k) c = t.GetNextSiblingItem(c);
-        return c;
+        return addressbooktest::treeItemAt(treeCtrl(), root, child);
     }
     void pickTree(int root, int child = -1) {
-        HTREEITEM item = treeItem(root, child);
-        ASSERT_NE(item, nullptr);
-        ASSERT_TRUE(driver->pickTreeItem(treeCtrl().GetSafeHwnd(), item));
-        driver->pump();
+        addressbooktest::pickTreeAt(*driver, treeCtrl(), root, child);
     }
     bool enabled(UINT id) { return vplat::mfc::queryCommandState(frame, id).enabled; }
     CXTPToolBar* toolBar() { return frame->GetCommandBars()->GetAt(0); }

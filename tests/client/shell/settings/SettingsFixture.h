@@ -10,12 +10,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "client/resources/Resources.h"
@@ -35,6 +33,7 @@
 #include "platform/win32/Folders.h"
 #include "platform/win32/Paths.h"
 #include "platform/win32/Registry.h"
+#include "tests/support/LinkedFaxServer.h"
 #include "tests/support/TempFolder.h"
 #include "tools/faxserver/FaxServer.h"
 
@@ -65,23 +64,10 @@ class Environment : public ::testing::Environment {
         ASSERT_TRUE(CAccountHelp::getInstance()->isLoaded());
         CHelp::getInstance();
         CProxyConfig::getInstance();
-        ASSERT_TRUE(server.start());
-        AgentHelp* help = AgentHelp::getInstance();
-        ASSERT_TRUE(help->connect("127.0.0.1", server.port()));
-        help->start();
+        ASSERT_NO_FATAL_FAILURE(testsupport::connectLink(server));
     }
     void TearDown() override {
-        std::atomic<bool> stopped{false};
-        std::thread ticking([&] {
-            while (!stopped) {
-                clock->get().advance(10);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-        AgentHelp::getInstance()->stop();
-        stopped = true;
-        ticking.join();
-        server.stop();
+        testsupport::disconnectLink(clock->get(), server);
         ::chdir("/");
         vplat::setCryptKeyFolder("");
         vplat::setFoldersForTesting("");

@@ -4,13 +4,11 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "client/addressbook/voice/RecordDlg.h"
@@ -28,6 +26,7 @@
 #include "platform/testdriver/TestDriver.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Paths.h"
+#include "tests/support/LinkedFaxServer.h"
 #include "tests/support/TempFolder.h"
 #include "tools/faxserver/FaxServer.h"
 
@@ -59,23 +58,10 @@ class Environment : public ::testing::Environment {
         ASSERT_TRUE(CAccountHelp::getInstance()->isLoaded());
         CHelp::getInstance();
         AgentHelp::setFaxUserSource([] { return std::string(kFaxUser); });
-        ASSERT_TRUE(server.start());
-        AgentHelp* help = AgentHelp::getInstance();
-        ASSERT_TRUE(help->connect("127.0.0.1", server.port()));
-        help->start();
+        ASSERT_NO_FATAL_FAILURE(testsupport::connectLink(server));
     }
     void TearDown() override {
-        std::atomic<bool> stopped{false};
-        std::thread ticking([&] {
-            while (!stopped) {
-                clock->get().advance(10);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-        AgentHelp::getInstance()->stop();
-        stopped = true;
-        ticking.join();
-        server.stop();
+        testsupport::disconnectLink(clock->get(), server);
         AgentHelp::setFaxUserSource(nullptr);
         ::chdir("/");
         temp.reset();
