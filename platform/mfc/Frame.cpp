@@ -5,6 +5,7 @@
 #include "platform/mfc/ControlPaint.h"
 #include "platform/mfc/GdiClasses.h"
 #include "platform/mfc/Menu.h"
+#include "platform/mfc/PrintPreview.h"
 #include "platform/mfc/Resources.h"
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
@@ -277,6 +278,9 @@ int CView::OnCreate(LPCREATESTRUCT cs) {
 }
 
 void CView::OnDestroy() {
+    // The preview prints this view; it ends with it.
+    if (m_pPreviewFrame)
+        m_pPreviewFrame->DestroyWindow();
     if (CFrameWnd* frame = GetParentFrame(); frame && frame->GetActiveView() == this)
         frame->SetActiveView(nullptr, FALSE);
     CWnd::OnDestroy();

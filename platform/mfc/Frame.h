@@ -68,6 +68,7 @@ class CFrameWnd : public CWnd {
 };
 
 class CPrintInfo;
+class CPreviewFrame;
 
 class CView : public CWnd {
     DECLARE_DYNAMIC(CView)
@@ -88,6 +89,10 @@ class CView : public CWnd {
     // The print dialog and the printer's context; FALSE for Cancel.
     BOOL DoPreparePrinting(CPrintInfo* info);
     void OnFilePrint();
+    // The same loop a page at a time onto a memory context shown in a
+    // preview frame (PrintPreview.h), without the print dialog.
+    void OnFilePrintPreview();
+    CPreviewFrame* GetPreviewFrame() const { return m_pPreviewFrame; }
     virtual void OnInitialUpdate();
     virtual void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject);
     virtual void OnActivateView(BOOL activate, CView* activeView, CView* deactiveView);
@@ -97,6 +102,9 @@ class CView : public CWnd {
     CDocument* m_pDocument = nullptr;
 
   protected:
+    friend class CPreviewFrame;
+    CPreviewFrame* m_pPreviewFrame = nullptr;
+
     int OnCreate(LPCREATESTRUCT cs);
     void OnDestroy();
     void OnPaint();

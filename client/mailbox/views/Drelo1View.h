@@ -53,6 +53,8 @@ class CDrelo1View : public CXTListView {
     // print dialog, or the default printer for direct print); the list draws
     // nothing of its own.
     void OnPrintCommand() { OnFilePrint(); }
+    // The same loop shown in the class library's preview frame.
+    void OnPrintPreviewCommand() { OnFilePrintPreview(); }
 
   private:
     CLeftView* leftView();

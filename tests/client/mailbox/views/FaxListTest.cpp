@@ -6,7 +6,9 @@
 #include "client/mailbox/transfer/AttachFileView.h"
 #include "client/resources/MailboxViewIds.h"
 #include "client/shell/frame/BrowserView.h"
+#include "platform/mfc/PrintPreview.h"
 #include "platform/user/Observer.h"
+#include "tests/client/mailbox/compose/SpoolPrinters.h"
 #include "tests/client/mailbox/views/ViewsFixture.h"
 
 namespace viewstest {
@@ -73,6 +75,26 @@ TEST_F(FaxList, PrintCommandsReachThePrintLoopThroughTheList) {
         frame->SendMessage(WM_COMMAND, id, 0);
     }
     EXPECT_EQ(driver->printDialogs().size(), 2u);
+}
+
+TEST_F(FaxList, PrintPreviewOpensThePreviewOfTheList) {
+    openMailbox();
+    selectFolder(0);
+    frame->SetActiveView(list());
+    composetest::SpoolPrinters printers({"Lorvane"}, "Lorvane");
+    const vplat::mfc::CommandState state =
+        vplat::mfc::queryCommandState(frame, ID_FILE_PRINT_PREVIEW);
+    EXPECT_TRUE(state.hasHandler);
+    EXPECT_TRUE(state.enabled);
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+    CPreviewFrame* preview = list()->GetPreviewFrame();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(driver->printDialogs().empty());
+    EXPECT_TRUE(preview->IsWindowVisible());
+    const HWND window = preview->GetSafeHwnd();
+    ASSERT_TRUE(driver->click(preview->GetDlgItem(AFX_ID_PREVIEW_CLOSE)->GetSafeHwnd()));
+    EXPECT_FALSE(::IsWindow(window));
+    EXPECT_EQ(list()->GetPreviewFrame(), nullptr);
 }
 
 TEST_F(FaxList, DateAndTopicColumnsFitTheirTexts) {
