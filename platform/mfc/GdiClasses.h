@@ -117,6 +117,9 @@ class CDC : public CObject {
     HDC Detach();
     BOOL CreateCompatibleDC(CDC* dc);
     BOOL DeleteDC();
+    // A printer's or a print preview's page (the print loop sets it).
+    BOOL IsPrinting() const { return m_bPrinting; }
+    BOOL m_bPrinting = FALSE;
 
     CPen* SelectObject(CPen* pen);
     CBrush* SelectObject(CBrush* brush);

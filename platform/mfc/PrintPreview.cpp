@@ -64,6 +64,7 @@ BOOL CPreviewFrame::Open() {
         return FALSE;
     }
     m_oldBitmap = m_pageDc.SelectObject(&m_pageBitmap);
+    m_pageDc.m_bPrinting = TRUE;
     vplat::gdi::setLogPixels(m_pageDc.GetSafeHdc(), m_dpi.cx, m_dpi.cy);
     m_view->OnBeginPrinting(&m_pageDc, m_info.get());
     m_info->m_rectDraw.SetRect(0, 0, m_page.cx, m_page.cy);

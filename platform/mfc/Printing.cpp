@@ -124,6 +124,7 @@ void CView::OnFilePrint() {
         return;
     CDC dc;
     dc.Attach(info.m_pPD->GetPrinterDC());
+    dc.m_bPrinting = TRUE;
     const std::string title = GetDocument() ? GetDocument()->GetTitle().str() : std::string();
     DOCINFOA doc{sizeof(DOCINFOA), title.c_str(), nullptr, nullptr, 0};
     if (::StartDocA(dc.GetSafeHdc(), &doc) <= 0) {

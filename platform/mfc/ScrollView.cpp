@@ -86,7 +86,8 @@ BOOL CScrollView::OnScrollBy(CSize size, BOOL doScroll) {
 }
 
 void CScrollView::OnPrepareDC(CDC* dc) {
-    if (dc)
+    // A page starts at its own origin, wherever the screen is scrolled.
+    if (dc && !dc->IsPrinting())
         ::SetViewportOrgEx(dc->GetSafeHdc(), -m_pos.x, -m_pos.y, nullptr);
 }
 

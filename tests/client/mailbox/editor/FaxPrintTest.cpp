@@ -5,6 +5,7 @@
 
 #include "client/mailbox/editor/FaxView.h"
 #include "platform/mfc/App.h"
+#include "platform/mfc/PrintPreview.h"
 #include "platform/spool/PrintProcessor.h"
 #include "tests/client/mailbox/editor/EditorTestSupport.h"
 #include "tests/platform/spool/SpoolFixture.h"
@@ -115,6 +116,53 @@ TEST_F(FaxPrintTest, CancellingThePrintDialogPrintsNothing) {
     driver.answerPrintDialog("");
     host.command(ID_FILE_PRINT);
     EXPECT_TRUE(spoolFiles.empty());
+}
+
+// The preview shows the page as printing puts it on the page: from the page's
+// own origin, however far the view is scrolled.
+TEST_F(FaxPrintTest, PreviewShowsThePageAsPrintedWhateverTheScroll) {
+    ASSERT_TRUE(SetDefaultPrinterA("Lorvane"));
+    vplat::TestDriver driver;
+    Host<CFaxView> host(300, 200);
+    filetest::FaxPage tall;
+    tall.height = 2000;
+    filetest::writeFaxTiff(m_temp.file("fax.tif"), {tall, tall});
+    ASSERT_EQ(host.view->OpenFile(vplat::systemPath(m_temp.file("fax.tif")).c_str()), 1);
+    while (host.view->GetScrollLimit().cx < 700 && host.view->CanZoomIn()) host.view->ZoomIn();
+    host.view->ScrollToPosition(CPoint(600, 300));
+    ASSERT_EQ(host.view->GetScrollPosition(), CPoint(600, 300));
+
+    host.view->OnFilePrintPreview();
+    CPreviewFrame* preview = host.view->GetPreviewFrame();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(driver.printDialogs().empty());
+    EXPECT_EQ(preview->GetCurrentPage(), 1u);
+    ::UpdateWindow(preview->GetSafeHwnd());
+    HDC printer = ::CreateDCA(nullptr, "Lorvane", nullptr, nullptr);
+    ASSERT_NE(printer, nullptr);
+    const CSize page(::GetDeviceCaps(printer, HORZRES), ::GetDeviceCaps(printer, VERTRES));
+    ::DeleteDC(printer);
+    const CRect shown = preview->GetPageRect();
+    // The page's point of fax pixel (x, y) at 300 dpi, as the preview shows it.
+    const auto shownAt = [&](int x, int y) {
+        const int px = shown.left + int(1LL * (x * 300 / 204) * shown.Width() / page.cx);
+        const int py = shown.top + int(1LL * (y * 300 / 196) * shown.Height() / page.cy);
+        uint32_t colour = 0;
+        EXPECT_TRUE(
+            vplat::composeWindow(preview->GetSafeHwnd(), RECT{px, py, px + 1, py + 1}, &colour, 1));
+        return colour & 0xFFFFFF;
+    };
+    // The fax's black band of columns 600-639, and white on either side.
+    EXPECT_EQ(shownAt(620, 1000), 0u);
+    EXPECT_EQ(shownAt(200, 1000), 0xFFFFFFu);
+    EXPECT_EQ(shownAt(1100, 1000), 0xFFFFFFu);
+
+    const HWND window = preview->GetSafeHwnd();
+    ASSERT_TRUE(driver.click(preview->GetDlgItem(AFX_ID_PREVIEW_NEXT)->GetSafeHwnd()));
+    EXPECT_EQ(preview->GetCurrentPage(), 2u);
+    EXPECT_EQ(shownAt(620, 1000), 0u);
+    ASSERT_TRUE(driver.click(preview->GetDlgItem(AFX_ID_PREVIEW_CLOSE)->GetSafeHwnd()));
+    EXPECT_FALSE(::IsWindow(window));
 }
 
 }  // namespace
