@@ -8,14 +8,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "client/resources/Resources.h"
@@ -31,6 +28,7 @@
 #include "platform/win32/Folders.h"
 #include "platform/win32/Paths.h"
 #include "platform/win32/Registry.h"
+#include "tests/support/LinkedFaxServer.h"
 #include "tests/support/TempFolder.h"
 #include "tools/faxserver/FaxServer.h"
 
@@ -53,23 +51,10 @@ class Environment : public ::testing::Environment {
         resources::registerClientResources();
         CAccountHelp::setMessageBox([](const char*) {});
         AgentHelp::setFaxUserSource([] { return std::string(kUser); });
-        ASSERT_TRUE(server.start());
-        AgentHelp* help = AgentHelp::getInstance();
-        ASSERT_TRUE(help->connect("127.0.0.1", server.port()));
-        help->start();
+        testsupport::connectLink(server);
     }
     void TearDown() override {
-        std::atomic<bool> stopped{false};
-        std::thread ticking([&] {
-            while (!stopped) {
-                clock->get().advance(10);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-        AgentHelp::getInstance()->stop();
-        stopped = true;
-        ticking.join();
-        server.stop();
+        testsupport::disconnectLink(clock->get(), server);
         ::chdir("/");
         CAccountHelp::setMessageBox(nullptr);
         vplat::setCryptKeyFolder("");
