@@ -150,10 +150,13 @@ bool inkedColumns(const uint32_t* pixels, int width, int rows, int* left, int* r
     *right = 0;
     for (int y = 0; y < rows; ++y) {
         const uint32_t* row = pixels + size_t(y) * size_t(width);
+        // Most rows are paper: one pass the compiler can widen tells them.
+        uint32_t all = 0xFFFFFFu;
+        for (int i = 0; i < width; ++i) all &= row[i];
+        if (all == 0xFFFFFFu)
+            continue;
         int x = 0;
         while (x < *left && row[x] == 0xFFFFFFu) ++x;
-        if (x == width)
-            continue;
         *left = std::min(*left, x);
         int end = width;
         while (end > *right && row[end - 1] == 0xFFFFFFu) --end;
