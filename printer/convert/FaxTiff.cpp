@@ -150,10 +150,16 @@ bool inkedColumns(const uint32_t* pixels, int width, int rows, int* left, int* r
     *right = 0;
     for (int y = 0; y < rows; ++y) {
         const uint32_t* row = pixels + size_t(y) * size_t(width);
-        // Most rows are paper: one pass the compiler can widen tells them.
-        uint32_t all = 0xFFFFFFu;
-        for (int i = 0; i < width; ++i) all &= row[i];
-        if (all == 0xFFFFFFu)
+        // Most rows are paper: words are AND-ed two at a time to tell them.
+        uint64_t pairs = ~uint64_t{0};
+        int i = 0;
+        for (; i + 2 <= width; i += 2) {
+            uint64_t two;
+            std::memcpy(&two, row + i, 8);
+            pairs &= two;
+        }
+        const uint32_t all = uint32_t(pairs) & uint32_t(pairs >> 32) & (i < width ? row[i] : ~0u);
+        if ((all & 0xFFFFFFu) == 0xFFFFFFu)
             continue;
         int x = 0;
         while (x < *left && row[x] == 0xFFFFFFu) ++x;
