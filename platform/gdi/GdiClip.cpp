@@ -59,6 +59,23 @@ Area drawableArea(const Dc& dc) {
     return area;
 }
 
+void Clip::fill(Bitmap& bm, const RECT& r, uint32_t pixel) const {
+    const int stride = cairo_image_surface_get_stride(bm.surface) / 4;
+    for (const RECT& c : area_) {
+        if (c.top >= r.bottom)
+            break;  // bands are sorted by top
+        const int x0 = std::max<int>(std::max<int>(r.left, c.left), 0);
+        const int x1 = std::min<int>(std::min<int>(r.right, c.right), bm.width);
+        const int y0 = std::max<int>(std::max<int>(r.top, c.top), 0);
+        const int y1 = std::min<int>(std::min<int>(r.bottom, c.bottom), bm.height);
+        if (x0 >= x1 || y0 >= y1)
+            continue;
+        uint32_t* at = bm.row(y0) + x0;
+        for (int y = y0; y < y1; ++y, at += stride)
+            fillPixels(at, static_cast<size_t>(x1 - x0), pixel);
+    }
+}
+
 void Clip::applyTo(cairo_t* cr) const {
     cairo_new_path(cr);
     for (const RECT& r : area_)

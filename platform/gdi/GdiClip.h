@@ -73,6 +73,10 @@ class Clip {
         eachRun(y, x0, x1, [&](int a, int b) { fillSpan(bm, y, a, b, pixel); });
     }
 
+    // Sets the pixels of r (cut to the bitmap) where they may be drawn, a
+    // clip rectangle at a time rather than a row at a time.
+    void fill(Bitmap& bm, const RECT& r, uint32_t pixel) const;
+
     // Limits what cairo draws next to the area; pixel-exact, as the area
     // has whole-pixel edges.
     void applyTo(cairo_t* cr) const;

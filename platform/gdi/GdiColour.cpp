@@ -171,6 +171,17 @@ BrushInk::BrushInk(const Dc& dc, const Brush& brush) : dc_(dc), brush_(brush) {
     }
 }
 
+void BrushInk::fill(Bitmap& bm, const Clip& clip, const RECT& r) const {
+    if (!paints_)
+        return;
+    if (brush_.style == BS_SOLID) {
+        clip.fill(bm, r, on_);
+        return;
+    }
+    const int top = std::max<int>(r.top, 0), bottom = std::min<int>(r.bottom, bm.height);
+    for (int y = top; y < bottom; ++y) fill(bm, clip, y, r.left, r.right);
+}
+
 void BrushInk::fill(Bitmap& bm, const Clip& clip, int y, int x0, int x1) const {
     if (!paints_ || y < 0 || y >= bm.height)
         return;
@@ -209,8 +220,7 @@ void fillWithBrush(Dc& dc, const Clip& clip, const RECT& r, const Brush& brush) 
         return;
     Bitmap& bm = *dc.bitmap;
     cairo_surface_flush(bm.surface);
-    const int top = std::max<int>(r.top, 0), bottom = std::min<int>(r.bottom, bm.height);
-    for (int y = top; y < bottom; ++y) ink.fill(bm, clip, y, r.left, r.right);
+    ink.fill(bm, clip, r);
     cairo_surface_mark_dirty(bm.surface);
 }
 

@@ -31,6 +31,8 @@ class BrushInk {
     // Columns x0..x1-1 of row y, where the clip allows. The caller flushes
     // the surface before and marks it dirty after.
     void fill(Bitmap& bm, const Clip& clip, int y, int x0, int x1) const;
+    // All of r, as fill does it for each of its rows.
+    void fill(Bitmap& bm, const Clip& clip, const RECT& r) const;
 
   private:
     const Dc& dc_;

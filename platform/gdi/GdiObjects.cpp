@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <unordered_set>
 #include <utility>
 
@@ -192,8 +193,14 @@ void fillSpan(Bitmap& bm, int y, int x0, int x1, uint32_t pixel) {
     x1 = std::min(x1, bm.width);
     if (x0 >= x1)
         return;
-    uint32_t* p = bm.row(y);
-    std::fill(p + x0, p + x1, pixel);
+    fillPixels(bm.row(y) + x0, static_cast<size_t>(x1 - x0), pixel);
+}
+
+void fillPixels(uint32_t* at, size_t count, uint32_t pixel) {
+    // The C library's wide fill stores whole vector registers; a plain
+    // loop of pixels is several times slower on a full-window fill.
+    static_assert(sizeof(wchar_t) == sizeof(uint32_t));
+    std::wmemset(reinterpret_cast<wchar_t*>(at), static_cast<wchar_t>(pixel), count);
 }
 
 }  // namespace vplat::gdi

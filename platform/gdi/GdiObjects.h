@@ -196,6 +196,8 @@ COLORREF colorOfPixel(uint32_t pixel);
 // Fills columns x0..x1-1 of row y, clipped to the bitmap. The caller flushes
 // the surface before and marks it dirty after a batch of spans.
 void fillSpan(Bitmap& bm, int y, int x0, int x1, uint32_t pixel);
+// Sets count pixels from at.
+void fillPixels(uint32_t* at, size_t count, uint32_t pixel);
 
 const FontRealization& realize(Font& font);
 

@@ -143,9 +143,29 @@ bool pageBitmapOf(FaxJob& job, int w, int h) {
     return CreatePageBitmap(w, h, &job.page, job.dithered != 0);
 }
 
+// The columns [*left, *right) of a band of read-back pixels that are not
+// white; false when the whole band is white.
+bool inkedColumns(const uint32_t* pixels, int width, int rows, int* left, int* right) {
+    *left = width;
+    *right = 0;
+    for (int y = 0; y < rows; ++y) {
+        const uint32_t* row = pixels + size_t(y) * size_t(width);
+        int x = 0;
+        while (x < *left && row[x] == 0xFFFFFFu) ++x;
+        if (x == width)
+            continue;
+        *left = std::min(*left, x);
+        int end = width;
+        while (end > *right && row[end - 1] == 0xFFFFFFu) --end;
+        *right = std::max(*right, end);
+    }
+    return *left < *right;
+}
+
 // The dithered strip of a portrait page, read a band of rows at a time;
-// each band is whitened while it is at hand, so the next page starts on
-// white paper without a pass of its own.
+// the ink of each band is whitened while it is at hand, so the next page
+// starts on white paper without a pass of its own, and white paper is not
+// written again.
 bool ditherPortrait(FaxJob& job, std::vector<uint8_t>* strip) {
     constexpr int kBand = 32;
     PageBitmap& page = job.page;
@@ -162,9 +182,12 @@ bool ditherPortrait(FaxJob& job, std::vector<uint8_t>* strip) {
                 const int n = std::min(kBand, page.height - storedRow);
                 ok = ok && GetDIBits(page.dc, page.bitmap, UINT(storedRow), UINT(n), pixels.data(),
                                      &bmi, DIB_RGB_COLORS) == n;
-                const RECT band{0, page.height - storedRow - n, page.width,
-                                page.height - storedRow};
-                FillRect(page.dc, &band, page.brush);
+                int left = 0, right = 0;
+                if (ok && inkedColumns(pixels.data(), page.width, n, &left, &right)) {
+                    const RECT band{left, page.height - storedRow - n, right,
+                                    page.height - storedRow};
+                    FillRect(page.dc, &band, page.brush);
+                }
             }
             GreyRowOfInverted(pixels.data() + size_t(storedRow - bandStart) * size_t(page.width),
                               kFaxWidth, grey);

@@ -122,6 +122,28 @@ INSTANTIATE_TEST_SUITE_P(DitheredAndMonochrome, FaxModes, ::testing::Values("1",
                              return std::string(info.param[0] == '1' ? "Dithered" : "Monochrome");
                          });
 
+TEST_P(FaxModes, NoPageKeepsTheInkOfThePageBefore) {
+    setting("format", "tiffshpare", GetParam());
+    // Boxes in different rows and columns on the first two pages; the
+    // third page is blank.
+    const std::string tiff = writeTiff(printJob(3, [](HDC dc, int p) {
+        if (p == 0)
+            blackBox(dc, 100, 200, 800, 900);
+        if (p == 1)
+            blackBox(dc, 1500, 2000, 2300, 3000);
+    }));
+    const auto first = pagePixels(tiff, 0);
+    ASSERT_EQ(first.size(), 2200u);
+    EXPECT_GT(ink(first, 80, 135, 550, 555), (550 - 80) * (555 - 135) * 99 / 100);
+    const auto second = pagePixels(tiff, 1);
+    ASSERT_EQ(second.size(), 2200u);
+    // 1500 x 1728 / 2480 = 1045, 2300 -> 1602; 2000 x 2200 / 3508 = 1254, 3000 -> 1881.
+    EXPECT_EQ(ink(second, 0, 0, 1728, 1252), 0);
+    EXPECT_EQ(ink(second, 0, 0, 1043, 2200), 0);
+    EXPECT_GT(ink(second, 1046, 1255, 1601, 1880), 0);
+    EXPECT_EQ(ink(pagePixels(tiff, 2), 0, 0, 1728, 2200), 0);
+}
+
 TEST_P(FaxModes, LandscapePageIsTurnedClockwise) {
     setting("format", "tiffshpare", GetParam());
     // A landscape page (3508 x 2480) with a box in its top left corner.
