@@ -1,6 +1,7 @@
 #include "platform/mfc/CmdTarget.h"
 
 #include "platform/mfc/Menu.h"
+#include "platform/mfc/MessageMapCache.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/user/Menu.h"
 
@@ -28,17 +29,55 @@ const AFX_MSGMAP* CCmdTarget::GetMessageMap() const {
 }
 
 const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(UINT message) const {
-    for (const AFX_MSGMAP* map = GetMessageMap(); map;
+    const AFX_MSGMAP* first = GetMessageMap();
+    const vplat::mfc::MessageMapKey key{first, message, 0, 0, true};
+    if (const auto cached = vplat::mfc::cachedEntry(key))
+        return *cached;
+    // A registered message not registered yet may still get its id.
+    bool unregistered = false;
+    const AFX_MSGMAP_ENTRY* found = nullptr;
+    for (const AFX_MSGMAP* map = first; map && !found;
          map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
         for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e) {
             if (e->nSig != AfxSig_msg)
                 continue;
             const UINT id = e->pRegistered ? *e->pRegistered : e->nMessage;
-            if (id == message && id != 0)
-                return e;
+            unregistered = unregistered || id == 0;
+            if (id == message && id != 0) {
+                found = e;
+                break;
+            }
         }
     }
-    return nullptr;
+    if (!unregistered)
+        vplat::mfc::cacheEntry(key, found);
+    return found;
+}
+
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindCommandEntry(UINT nID, int nCode, UINT message,
+                                                     int code) const {
+    const AFX_MSGMAP* first = GetMessageMap();
+    const vplat::mfc::MessageMapKey key{first, message, static_cast<UINT>(nCode), nID, false};
+    if (const auto cached = vplat::mfc::cachedEntry(key))
+        return *cached;
+    const bool notify = message == WM_NOTIFY || message == WM_REFLECT_BASE + WM_NOTIFY;
+    const bool reflected = message >= WM_REFLECT_BASE;
+    const AFX_MSGMAP_ENTRY* found = nullptr;
+    for (const AFX_MSGMAP* map = first; map && !found;
+         map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e) {
+            if (e->nSig == AfxSig_msg || e->nMessage != message)
+                continue;
+            if (!codeMatches(*e, notify ? WM_NOTIFY : message, code))
+                continue;
+            if (!reflected && (nID < e->nID || nID > e->nLastID))
+                continue;
+            found = e;
+            break;
+        }
+    }
+    vplat::mfc::cacheEntry(key, found);
+    return found;
 }
 
 BOOL CCmdTarget::DispatchCmdMsg(UINT nID, int nCode, void* pExtra,
@@ -55,33 +94,23 @@ BOOL CCmdTarget::DispatchCmdMsg(UINT nID, int nCode, void* pExtra,
     const int code =
         message == WM_COMMAND ? nCode : static_cast<int>(LOWORD(static_cast<DWORD>(nCode)));
 
-    for (const AFX_MSGMAP* map = GetMessageMap(); map;
-         map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
-        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->nSig != AfxSig_end; ++e) {
-            if (e->nSig == AfxSig_msg || e->nMessage != message)
-                continue;
-            if (!codeMatches(*e, notify ? WM_NOTIFY : message, code))
-                continue;
-            const bool reflected = message >= WM_REFLECT_BASE;
-            if (!reflected && (nID < e->nID || nID > e->nLastID))
-                continue;
-            if (pHandlerInfo) {
-                pHandlerInfo->pTarget = this;
-                return TRUE;
-            }
-            AfxMsgCall call{message, 0, 0, nID, pExtra, nullptr};
-            if (notify) {
-                auto* n = static_cast<AFX_NOTIFY*>(pExtra);
-                call.extra = n ? n->pNMHDR : nullptr;
-                call.result = n ? n->pResult : nullptr;
-            }
-            const LRESULT r = e->pfn(this, call);
-            if (e->nSig == AfxSig_cmdEx)
-                return r != 0;
-            return TRUE;
-        }
+    const AFX_MSGMAP_ENTRY* e = FindCommandEntry(nID, nCode, message, code);
+    if (!e)
+        return FALSE;
+    if (pHandlerInfo) {
+        pHandlerInfo->pTarget = this;
+        return TRUE;
     }
-    return FALSE;
+    AfxMsgCall call{message, 0, 0, nID, pExtra, nullptr};
+    if (notify) {
+        auto* n = static_cast<AFX_NOTIFY*>(pExtra);
+        call.extra = n ? n->pNMHDR : nullptr;
+        call.result = n ? n->pResult : nullptr;
+    }
+    const LRESULT r = e->pfn(this, call);
+    if (e->nSig == AfxSig_cmdEx)
+        return r != 0;
+    return TRUE;
 }
 
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {

@@ -85,6 +85,9 @@ class CCmdTarget : public CObject {
     // The first entry of this object's maps for a window message; nullptr
     // when none.
     const AFX_MSGMAP_ENTRY* FindMessageEntry(UINT message) const;
+    // The first entry in the maps for a command or notification (message
+    // and code as DispatchCmdMsg splits them).
+    const AFX_MSGMAP_ENTRY* FindCommandEntry(UINT nID, int nCode, UINT message, int code) const;
     // Calls the entry for a command, update or notification found in this
     // object's own maps (not along the route).
     BOOL DispatchCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
