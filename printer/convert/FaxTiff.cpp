@@ -144,8 +144,9 @@ bool pageBitmapOf(FaxJob& job, int w, int h) {
 }
 
 // The columns [*left, *right) of a band of read-back pixels that are not
-// white; false when the whole band is white.
-bool inkedColumns(const uint32_t* pixels, int width, int rows, int* left, int* right) {
+// white, and which rows are all white; false when the whole band is white.
+bool inkedColumns(const uint32_t* pixels, int width, int rows, int* left, int* right,
+                  std::vector<char>* paper) {
     *left = width;
     *right = 0;
     for (int y = 0; y < rows; ++y) {
@@ -159,7 +160,8 @@ bool inkedColumns(const uint32_t* pixels, int width, int rows, int* left, int* r
             pairs &= two;
         }
         const uint32_t all = uint32_t(pairs) & uint32_t(pairs >> 32) & (i < width ? row[i] : ~0u);
-        if ((all & 0xFFFFFFu) == 0xFFFFFFu)
+        (*paper)[size_t(y)] = (all & 0xFFFFFFu) == 0xFFFFFFu;
+        if ((*paper)[size_t(y)])
             continue;
         int x = 0;
         while (x < *left && row[x] == 0xFFFFFFu) ++x;
@@ -179,6 +181,7 @@ bool ditherPortrait(FaxJob& job, std::vector<uint8_t>* strip) {
     constexpr int kBand = 32;
     PageBitmap& page = job.page;
     std::vector<uint32_t> pixels(size_t(page.width) * kBand);
+    std::vector<char> paper(kBand);
     BITMAPINFO bmi{};
     bmi.bmiHeader = BITMAPINFOHEADER{40, page.width, page.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     int bandStart = -kBand;
@@ -192,14 +195,18 @@ bool ditherPortrait(FaxJob& job, std::vector<uint8_t>* strip) {
                 ok = ok && GetDIBits(page.dc, page.bitmap, UINT(storedRow), UINT(n), pixels.data(),
                                      &bmi, DIB_RGB_COLORS) == n;
                 int left = 0, right = 0;
-                if (ok && inkedColumns(pixels.data(), page.width, n, &left, &right)) {
+                if (ok && inkedColumns(pixels.data(), page.width, n, &left, &right, &paper)) {
                     const RECT band{left, page.height - storedRow - n, right,
                                     page.height - storedRow};
                     FillRect(page.dc, &band, page.brush);
                 }
             }
-            GreyRowOfInverted(pixels.data() + size_t(storedRow - bandStart) * size_t(page.width),
-                              kFaxWidth, grey);
+            // Paper is grey 0.
+            const size_t at = size_t(storedRow - bandStart);
+            if (paper[at])
+                std::memset(grey, 0, kFaxWidth);
+            else
+                GreyRowOfInverted(pixels.data() + at * size_t(page.width), kFaxWidth, grey);
         },
         strip);
     job.pageWhite = ok;
