@@ -6,9 +6,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "foundation/link/AgentHelp.h"
+#include "platform/testdriver/TestDriver.h"
 #include "platform/win32/Clock.h"
 #include "tools/faxserver/FaxServer.h"
 
@@ -36,6 +38,19 @@ inline void disconnectLink(vplat::ManualClock& clock, faxsrv::FaxServer& server)
     stopped = true;
     ticking.join();
     server.stop();
+}
+
+// Moves the driver's clock in small steps, handling what arrives between
+// them, while the link and the server talk; true once `done` holds.
+inline bool stepUntil(vplat::TestDriver& driver, const std::function<bool()>& done,
+                      int steps = 1000) {
+    for (int i = 0; i < steps; ++i) {
+        if (done())
+            return true;
+        driver.clock().advance(10);
+        driver.pumpUntil(done, 2);
+    }
+    return done();
 }
 
 }  // namespace testsupport

@@ -4,9 +4,8 @@
 
 #include "platform/mfc/Mfc.h"
 #include "platform/mfc/Printing.h"
-#include "platform/spool/PrintProcessor.h"
 #include "platform/testdriver/TestDriver.h"
-#include "tests/platform/spool/SpoolFixture.h"
+#include "tests/platform/mfc/PrintViewFixture.h"
 
 namespace {
 
@@ -22,28 +21,9 @@ ON_COMMAND(ID_FILE_PRINT, OnPrintCommand)
 ON_COMMAND(ID_FILE_PRINT_DIRECT, OnPrintCommand)
 END_MESSAGE_MAP()
 
-class DirectPrintTest : public spooltest::SpoolFixture {
+class DirectPrintTest : public mfctest::PrintViewFixture<PrintingView> {
   protected:
-    void SetUp() override {
-        SpoolFixture::SetUp();
-        vplat::spool::setProcessorLauncherForTesting(
-            [](const std::string&, const std::string&, const std::string&) { return true; });
-        // Frame and view free themselves when destroyed.
-        frame = new CFrameWnd;
-        frame->Create(nullptr, "print");
-        view = new PrintingView;
-        view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), frame, 1,
-                     nullptr);
-    }
-    void TearDown() override {
-        frame->DestroyWindow();
-        SpoolFixture::TearDown();
-    }
-    void command(UINT id) { view->SendMessage(WM_COMMAND, id, 0); }
-
     vplat::TestDriver driver;
-    CFrameWnd* frame = nullptr;
-    PrintingView* view = nullptr;
 };
 
 TEST_F(DirectPrintTest, DirectPrintTakesTheDefaultPrinterWithoutTheDialog) {

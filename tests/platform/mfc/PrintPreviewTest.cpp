@@ -6,10 +6,9 @@
 
 #include "platform/mfc/Mfc.h"
 #include "platform/mfc/PrintPreview.h"
-#include "platform/spool/PrintProcessor.h"
 #include "platform/testdriver/TestDriver.h"
 #include "platform/user/Observer.h"
-#include "tests/platform/spool/SpoolFixture.h"
+#include "tests/platform/mfc/PrintViewFixture.h"
 
 namespace {
 
@@ -54,23 +53,9 @@ BEGIN_MESSAGE_MAP(MarkView, CView)
 ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnPreviewCommand)
 END_MESSAGE_MAP()
 
-class PrintPreviewTest : public spooltest::SpoolFixture {
+class PrintPreviewTest : public mfctest::PrintViewFixture<MarkView> {
   protected:
-    void SetUp() override {
-        SpoolFixture::SetUp();
-        vplat::spool::setProcessorLauncherForTesting(
-            [](const std::string&, const std::string&, const std::string&) { return true; });
-        frame = new CFrameWnd;
-        frame->Create(nullptr, "print");
-        view = new MarkView;
-        view->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 100), frame, 1,
-                     nullptr);
-    }
-    void TearDown() override {
-        frame->DestroyWindow();
-        SpoolFixture::TearDown();
-    }
-    void openPreview() { view->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0); }
+    void openPreview() { command(ID_FILE_PRINT_PREVIEW); }
 
     // The default printer's page and resolution as the print system gives them.
     void printerPage(CSize* page, CSize* dpi) {
@@ -111,8 +96,6 @@ class PrintPreviewTest : public spooltest::SpoolFixture {
     }
 
     vplat::TestDriver driver;
-    CFrameWnd* frame = nullptr;
-    MarkView* view = nullptr;
 };
 
 TEST_F(PrintPreviewTest, ShowsThePagesOfThePrintLoopAndEndsItOnClose) {

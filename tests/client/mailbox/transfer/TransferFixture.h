@@ -225,13 +225,7 @@ class TransferTest : public ::testing::Test {
 
     // Moves the clock in small steps while the link and the server talk.
     bool stepUntil(const std::function<bool()>& done, int steps = 1000) {
-        for (int i = 0; i < steps; ++i) {
-            if (done())
-                return true;
-            driver->clock().advance(10);
-            driver->pumpUntil(done, 2);
-        }
-        return done();
+        return testsupport::stepUntil(*driver, done, steps);
     }
 
     std::unique_ptr<vplat::TestDriver> driver;

@@ -29,6 +29,7 @@
 #include "platform/win32/Paths.h"
 #include "platform/win32/Registry.h"
 #include "tests/client/mailbox/views/StandIns.h"
+#include "tests/client/shell/frame/SoapMainFrame.h"
 #include "tests/support/TempFolder.h"
 
 namespace viewstest {
@@ -230,20 +231,9 @@ class ViewsFixture : public ::testing::Test {
         ASSERT_NE(list(), nullptr);
     }
     void openFrame() {
-        programFolder().write("config.xml",
-                              "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Config><System>"
-                              "<UIManager><Title>FrameTitle</Title></UIManager><LoginMode>soap"
-                              "</LoginMode></System></Config>\n");
-        SysConfig* config = SysConfig::getInstance();
-        if (config->isLoaded())
-            ASSERT_TRUE(config->reloadForTesting());
-        else
-            ASSERT_TRUE(
-                config->loadFile(vplat::systemPath(programFolder().file("config.xml")).c_str()));
-        auto* f = new CMainFrame;
-        CCreateContext context;
-        context.m_pCurrentFrame = f;
-        ASSERT_TRUE(f->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context));
+        velmoratest::loadSoapConfig(programFolder());
+        CMainFrame* f = velmoratest::loadMainFrame();
+        ASSERT_NE(f, nullptr);
         f->MoveWindow(0, 0, 1200, 800, TRUE);
         f->ShowWindow(SW_SHOWNORMAL);
         frame = f;

@@ -216,13 +216,7 @@ class SettingsTest : public ::testing::Test {
 
     // Moves the clock in small steps while the link and the server talk.
     bool stepUntil(const std::function<bool()>& done, int steps = 1000) {
-        for (int i = 0; i < steps; ++i) {
-            if (done())
-                return true;
-            driver->clock().advance(10);
-            driver->pumpUntil(done, 2);
-        }
-        return done();
+        return testsupport::stepUntil(*driver, done, steps);
     }
 
     // Steps until the link delivered n answers since the test began, then

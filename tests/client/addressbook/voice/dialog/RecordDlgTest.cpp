@@ -123,13 +123,7 @@ class RecordDlgTest : public ::testing::Test {
         return m_uploads;
     }
     bool stepUntil(const std::function<bool()>& done, int steps = 1000) {
-        for (int i = 0; i < steps; ++i) {
-            if (done())
-                return true;
-            driver->clock().advance(10);
-            driver->pumpUntil(done, 2);
-        }
-        return done();
+        return testsupport::stepUntil(*driver, done, steps);
     }
     static HWND item(CRecordDlg& dialog, int id) { return ::GetDlgItem(dialog.m_hWnd, id); }
     static vplat::ControlInfo info(CRecordDlg& dialog, int id) {

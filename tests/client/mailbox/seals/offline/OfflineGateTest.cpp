@@ -26,6 +26,7 @@
 #include "platform/win32/Folders.h"
 #include "platform/win32/Paths.h"
 #include "platform/win32/Registry.h"
+#include "tests/client/shell/frame/SoapMainFrame.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -95,20 +96,9 @@ class OfflineGateTest : public ::testing::Test {
         ASSERT_TRUE(CAccountHelp::getInstance()->reload());
     }
     CMainFrame* openFrame() {
-        programFolder().write("config.xml",
-                              "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Config><System>"
-                              "<UIManager><Title>FrameTitle</Title></UIManager><LoginMode>soap"
-                              "</LoginMode></System></Config>\n");
-        SysConfig* config = SysConfig::getInstance();
-        if (config->isLoaded())
-            EXPECT_TRUE(config->reloadForTesting());
-        else
-            EXPECT_TRUE(
-                config->loadFile(vplat::systemPath(programFolder().file("config.xml")).c_str()));
-        auto* f = new CMainFrame;
-        CCreateContext context;
-        context.m_pCurrentFrame = f;
-        if (!f->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context))
+        velmoratest::loadSoapConfig(programFolder());
+        CMainFrame* f = velmoratest::loadMainFrame();
+        if (!f)
             return nullptr;
         f->ShowWindow(SW_SHOWNORMAL);
         frame = f;
