@@ -142,8 +142,11 @@ void CAddrListView::fillFolder(const char* folderPath) {
         return;
     m_content = kFolder;
     m_folder = CardPos{book, folder, -1};
+    std::vector<std::string> keys;
+    keys.reserve(m_headers.size());
+    for (const auto& h : m_headers) keys.push_back(h.second);
     XmlElementCopy element;
-    file->folderElement(book, folder, &element);
+    file->folderElement(book, folder, &element, &keys);
     int k = 0;
     // Drawn once when the rows are in, not at every row.
     m_list.SetRedraw(FALSE);
