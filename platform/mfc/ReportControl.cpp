@@ -1,6 +1,7 @@
 #include "platform/mfc/ReportControl.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/user/User.h"
 
@@ -59,17 +60,51 @@ CXTPReportRecord* CXTPReportRecords::Add(CXTPReportRecord* record) {
     return record;
 }
 
-CXTPReportRecordItem* CXTPReportRecord::AddItem(CXTPReportRecordItem* item) {
+void* CXTPReportItemStore::Allocate(size_t size, size_t alignment) {
+    const auto fits = [&](std::byte* from, std::byte* end) -> std::byte* {
+        const auto at = reinterpret_cast<std::uintptr_t>(from);
+        std::byte* aligned = from + ((alignment - at % alignment) % alignment);
+        return aligned <= end && static_cast<size_t>(end - aligned) >= size ? aligned : nullptr;
+    };
+    std::byte* room = fits(m_free, m_end);
+    if (!room) {
+        const size_t blockSize = std::max(kMoreBlock, size + alignment);
+        auto block = std::make_unique_for_overwrite<std::byte[]>(blockSize);
+        m_end = block.get() + blockSize;
+        room = fits(block.get(), m_end);
+        m_more.push_back(std::move(block));
+    }
+    m_free = room + size;
+    return room;
+}
+
+CXTPReportRecord::~CXTPReportRecord() {
+    for (auto slot = m_items.rbegin(); slot != m_items.rend(); ++slot) {
+        if (slot->inStore)
+            slot->item->~CXTPReportRecordItem();
+        else
+            delete slot->item;
+    }
+}
+
+void CXTPReportRecord::reserveSlot() {
     // Records of a column each are built by the thousand; the first room
     // holds a typical row at once.
     if (m_items.empty())
         m_items.reserve(16);
-    m_items.emplace_back(item);
+    else if (m_items.size() == m_items.capacity())
+        m_items.reserve(m_items.size() * 2);
+}
+
+CXTPReportRecordItem* CXTPReportRecord::AddItem(CXTPReportRecordItem* item) {
+    std::unique_ptr<CXTPReportRecordItem> owned(item);
+    reserveSlot();
+    m_items.push_back(Slot{owned.release(), false});
     return item;
 }
 
 CXTPReportRecordItem* CXTPReportRecord::GetItem(int i) const {
-    return i >= 0 && i < GetItemCount() ? m_items[static_cast<size_t>(i)].get() : nullptr;
+    return i >= 0 && i < GetItemCount() ? m_items[static_cast<size_t>(i)].item : nullptr;
 }
 
 void CXTPReportRecord::GetItemMetrics(XTP_REPORTRECORDITEM_DRAWARGS*,
@@ -103,6 +138,13 @@ CXTPReportColumn* CXTPReportControl::AddColumn(CXTPReportColumn* column) {
     return column;
 }
 
+void CXTPReportControl::ResetContent() {
+    // A new record may take a freed one's address: it must not start collapsed.
+    m_collapsed.clear();
+    m_rows.clear();
+    m_records.RemoveAll();
+}
+
 void CXTPReportControl::SetSortColumn(int itemIndex, bool ascending) {
     m_sortItem = itemIndex;
     m_sortAscending = ascending;
@@ -110,9 +152,8 @@ void CXTPReportControl::SetSortColumn(int itemIndex, bool ascending) {
 
 void CXTPReportControl::sortRecords(CXTPReportRecords* records,
                                     std::vector<CXTPReportRecord*>* out) const {
+    out->reserve(static_cast<size_t>(records->GetCount()));
     for (int i = 0; i < records->GetCount(); ++i) out->push_back(records->GetAt(i));
-    if (m_sortItem < 0)
-        return;
     std::stable_sort(out->begin(), out->end(), [&](CXTPReportRecord* a, CXTPReportRecord* b) {
         const CXTPReportRecordItem* x = a->GetItem(m_sortItem);
         const CXTPReportRecordItem* y = b->GetItem(m_sortItem);
@@ -121,28 +162,38 @@ void CXTPReportControl::sortRecords(CXTPReportRecords* records,
     });
 }
 
-void CXTPReportControl::addRows(CXTPReportRecord* record, int depth) {
-    const bool expanded =
-        std::find(m_collapsed.begin(), m_collapsed.end(), record) == m_collapsed.end();
-    m_rows.push_back(CXTPReportRow{record, depth, expanded});
-    if (!expanded)
+bool CXTPReportControl::isCollapsed(const CXTPReportRecord* record) const {
+    return std::find(m_collapsed.begin(), m_collapsed.end(), record) != m_collapsed.end();
+}
+
+void CXTPReportControl::addRows(CXTPReportRecords* records, int depth) {
+    if (m_sortItem < 0) {
+        for (int i = 0; i < records->GetCount(); ++i) addRow(records->GetAt(i), depth);
         return;
-    std::vector<CXTPReportRecord*> children;
-    sortRecords(record->GetChilds(), &children);
-    for (CXTPReportRecord* child : children) addRows(child, depth + 1);
+    }
+    std::vector<CXTPReportRecord*> sorted;
+    sortRecords(records, &sorted);
+    for (CXTPReportRecord* record : sorted) addRow(record, depth);
+}
+
+void CXTPReportControl::addRow(CXTPReportRecord* record, int depth) {
+    const bool expanded = !isCollapsed(record);
+    m_rows.push_back(CXTPReportRow{record, depth, expanded});
+    if (expanded && record->HasChildren())
+        addRows(record->GetChilds(), depth + 1);
 }
 
 void CXTPReportControl::Populate() {
     m_rows.clear();
     // Collapsed records that are gone are forgotten.
-    std::vector<CXTPReportRecord*> top;
-    sortRecords(&m_records, &top);
-    std::vector<CXTPReportRecord*> keep;
-    for (CXTPReportRecord* r : top)
-        if (std::find(m_collapsed.begin(), m_collapsed.end(), r) != m_collapsed.end())
-            keep.push_back(r);
-    m_collapsed.swap(keep);
-    for (CXTPReportRecord* record : top) addRows(record, 0);
+    if (!m_collapsed.empty()) {
+        std::vector<CXTPReportRecord*> keep;
+        for (int i = 0; i < m_records.GetCount(); ++i)
+            if (isCollapsed(m_records.GetAt(i)))
+                keep.push_back(m_records.GetAt(i));
+        m_collapsed.swap(keep);
+    }
+    addRows(&m_records, 0);
     if (m_hWnd)
         Invalidate();
 }

@@ -4,8 +4,13 @@
 // icon and check items and header icons. Window thread.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/mfc/ImageList.h"
@@ -54,6 +59,7 @@ class CXTPReportRecordItem {
 class CXTPReportRecordItemText : public CXTPReportRecordItem {
   public:
     explicit CXTPReportRecordItemText(const char* text = "") : m_text(text ? text : "") {}
+    explicit CXTPReportRecordItemText(std::string_view text) : m_text(text) {}
     CString GetCaption() const override { return CString(m_text.c_str()); }
     void SetValue(const char* text) { m_text = text ? text : ""; }
 
@@ -86,11 +92,48 @@ class CXTPReportRecords {
     std::vector<std::unique_ptr<CXTPReportRecord>> m_records;
 };
 
+// Room for one record's items: a first block inside the record, so that a
+// typical row needs no allocation of its own, then heap blocks. Nothing is
+// freed before the store is.
+class CXTPReportItemStore {
+  public:
+    CXTPReportItemStore() = default;
+    CXTPReportItemStore(const CXTPReportItemStore&) = delete;
+    CXTPReportItemStore& operator=(const CXTPReportItemStore&) = delete;
+    // Room for size bytes at the alignment, valid until the store is destroyed.
+    void* Allocate(size_t size, size_t alignment);
+
+  private:
+    // Holds a row of about a dozen items.
+    static constexpr size_t kFirstBlock = 640;
+    static constexpr size_t kMoreBlock = 1024;
+
+    alignas(std::max_align_t) std::byte m_first[kFirstBlock];
+    std::byte* m_free = m_first;
+    std::byte* m_end = m_first + kFirstBlock;
+    std::vector<std::unique_ptr<std::byte[]>> m_more;
+};
+
 class CXTPReportRecord {
   public:
-    virtual ~CXTPReportRecord() = default;
+    CXTPReportRecord() = default;
+    CXTPReportRecord(const CXTPReportRecord&) = delete;
+    CXTPReportRecord& operator=(const CXTPReportRecord&) = delete;
+    virtual ~CXTPReportRecord();
     // The record owns the item; the item is returned.
     CXTPReportRecordItem* AddItem(CXTPReportRecordItem* item);
+    // Builds the item in the record's own storage and adds it; it lives as
+    // long as the record.
+    template <class Item, class... Args>
+    Item* EmplaceItem(Args&&... args) {
+        static_assert(std::is_base_of_v<CXTPReportRecordItem, Item>);
+        // Room for the slot first: nothing can fail once the item exists.
+        reserveSlot();
+        Item* item =
+            new (m_store.Allocate(sizeof(Item), alignof(Item))) Item(std::forward<Args>(args)...);
+        m_items.push_back(Slot{item, true});
+        return item;
+    }
     int GetItemCount() const { return static_cast<int>(m_items.size()); }
     CXTPReportRecordItem* GetItem(int i) const;
     CXTPReportRecords* GetChilds() { return &m_children; }
@@ -99,8 +142,15 @@ class CXTPReportRecord {
                                 XTP_REPORTRECORDITEM_METRICS* metrics);
 
   private:
-    std::vector<std::unique_ptr<CXTPReportRecordItem>> m_items;
+    struct Slot {
+        CXTPReportRecordItem* item;
+        bool inStore;  // built in m_store, else from the heap
+    };
+    void reserveSlot();
+
+    std::vector<Slot> m_items;
     CXTPReportRecords m_children;
+    CXTPReportItemStore m_store;
 };
 
 class CXTPReportColumn {
@@ -149,7 +199,8 @@ class CXTPReportControl : public CWnd {
     CXTPReportColumn* GetColumn(int i) const { return m_columns[static_cast<size_t>(i)].get(); }
     CXTPReportRecord* AddRecord(CXTPReportRecord* record) { return m_records.Add(record); }
     CXTPReportRecords* GetRecords() { return &m_records; }
-    void ResetContent() { m_records.RemoveAll(), m_rows.clear(); }
+    // Removes every record and row; no collapsed state outlives its record.
+    void ResetContent();
     void SetImageList(CImageList* images) { m_images = images; }
     CImageList* GetImageList() const { return m_images; }
     // The header lets the user remove columns (by dragging them off).
@@ -172,7 +223,9 @@ class CXTPReportControl : public CWnd {
     void OnPaint();
     void OnLButtonDown(UINT flags, CPoint point);
     void sortRecords(CXTPReportRecords* records, std::vector<CXTPReportRecord*>* out) const;
-    void addRows(CXTPReportRecord* record, int depth);
+    void addRows(CXTPReportRecords* records, int depth);
+    void addRow(CXTPReportRecord* record, int depth);
+    bool isCollapsed(const CXTPReportRecord* record) const;
     DECLARE_MESSAGE_MAP()
 
   private:

@@ -51,22 +51,24 @@ int CMessageRecordItemDate::GetGroupCaptionID() const {
     return 0;
 }
 
-CMessageRecord::CMessageRecord(int importance, int attachment, const char* number, const char* name,
-                               const COleDateTime& date, int read, const char* company,
-                               const char* subject, const char* label, const char* called,
-                               const char* result)
+CMessageRecord::CMessageRecord(int importance, int attachment, std::string_view number,
+                               std::string_view name, const COleDateTime& date, int read,
+                               std::string_view company, std::string_view subject,
+                               std::string_view label, std::string_view called,
+                               std::string_view result)
     : m_read(read) {
-    AddItem(new CMessageRecordItemImportance(importance));
-    AddItem(new CMessageRecordItemIcon(read));
-    AddItem(new CXTPReportRecordItemText(subject));
-    AddItem(new CMessageRecordItemDate(date));
-    AddItem(new CXTPReportRecordItemText(number));
-    AddItem(new CXTPReportRecordItemText(name));
-    AddItem(new CXTPReportRecordItemText(company));
-    AddItem(new CXTPReportRecordItemText(result));
-    AddItem(new CMessageRecordItemCheck(attachment));
-    AddItem(new CXTPReportRecordItemText(label));
-    AddItem(new CXTPReportRecordItemText(called));
+    // In the record's own storage: a search builds tens of thousands of rows.
+    EmplaceItem<CMessageRecordItemImportance>(importance);
+    EmplaceItem<CMessageRecordItemIcon>(read);
+    EmplaceItem<CXTPReportRecordItemText>(subject);
+    EmplaceItem<CMessageRecordItemDate>(date);
+    EmplaceItem<CXTPReportRecordItemText>(number);
+    EmplaceItem<CXTPReportRecordItemText>(name);
+    EmplaceItem<CXTPReportRecordItemText>(company);
+    EmplaceItem<CXTPReportRecordItemText>(result);
+    EmplaceItem<CMessageRecordItemCheck>(attachment);
+    EmplaceItem<CXTPReportRecordItemText>(label);
+    EmplaceItem<CXTPReportRecordItemText>(called);
 }
 
 void CMessageRecord::GetItemMetrics(XTP_REPORTRECORDITEM_DRAWARGS*,

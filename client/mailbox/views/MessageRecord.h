@@ -2,6 +2,8 @@
 // read state icon, attachment check and the fax's date.
 #pragma once
 
+#include <string_view>
+
 #include "platform/mfc/OleDateTime.h"
 #include "platform/mfc/ReportControl.h"
 
@@ -46,9 +48,10 @@ class CMessageRecord : public CXTPReportRecord {
   public:
     // Items in this order: importance, read icon, subject, date, number,
     // name, company, result, attachment check, search label, called number.
-    CMessageRecord(int importance, int attachment, const char* number, const char* name,
-                   const COleDateTime& date, int read, const char* company, const char* subject,
-                   const char* label, const char* called, const char* result);
+    CMessageRecord(int importance, int attachment, std::string_view number, std::string_view name,
+                   const COleDateTime& date, int read, std::string_view company,
+                   std::string_view subject, std::string_view label, std::string_view called,
+                   std::string_view result);
     // An unread row is drawn in the report's bold font.
     void GetItemMetrics(XTP_REPORTRECORDITEM_DRAWARGS* args,
                         XTP_REPORTRECORDITEM_METRICS* metrics) override;

@@ -199,6 +199,63 @@ TEST_F(FaxSearchTest, ADateThatDoesNotParseFailsAnActiveBound) {
     });
 }
 
+// Dates and numbers are read as the C library's scanf and atoi read them:
+// leading spaces and a sign, digits up to the first other byte.
+TEST_F(FaxSearchTest, DatesAndNumbersAreReadByTheirLeadingDigits) {
+    // The Date attribute as written in the file, and the date column.
+    const std::pair<const char*, const char*> dates[] = {
+        {" 2024-1-2 3:4:5", "2024-01-02 03:04:05"},
+        {"2024-01-02&#9;03:04:05 后", "2024-01-02 03:04:05"},
+        {"2024-+1-02 00:00:-0", "2024-01-02 00:00:00"},
+        {"2024-01-0203:04:05", ""},
+        {"2024-01-02", ""},
+        {"2024 -01-02 00:00:00", ""},
+        {"2024-02-30 00:00:00", ""},
+        {"2024-01-02 00:00:+", ""},
+        {"99999999999999999999-01-02 00:00:00", ""},
+    };
+    Records r = defaultRecords();
+    r.deposebox.clear();
+    for (const auto& [date, shown] : dates)
+        r.deposebox += std::string("<Fax Date=\"") + date + "\"/>";
+    r.failedbox =
+        "<Fax Topic=\"t\"><resultinfo faxid=\"U1\" pages=\" +2\" sendpages=\"1页\" "
+        "sessiontime=\"\"/><resultinfo faxid=\"U2\" pages=\"-3\" sendpages=\"x1\" "
+        "sessiontime=\"&#9; 45s\"/></Fax>";
+    openMailbox(r);
+    withWindow([&](CFaxSearch* dlg) {
+        const std::vector<Row> rows = search(dlg, {"废件箱"});
+        ASSERT_EQ(rows.size(), std::size(dates));
+        for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i].date, dates[i].second) << i;
+        EXPECT_EQ(search(dlg, {"失败箱"})[0].children,
+                  (std::vector<std::pair<std::string, std::string>>{
+                      {"ID[U1]页数[2]发送页数[1]时长[0]", "成功"},
+                      {"ID[U2]页数[-3]发送页数[0]时长[45]", "成功"}}));
+    });
+}
+
+// Attribute names in any letter case, the first of them counting; values cut
+// to 1023 bytes, never inside a character, before the criteria test them.
+TEST_F(FaxSearchTest, FieldsByNameInAnyCaseCutBeforeTheyAreTested) {
+    std::string longTopic;
+    for (int i = 0; i < 515; ++i) longTopic += "名";  // 1030 bytes
+    Records r = defaultRecords();
+    r.deposebox =
+        "<Fax topic=\"小写\" TOPIC=\"大写\" date=\"2024-01-02 00:00:00\"/>"
+        "<Fax Topic=\"" +
+        longTopic + "尾\"/>";
+    openMailbox(r);
+    withWindow([&](CFaxSearch* dlg) {
+        const std::vector<Row> rows = search(dlg, {"废件箱"});
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0].subject, "小写");
+        EXPECT_EQ(rows[0].date, "2024-01-02 00:00:00");
+        EXPECT_EQ(rows[1].subject, longTopic.substr(0, 1022));
+        EXPECT_EQ(search(dlg, {"废件箱", "", "", "", "名名"}).size(), 1u);
+        EXPECT_TRUE(search(dlg, {"废件箱", "", "", "", "尾"}).empty());
+    });
+}
+
 TEST_F(FaxSearchTest, UnreadRowsAreBoldAndSortByTheHeader) {
     openMailbox();
     withWindow([&](CFaxSearch* dlg) {
