@@ -149,6 +149,8 @@ void CAddrListView::fillFolder(const char* folderPath) {
     XmlElementCopy element;
     file->folderElement(book, folder, &element, &keys);
     int k = 0;
+    // Drawn once when the rows are in, not at every row.
+    m_list.SetRedraw(FALSE);
     for (const XmlElementCopy& c : element.children) {
         if (c.name != "Address")
             continue;
@@ -157,6 +159,7 @@ void CAddrListView::fillFolder(const char* folderPath) {
         for (const auto& h : m_headers) cells.push_back(c.attribute(h.second));
         addRow(cells, Row{CardPos{book, folder, k++}, false});
     }
+    m_list.SetRedraw(TRUE);
 }
 
 void CAddrListView::fillEnterpriseGroup(const char* groupName) {
