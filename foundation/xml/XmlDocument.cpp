@@ -159,11 +159,18 @@ int XmlDocument::getCount(const char* path) {
 
 namespace {
 
+// ASCII letters only: GBK trail bytes must not be folded by a locale.
+bool sameAttributeName(std::string_view a, std::string_view b) {
+    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return fold(x) == fold(y); });
+}
+
 // Builds the copy as the walk enters and leaves elements.
 class CopyWalker : public vplat::xml::ElementWalker {
   public:
-    CopyWalker(XmlElementCopy* top, int attributeDepth)
-        : m_top(top), m_attributeDepth(attributeDepth) {}
+    CopyWalker(XmlElementCopy* top, int attributeDepth, const std::vector<std::string>* only)
+        : m_top(top), m_attributeDepth(attributeDepth), m_only(only) {}
     void enterElement(std::string name,
                       std::vector<std::pair<std::string, std::string>> attributes) override {
         XmlElementCopy* e = m_open.empty() ? m_top : &m_open.back()->children.emplace_back();
@@ -175,10 +182,16 @@ class CopyWalker : public vplat::xml::ElementWalker {
     bool wantsAttributes() const override {
         return m_attributeDepth < 0 || static_cast<int>(m_open.size()) <= m_attributeDepth;
     }
+    bool wantsAttribute(std::string_view name) const override {
+        return !m_only || std::any_of(m_only->begin(), m_only->end(), [&](const std::string& n) {
+            return sameAttributeName(n, name);
+        });
+    }
 
   private:
     XmlElementCopy* m_top;
     int m_attributeDepth;
+    const std::vector<std::string>* m_only;
     // Pointers stay valid: an element's children grow only while it is the
     // innermost open one.
     std::vector<XmlElementCopy*> m_open;
@@ -189,14 +202,7 @@ class CopyWalker : public vplat::xml::ElementWalker {
 const std::string& XmlElementCopy::attribute(std::string_view attributeName) const {
     static const std::string empty;
     for (const auto& [n, v] : attributes)
-        if (n.size() == attributeName.size() &&
-            std::equal(n.begin(), n.end(), attributeName.begin(), [](char a, char b) {
-                // ASCII only: GBK trail bytes must not be folded by a locale.
-                const auto fold = [](char c) {
-                    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-                };
-                return fold(a) == fold(b);
-            }))
+        if (sameAttributeName(n, attributeName))
             return v;
     return empty;
 }
@@ -207,13 +213,14 @@ int XmlElementCopy::childCount(std::string_view childName) const {
     return n;
 }
 
-int XmlDocument::copyElement(const char* path, XmlElementCopy* out, int attributeDepth) {
+int XmlDocument::copyElement(const char* path, XmlElementCopy* out, int attributeDepth,
+                             const std::vector<std::string>* onlyAttributes) {
     VLock lock(m_lock);
     *out = XmlElementCopy{};
     const DomNode node = select(path);
     if (!node)
         return 0;
-    CopyWalker walker(out, attributeDepth);
+    CopyWalker walker(out, attributeDepth, onlyAttributes);
     node.walkElements(walker);
     return 1;
 }
@@ -326,21 +333,12 @@ int XmlDocument::addElement(DomNode parent, const char* name, const char* text,
         parent.appendChild(m_dom->createTextNode(textBefore));
     DomNode element;
     try {
-        element = m_dom->createElement(orEmpty(name));
+        element = parent.insertElement(orEmpty(name), ref);
     } catch (const XmlError&) {
         m_current = DomNode();
         return 0;
     }
     element.setText(orEmpty(text));
-    try {
-        if (ref)
-            parent.insertBefore(element, ref);
-        else
-            parent.appendChild(element);
-    } catch (const XmlError&) {
-        m_current = DomNode();
-        return 0;
-    }
     added = element;
     if (textAfter && *textAfter)
         parent.appendChild(m_dom->createTextNode(textAfter));
@@ -381,12 +379,7 @@ int XmlDocument::appendSubChild(const char* name, const char* text, const char* 
 int XmlDocument::setNodeAttribute(DomNode& node, const char* name, const char* value) {
     if (!node)
         return 0;
-    node.setNamedAttribute(orEmpty(name), "");
-    const long i = findAttribute(node, name);
-    if (i < 0)
-        return 0;
-    node.setAttributeValue(i, orEmpty(value));
-    return 1;
+    return node.setAttributeNoCase(orEmpty(name), orEmpty(value)) ? 1 : 0;
 }
 
 int XmlDocument::setCurrentAttribute(const char* name, const char* value) {

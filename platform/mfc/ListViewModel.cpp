@@ -3,6 +3,7 @@
 // changes and clicks. With the icon style and a normal image list it draws
 // the icon view: a grid of cells, each item's picture over its text.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_map>
 
@@ -36,6 +37,7 @@ struct ListViewState : ControlState {
     int top = 0;
     const CImageList* images[3] = {};  // LVSIL_NORMAL, LVSIL_SMALL, LVSIL_STATE
     std::vector<int> order;            // the header's order; empty: as inserted
+    bool redraw = true;                // off between WM_SETREDRAW FALSE and TRUE
 };
 
 constexpr int kRowHeight = 17;
@@ -76,6 +78,13 @@ std::string& textSlot(Item& it, int sub) {
     return it.texts[static_cast<size_t>(sub)];
 }
 
+// Marks the list for the next paint. While redrawing is off nothing is
+// marked: a fill of thousands of rows ends with one mark at WM_SETREDRAW TRUE.
+void invalidate(HWND h, const ListViewState& st) {
+    if (st.redraw)
+        ::InvalidateRect(h, nullptr, TRUE);
+}
+
 LRESULT sendItemNotify(HWND h, UINT code, int item, int sub, UINT newState, UINT oldState,
                        UINT changed, LPARAM data) {
     NMLISTVIEW nm{};
@@ -99,13 +108,14 @@ bool changeState(HWND h, ListViewState& st, int i, UINT state, UINT mask) {
         return false;
     const UINT old = it.state;
     it.state = now;
-    ::InvalidateRect(h, nullptr, TRUE);
+    invalidate(h, st);
     sendItemNotify(h, LVN_ITEMCHANGED, i, 0, now, old, LVIF_STATE, it.data);
     return true;
 }
 
-void setItemState(HWND h, ListViewState& st, int i, UINT state, UINT mask) {
-    // One focused item; in a single-selection list one selected item.
+// One focused item; in a single-selection list one selected item: the
+// others lose the focus or the selection that item i takes.
+void releaseOthers(HWND h, ListViewState& st, int i, UINT state, UINT mask) {
     if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED))
         for (int k = 0; k < static_cast<int>(st.items.size()); ++k)
             if (k != i && (st.items[static_cast<size_t>(k)].state & LVIS_FOCUSED))
@@ -114,6 +124,10 @@ void setItemState(HWND h, ListViewState& st, int i, UINT state, UINT mask) {
         for (int k = 0; k < static_cast<int>(st.items.size()); ++k)
             if (k != i && (st.items[static_cast<size_t>(k)].state & LVIS_SELECTED))
                 changeState(h, st, k, 0, LVIS_SELECTED);
+}
+
+void setItemState(HWND h, ListViewState& st, int i, UINT state, UINT mask) {
+    releaseOthers(h, st, i, state, mask);
     changeState(h, st, i, state, mask);
 }
 
@@ -185,29 +199,39 @@ int itemAtPoint(HWND h, const ListViewState& st, LPARAM lParam) {
 }
 
 // The width of a text as the sum of its characters' widths, each measured
-// once (a column of thousands of rows is sized without measuring each).
+// once (a column of thousands of rows is sized without measuring each). The
+// single bytes, most of what a column holds, are looked up without hashing.
 class CharWidths {
   public:
-    explicit CharWidths(HDC dc) : m_dc(dc) {}
+    explicit CharWidths(HDC dc) : m_dc(dc) { m_single.fill(kUnmeasured); }
     int of(const std::string& text) {
         int width = 0;
         for (size_t i = 0; i < text.size();) {
             const auto lead = static_cast<unsigned char>(text[i]);
-            const size_t n = lead >= 0x81 && i + 1 < text.size() ? 2 : 1;
-            const uint16_t key = static_cast<uint16_t>(
-                n == 2 ? (lead << 8) | static_cast<unsigned char>(text[i + 1]) : lead);
-            auto it = m_widths.find(key);
-            if (it == m_widths.end())
-                it = m_widths.emplace(key, textWidth(m_dc, text.substr(i, n))).first;
+            if (lead < 0x81 || i + 1 == text.size()) {
+                int& w = m_single[lead];
+                if (w == kUnmeasured)
+                    w = textWidth(m_dc, text.substr(i, 1));
+                width += w;
+                ++i;
+                continue;
+            }
+            const auto key =
+                static_cast<uint16_t>((lead << 8) | static_cast<unsigned char>(text[i + 1]));
+            auto it = m_double.find(key);
+            if (it == m_double.end())
+                it = m_double.emplace(key, textWidth(m_dc, text.substr(i, 2))).first;
             width += it->second;
-            i += n;
+            i += 2;
         }
         return width;
     }
 
   private:
+    static constexpr int kUnmeasured = -1;
     HDC m_dc;
-    std::unordered_map<uint16_t, int> m_widths;
+    std::array<int, 256> m_single;
+    std::unordered_map<uint16_t, int> m_double;
 };
 
 // LVSCW_AUTOSIZE: the widest text of the column with the cell's margins;
@@ -374,7 +398,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 std::clamp(static_cast<int>(wParam), 0, static_cast<int>(st->columns.size()));
             st->columns.insert(st->columns.begin() + at, col);
             st->order.clear();
-            ::InvalidateRect(hwnd, nullptr, TRUE);
+            invalidate(hwnd, *st);
             return at;
         }
         case LVM_DELETECOLUMN: {
@@ -397,7 +421,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             Column& col = st->columns[static_cast<size_t>(i)];
             if (msg == LVM_SETCOLUMNA) {
                 setColumn(*c, &col);
-                ::InvalidateRect(hwnd, nullptr, TRUE);
+                invalidate(hwnd, *st);
                 return TRUE;
             }
             if ((c->mask & LVCF_TEXT) && c->pszText && c->cchTextMax > 0) {
@@ -427,7 +451,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 cx == LVSCW_AUTOSIZE || cx == LVSCW_AUTOSIZE_USEHEADER
                     ? fittingWidth(*st, static_cast<size_t>(i), cx == LVSCW_AUTOSIZE_USEHEADER)
                     : cx;
-            ::InvalidateRect(hwnd, nullptr, TRUE);
+            invalidate(hwnd, *st);
             return TRUE;
         }
         case LVM_GETCOLUMNCOUNT:
@@ -446,16 +470,21 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 it.data = in->lParam;
             if (in->mask & LVIF_IMAGE)
                 it.image = in->iImage;
-            const UINT wantedState = (in->mask & LVIF_STATE) ? (in->state & in->stateMask) : 0;
+            // The new item's own state comes without LVN_ITEMCHANGING and
+            // LVN_ITEMCHANGED, as the control inserts it; only items that
+            // lose the focus or the single selection to it are told.
+            if (in->mask & LVIF_STATE)
+                it.state = in->state & in->stateMask;
+            const UINT state = it.state;
             const int at =
                 insertPosition(hwnd, *st, in->iItem, it.texts.empty() ? "" : it.texts[0]);
             const LPARAM data = it.data;
             // Moved, so that the room reserved for the texts stays.
             st->items.insert(st->items.begin() + at, std::move(it));
-            ::InvalidateRect(hwnd, nullptr, TRUE);
+            if (state)
+                releaseOthers(hwnd, *st, at, state, in->stateMask);
+            invalidate(hwnd, *st);
             sendItemNotify(hwnd, LVN_INSERTITEM, at, 0, 0, 0, 0, data);
-            if (wantedState)
-                setItemState(hwnd, *st, at, wantedState, in->stateMask);
             return at;
         }
         case LVM_SETITEMA: {
@@ -473,7 +502,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (in->mask & LVIF_STATE)
                     setItemState(hwnd, *st, in->iItem, in->state, in->stateMask);
             }
-            ::InvalidateRect(hwnd, nullptr, TRUE);
+            invalidate(hwnd, *st);
             return TRUE;
         }
         case LVM_GETITEMA: {
@@ -490,7 +519,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 return FALSE;
             textSlot(st->items[static_cast<size_t>(i)], in->iSubItem) =
                 in->pszText ? in->pszText : "";
-            ::InvalidateRect(hwnd, nullptr, TRUE);
+            invalidate(hwnd, *st);
             return TRUE;
         }
         case LVM_GETITEMTEXTA: {
@@ -547,7 +576,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             sendItemNotify(hwnd, LVN_DELETEITEM, i, 0, 0, 0, 0,
                            st->items[static_cast<size_t>(i)].data);
             st->items.erase(st->items.begin() + i);
-            ::InvalidateRect(hwnd, nullptr, TRUE);
+            invalidate(hwnd, *st);
             return TRUE;
         }
         case LVM_DELETEALLITEMS: {
@@ -559,7 +588,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                                    st->items[static_cast<size_t>(i)].data);
             st->items.clear();
             st->top = 0;
-            ::InvalidateRect(hwnd, nullptr, TRUE);
+            invalidate(hwnd, *st);
             return TRUE;
         }
         case LVM_FINDITEMA: {
@@ -587,7 +616,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             std::stable_sort(st->items.begin(), st->items.end(), [&](const Item& a, const Item& b) {
                 return compare(a.data, b.data, sortData) < 0;
             });
-            ::InvalidateRect(hwnd, nullptr, TRUE);
+            invalidate(hwnd, *st);
             return TRUE;
         }
         case LVM_SETEXTENDEDLISTVIEWSTYLE: {
@@ -611,7 +640,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (!order || wParam != st->columns.size() || !isPermutation(order, wParam))
                 return FALSE;
             st->order.assign(order, order + wParam);
-            ::InvalidateRect(hwnd, nullptr, TRUE);
+            invalidate(hwnd, *st);
             return TRUE;
         }
         case LVM_GETCOLUMNORDERARRAY: {
@@ -629,7 +658,7 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             const CImageList* old = st->images[wParam];
             if (msg == LVM_SETIMAGELIST) {
                 st->images[wParam] = reinterpret_cast<const CImageList*>(lParam);
-                ::InvalidateRect(hwnd, nullptr, TRUE);
+                invalidate(hwnd, *st);
             }
             return reinterpret_cast<LRESULT>(old);
         }
@@ -685,7 +714,17 @@ LRESULT listViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_SETREDRAW:
+            // Back on, the list is marked once for all that changed.
+            if ((wParam != 0) != st->redraw) {
+                st->redraw = wParam != 0;
+                invalidate(hwnd, *st);
+            }
+            return 0;
         case WM_PAINT:
+            // Not drawn while redrawing is off; the area is validated.
+            if (!st->redraw)
+                return ::DefWindowProcA(hwnd, msg, wParam, lParam);
             if (iconView(hwnd, *st))
                 paintIcons(hwnd, *st);
             else

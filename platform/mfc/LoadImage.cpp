@@ -56,13 +56,12 @@ bool decodeDib(std::string_view dib, size_t bitsAt, bool iconEntry, vplat::mfc::
     uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
     size_t tableAt = headerSize;
     if (compression == 3) {  // bit fields
-        if (bits != 16 && bits != 32)
+        // The three masks follow a plain info header and sit inside the longer
+        // ones; either way they must be there.
+        if ((bits != 16 && bits != 32) || dib.size() < 52)
             return false;
-        if (headerSize == 40) {
-            if (dib.size() < 52)
-                return false;
+        if (headerSize == 40)
             tableAt = 52;
-        }
         for (int i = 0; i < 3; ++i) masks[i] = le32(dib, 40 + 4 * static_cast<size_t>(i));
     } else if (compression != 0) {
         return false;

@@ -765,6 +765,10 @@ int CWnd::GetWindowRgn(HRGN region) const {
     return ::CombineRgn(region, mine, nullptr, RGN_COPY);
 }
 
+void CWnd::SetRedraw(BOOL redraw) {
+    ::SendMessageA(m_hWnd, WM_SETREDRAW, static_cast<WPARAM>(redraw), 0);
+}
+
 void CWnd::SetFont(CFont* font, BOOL redraw) {
     ::SendMessageA(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font->m_hObject : nullptr),
                    redraw);

@@ -154,6 +154,9 @@ class CWnd : public CCmdTarget {
     // rectangle again).
     int SetWindowRgn(HRGN region, BOOL redraw);
     int GetWindowRgn(HRGN region) const;
+    // WM_SETREDRAW: the windows that take it (the list control) stop marking
+    // changes for painting until it is turned back on.
+    void SetRedraw(BOOL redraw = TRUE);
 
     // Font, icon, menu.
     void SetFont(CFont* font, BOOL redraw = TRUE);

@@ -86,6 +86,9 @@ class ElementWalker {
     virtual void leaveElement() = 0;
     // Asked before each enter: false hands that element's enter no attributes.
     virtual bool wantsAttributes() const { return true; }
+    // Asked for each attribute of an element whose attributes are wanted,
+    // with its name in GBK: false leaves that attribute out.
+    virtual bool wantsAttribute(std::string_view) const { return true; }
 };
 
 // An element as DomNode::visitElements hands it to a visitor. Its texts are
@@ -156,6 +159,10 @@ class DomNode {
     // As appendChild, before ref; ref none appends. Throws kErrInvalidArg when
     // ref is not a child of this node.
     DomNode insertBefore(const DomNode& child, const DomNode& ref);
+    // A new element of this name made in place, before ref (none appends):
+    // the result of createElement and insertBefore without the detached
+    // copy between them. Throws as those two do.
+    DomNode insertElement(std::string_view name, const DomNode& ref);
     // The child becomes detached; returns it. Throws kErrInvalidArg when it is
     // not a child of this node.
     DomNode removeChild(const DomNode& child);
@@ -184,6 +191,13 @@ class DomNode {
     // exactly this name). Throws kErrInvalidPointer for a node without an
     // attribute map and kErrFail for a name that is not an XML name.
     void setNamedAttribute(std::string_view name, std::string_view value);
+    // In one pass what setNamedAttribute(name, "") and then a write of value
+    // to the attribute findAttributeNoCase(name) finds would do: an attribute
+    // of exactly this name is added when there is none, and the first one
+    // equal without regard to case gets the value (an exact one after it is
+    // left empty). False when no attribute got the value. Throws as
+    // setNamedAttribute.
+    bool setAttributeNoCase(std::string_view name, std::string_view value);
 
   private:
     friend class DomDocument;

@@ -1,4 +1,7 @@
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/win32/Gbk.h"
 #include "platform/xml/DomStore.h"
@@ -85,6 +88,38 @@ pugi::xpath_query compile(const Cell& c, std::string_view path) {
 
 pugi::xpath_node context(const Cell& c) {
     return c.attr ? pugi::xpath_node(c.attr, c.node) : pugi::xpath_node(c.node);
+}
+
+// The elements that the child steps from k on reach from n, in document
+// order (a walk depth first), until out holds limit of them.
+void walkSteps(pugi::xml_node n, const detail::ChildSteps& steps, size_t k,
+               std::vector<pugi::xml_node>& out, size_t limit) {
+    const detail::ChildStep& step = steps.step[k];
+    long seen = 0;
+    for (pugi::xml_node child = n.first_child(); child && out.size() < limit;
+         child = child.next_sibling()) {
+        if (child.type() != pugi::node_element || std::string_view(child.name()) != step.name)
+            continue;
+        if (step.index >= 0 && seen++ != step.index)
+            continue;
+        if (k + 1 == steps.count)
+            out.push_back(child);
+        else
+            walkSteps(child, steps, k + 1, out, limit);
+        if (step.index >= 0)
+            return;
+    }
+}
+
+// Selection by a path of child steps without XPath; false when the path has
+// another form or the node is an attribute.
+bool selectByChildSteps(const Cell& c, std::string_view path, std::vector<pugi::xml_node>& out,
+                        size_t limit) {
+    detail::ChildSteps steps;
+    if (c.attr || !detail::parseChildSteps(path, steps))
+        return false;
+    walkSteps(c.node, steps, 0, out, limit);
+    return true;
 }
 
 }  // namespace
@@ -226,6 +261,26 @@ DomNode DomNode::appendChild(const DomNode& child) {
     return insertBefore(child, DomNode());
 }
 
+namespace {
+
+void checkInsertPosition(const Cell& p, const Cell& r) {
+    if (r.attr || r.store != p.store || r.node.parent() != p.node)
+        throw DomError(kErrInvalidArg,
+                       "Insert position node must be a child of the node to insert under.");
+}
+
+// An element coming under the document node must be its only one.
+void checkSingleRoot(const Cell& p, pugi::xml_node coming) {
+    if (p.node.type() != pugi::node_document)
+        return;
+    const pugi::xml_node root =
+        p.node.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; });
+    if (root && root != coming)
+        throw DomError(kErrFail, "Only one top level element is allowed in an XML document.");
+}
+
+}  // namespace
+
 DomNode DomNode::insertBefore(const DomNode& child, const DomNode& ref) {
     const Cell& p = cell();
     const Cell& c = child.cell();
@@ -234,21 +289,15 @@ DomNode DomNode::insertBefore(const DomNode& child, const DomNode& ref) {
     pugi::xml_node before;
     if (ref) {
         const Cell& r = ref.cell();
-        if (r.attr || r.store != p.store || r.node.parent() != p.node)
-            throw DomError(kErrInvalidArg,
-                           "Insert position node must be a child of the node to insert under.");
+        checkInsertPosition(p, r);
         if (&r == &c)
             return child;
         before = r.node;
     }
     if (c.store == p.store && isAncestorOrSelf(c.node, p.node))
         throw DomError(kErrFail, "A node cannot be inserted below itself.");
-    if (p.node.type() == pugi::node_document && c.node.type() == pugi::node_element) {
-        const pugi::xml_node root =
-            p.node.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; });
-        if (root && root != c.node)
-            throw DomError(kErrFail, "Only one top level element is allowed in an XML document.");
-    }
+    if (c.node.type() == pugi::node_element)
+        checkSingleRoot(p, c.node);
     if (c.store == p.store) {
         pugi::xml_node parent = p.node;
         const pugi::xml_node moved =
@@ -262,6 +311,28 @@ DomNode DomNode::insertBefore(const DomNode& child, const DomNode& ref) {
     return child;
 }
 
+DomNode DomNode::insertElement(std::string_view name, const DomNode& ref) {
+    if (!detail::isXmlName(name))
+        throw DomError(kErrFail, "The element name is not a valid XML name.");
+    const Cell& p = cell();
+    if (!canHoldChildren(p))
+        throw DomError(kErrFail, "This operation cannot be performed with a node of this type.");
+    pugi::xml_node before;
+    if (ref) {
+        checkInsertPosition(p, ref.cell());
+        before = ref.cell().node;
+    }
+    checkSingleRoot(p, pugi::xml_node());
+    pugi::xml_node parent = p.node;
+    pugi::xml_node n = before ? parent.insert_child_before(pugi::node_element, before)
+                              : parent.append_child(pugi::node_element);
+    if (!n)
+        throw DomError(kErrFail, "The node cannot be inserted here.");
+    n.set_name(p.store->fromGbk(name).c_str());
+    ++p.store->version;
+    return p.store->wrap(n);
+}
+
 DomNode DomNode::removeChild(const DomNode& child) {
     const Cell& p = cell();
     const Cell& c = child.cell();
@@ -273,6 +344,9 @@ DomNode DomNode::removeChild(const DomNode& child) {
 
 DomNode DomNode::selectSingleNode(std::string_view path) const {
     const Cell& c = cell();
+    std::vector<pugi::xml_node> found;
+    if (selectByChildSteps(c, path, found, 1))
+        return found.empty() ? DomNode() : c.store->wrap(found[0]);
     const pugi::xpath_query q = compile(c, path);
     pugi::xpath_node r;
     try {
@@ -333,11 +407,20 @@ namespace {
 void walkFrom(const Store& store, pugi::xml_node n, ElementWalker& walker) {
     std::vector<std::pair<std::string, std::string>> attributes;
     if (walker.wantsAttributes()) {
+        const auto wanted = [&](pugi::xml_attribute a) {
+            const char* stored = a.name();
+            return store.gbk || detail::isAscii(stored)
+                       ? walker.wantsAttribute(stored)
+                       : walker.wantsAttribute(store.toGbk(stored));
+        };
         size_t count = 0;
-        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) ++count;
-        attributes.reserve(count);
         for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-            attributes.emplace_back(store.toGbk(a.name()), store.toGbk(a.value()));
+            count += wanted(a) ? 1 : 0;
+        attributes.reserve(count);
+        for (pugi::xml_attribute a = n.first_attribute(); a && attributes.size() < count;
+             a = a.next_attribute())
+            if (wanted(a))
+                attributes.emplace_back(store.toGbk(a.name()), store.toGbk(a.value()));
     }
     walker.enterElement(store.toGbk(n.name()), std::move(attributes));
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
@@ -374,6 +457,64 @@ void DomNode::setNamedAttribute(std::string_view name, std::string_view value) {
             c.appended(a, h);
     }
     a.set_value(c.store->fromGbk(value).c_str());
+}
+
+namespace {
+
+// Whether an attribute named stored (in the tree's text) equals the GBK name
+// without regard to case; only names that are not GBK already are converted.
+bool equalsNoCase(const Cell& c, const char* stored, std::string_view name) {
+    return c.store->gbk || detail::isAscii(stored)
+               ? vplat::gbkEqualsNoCase(stored, name)
+               : vplat::gbkEqualsNoCase(c.store->toGbk(stored), name);
+}
+
+}  // namespace
+
+bool DomNode::setAttributeNoCase(std::string_view name, std::string_view value) {
+    if (!hasAttributeMap())
+        throw DomError(kErrInvalidPointer, "Invalid pointer.");
+    if (!detail::isXmlName(name))
+        throw DomError(kErrFail, "The attribute name is not a valid XML name.");
+    const Cell& c = cell();
+    const std::string treeName = c.store->fromGbk(name);
+    const uint64_t exactHash = treeNameHash(c, treeName);
+    const uint64_t foldedHash = detail::foldedNameHash(name);
+    const Cell::AttributeIndex& x = c.hashedAttributes();
+    pugi::xml_attribute exact, folded;
+    bool seekExact = true, seekFolded = true;
+    for (size_t i = 0; i < x.attrs.size() && (seekExact || seekFolded); ++i) {
+        const uint64_t h = x.hashes[i];
+        if (h != exactHash && h != foldedHash)
+            continue;
+        const char* stored = x.attrs[i].name();
+        if (seekExact && h == exactHash && treeName == stored) {
+            exact = x.attrs[i];
+            seekExact = false;
+        }
+        if (seekFolded && h == foldedHash && equalsNoCase(c, stored, name)) {
+            folded = x.attrs[i];
+            seekFolded = false;
+        }
+    }
+    const bool added = seekExact;
+    if (added) {
+        exact = pugi::xml_node(c.node).append_attribute(treeName.c_str());
+        if (!exact)
+            return false;
+        c.appended(exact, exactHash);
+        // A GBK tree holds the name as given, which equals itself.
+        if (seekFolded &&
+            (c.store->gbk || detail::isAscii(treeName) || equalsNoCase(c, exact.name(), name)))
+            folded = exact;
+    } else if (exact != folded) {
+        exact.set_value("");
+    }
+    if (!folded)
+        return false;
+    if (!(added && folded == exact && value.empty()))
+        folded.set_value(c.store->fromGbk(value).c_str());
+    return true;
 }
 
 // Lists.
@@ -413,14 +554,21 @@ DomNodeList DomNode::childNodes() const {
 
 DomNodeList DomNode::selectNodes(std::string_view path) const {
     const Cell& c = cell();
-    const pugi::xpath_query q = compile(c, path);
     auto impl = std::make_shared<DomNodeList::Impl>();
-    try {
-        impl->set = q.evaluate_node_set(context(c));
-    } catch (const pugi::xpath_exception& e) {
-        throw DomError(kErrFail, e.what());
+    std::vector<pugi::xml_node> found;
+    if (selectByChildSteps(c, path, found, SIZE_MAX)) {
+        std::vector<pugi::xpath_node> nodes(found.begin(), found.end());
+        impl->set = pugi::xpath_node_set(nodes.data(), nodes.data() + nodes.size(),
+                                         pugi::xpath_node_set::type_sorted);
+    } else {
+        const pugi::xpath_query q = compile(c, path);
+        try {
+            impl->set = q.evaluate_node_set(context(c));
+        } catch (const pugi::xpath_exception& e) {
+            throw DomError(kErrFail, e.what());
+        }
+        impl->set.sort();
     }
-    impl->set.sort();
     impl->store = c.store;
     impl->removals = c.store->removals;
     DomNodeList list;

@@ -85,4 +85,19 @@ uint64_t foldedNameHash(std::string_view gbk);
 // Turns a path of the selection language (indexes from 0) into XPath 1.0.
 std::string toXPath(std::string_view path);
 
+// The common form of path, child steps by an ASCII element name each with
+// an optional index ("AddressBook[0]/Folder[2]/Address"), which selection
+// walks without compiling XPath. index is -1 for a step without one.
+struct ChildStep {
+    std::string_view name;
+    long index = -1;
+};
+struct ChildSteps {
+    static constexpr size_t kMax = 8;
+    ChildStep step[kMax];
+    size_t count = 0;
+};
+// False for any other path (those go through XPath).
+bool parseChildSteps(std::string_view path, ChildSteps& out);
+
 }  // namespace vplat::xml::detail

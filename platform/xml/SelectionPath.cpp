@@ -72,4 +72,50 @@ std::string toXPath(std::string_view p) {
     return out;
 }
 
+namespace {
+
+bool isNameStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool isNameChar(char c) {
+    return isNameStart(c) || isDigit(c) || c == '-' || c == '.';
+}
+
+// One step at the start of p: a name, then "[digits]" or nothing.
+bool parseStep(std::string_view& p, ChildStep& step) {
+    size_t i = 0;
+    if (p.empty() || !isNameStart(p[0]))
+        return false;
+    while (i < p.size() && isNameChar(p[i])) ++i;
+    step = ChildStep{p.substr(0, i), -1};
+    if (i < p.size() && p[i] == '[') {
+        const size_t first = ++i;
+        long index = 0;
+        while (i < p.size() && isDigit(p[i]) && i - first < 9) index = index * 10 + (p[i++] - '0');
+        if (i == first || i >= p.size() || p[i] != ']')
+            return false;
+        step.index = index;
+        ++i;
+    }
+    p.remove_prefix(i);
+    return true;
+}
+
+}  // namespace
+
+bool parseChildSteps(std::string_view p, ChildSteps& out) {
+    out.count = 0;
+    while (out.count < ChildSteps::kMax) {
+        if (!parseStep(p, out.step[out.count++]))
+            return false;
+        if (p.empty())
+            return true;
+        if (p[0] != '/')
+            return false;
+        p.remove_prefix(1);
+    }
+    return false;
+}
+
 }  // namespace vplat::xml::detail

@@ -142,9 +142,14 @@ void CAddrListView::fillFolder(const char* folderPath) {
         return;
     m_content = kFolder;
     m_folder = CardPos{book, folder, -1};
+    std::vector<std::string> keys;
+    keys.reserve(m_headers.size());
+    for (const auto& h : m_headers) keys.push_back(h.second);
     XmlElementCopy element;
-    file->folderElement(book, folder, &element);
+    file->folderElement(book, folder, &element, &keys);
     int k = 0;
+    // Drawn once when the rows are in, not at every row.
+    m_list.SetRedraw(FALSE);
     for (const XmlElementCopy& c : element.children) {
         if (c.name != "Address")
             continue;
@@ -153,6 +158,7 @@ void CAddrListView::fillFolder(const char* folderPath) {
         for (const auto& h : m_headers) cells.push_back(c.attribute(h.second));
         addRow(cells, Row{CardPos{book, folder, k++}, false});
     }
+    m_list.SetRedraw(TRUE);
 }
 
 void CAddrListView::fillEnterpriseGroup(const char* groupName) {

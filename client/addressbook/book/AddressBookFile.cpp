@@ -136,9 +136,11 @@ std::vector<AddressBookFile::Book> AddressBookFile::books() {
     return out;
 }
 
-bool AddressBookFile::folderElement(int book, int folder, XmlElementCopy* out) {
+bool AddressBookFile::folderElement(int book, int folder, XmlElementCopy* out,
+                                    const std::vector<std::string>* onlyAttributes) {
     VLock lock(m_lock);
-    return isLoaded() && m_doc->copyElement(folderPath(book, folder).c_str(), out);
+    return isLoaded() &&
+           m_doc->copyElement(folderPath(book, folder).c_str(), out, -1, onlyAttributes);
 }
 
 bool AddressBookFile::folderCards(int book, int folder, std::vector<CardValues>* cards) {

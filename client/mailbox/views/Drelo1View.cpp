@@ -161,6 +161,8 @@ void CDrelo1View::Fill(const std::string& folderPath) {
                      [](const Row& a, const Row& b) { return a.dateKey.compare(b.dateKey) > 0; });
     int i = 0;
     bool waiting = false;
+    // Drawn once when the rows and widths are in, not at every row.
+    m_list.SetRedraw(FALSE);
     for (const Row& r : rows) {
         waiting = waiting || waitingForConfirmation(*r.fax);
         cpLog(LOG_DEBUG, "goChild=<%s> pos=<%d> ok", folderPath.c_str(), i);
@@ -176,6 +178,7 @@ void CDrelo1View::Fill(const std::string& folderPath) {
         if (m_list.GetColumnWidth(kFlagColumn) < kFlagWidth)
             m_list.SetColumnWidth(kFlagColumn, kFlagWidth);
     }
+    m_list.SetRedraw(TRUE);
     m_sortColumn = kDateColumn;
     m_sortAscending = false;
     cpLog(LOG_DEBUG, "Show 4..");

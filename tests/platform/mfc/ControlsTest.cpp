@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/mfc/ListView.h"
 #include "platform/mfc/Mfc.h"
 #include "platform/testdriver/TestDriver.h"
 
@@ -210,6 +211,127 @@ TEST_F(ControlsTest, AReportListKeepsColumnsItemsDataSortsAndTellsOfSelection) {
     EXPECT_EQ(parent.countNotify(LVN_COLUMNCLICK), 1);
     EXPECT_TRUE(list.DeleteItem(0));
     EXPECT_EQ(list.GetItemCount(), 2);
+}
+
+TEST_F(ControlsTest, AnInsertedItemTakesItsStateUntoldAndOnlyTheItemLosingTheFocusIsTold) {
+    CListCtrl list;
+    ASSERT_TRUE(
+        list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &parent, 12));
+    list.InsertColumn(0, "名称", LVCFMT_LEFT, 100);
+    const auto insert = [&](int at, UINT state, UINT mask) {
+        LVITEMA item{};
+        item.mask = LVIF_TEXT | LVIF_STATE;
+        item.iItem = at;
+        item.pszText = const_cast<char*>("传真");
+        item.state = state;
+        item.stateMask = mask;
+        return list.InsertItem(&item);
+    };
+    // A refusing parent has no say over a new item's state.
+    parent.answers[LVN_ITEMCHANGING] = TRUE;
+    EXPECT_EQ(insert(0, INDEXTOSTATEIMAGEMASK(1), LVIS_STATEIMAGEMASK), 0);
+    EXPECT_EQ(insert(1, LVIS_FOCUSED, LVIS_FOCUSED), 1);
+    parent.answers.clear();
+    EXPECT_EQ(list.GetItemState(0, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(1));
+    EXPECT_EQ(list.GetItemState(1, LVIS_FOCUSED), static_cast<UINT>(LVIS_FOCUSED));
+    EXPECT_EQ(parent.countNotify(LVN_INSERTITEM), 2);
+    EXPECT_EQ(parent.countNotify(LVN_ITEMCHANGING), 0);
+    EXPECT_EQ(parent.countNotify(LVN_ITEMCHANGED), 0);
+    // The focus moves to a new focused item: the item that had it is told.
+    EXPECT_EQ(insert(2, LVIS_FOCUSED, LVIS_FOCUSED), 2);
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_FOCUSED), 2);
+    EXPECT_EQ(list.GetItemState(1, LVIS_FOCUSED), 0u);
+    EXPECT_EQ(parent.countNotify(LVN_ITEMCHANGING), 1);
+    ASSERT_EQ(parent.listChanges.size(), 1u);
+    EXPECT_EQ(parent.listChanges[0].iItem, 1);
+    EXPECT_EQ(parent.listChanges[0].uOldState & LVIS_FOCUSED, static_cast<UINT>(LVIS_FOCUSED));
+    EXPECT_EQ(parent.listChanges[0].uNewState & LVIS_FOCUSED, 0u);
+    // A state set later is told as before.
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(parent.countNotify(LVN_ITEMCHANGED), 2);
+    EXPECT_EQ(parent.listChanges.back().iItem, 0);
+}
+
+TEST_F(ControlsTest, AListFilledWithRedrawingOffIsMarkedForPaintingOnceItIsBackOn) {
+    CListCtrl list;
+    ASSERT_TRUE(
+        list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &parent, 12));
+    list.InsertColumn(0, "名称", LVCFMT_LEFT, 100);
+    list.InsertColumn(1, "大小", LVCFMT_LEFT, 60);
+    list.UpdateWindow();
+    const int paints = parent.countNotify(NM_CUSTOMDRAW);
+    ASSERT_GT(paints, 0);
+    ASSERT_FALSE(::GetUpdateRect(list.m_hWnd, nullptr, FALSE));
+    list.SetRedraw(FALSE);
+    for (int i = 0; i < 3; ++i) {
+        list.InsertItem(i, "甲");
+        list.SetItemText(i, 1, "10");
+        list.SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    }
+    list.SetColumnWidth(1, LVSCW_AUTOSIZE);
+    list.DeleteItem(2);
+    EXPECT_FALSE(::GetUpdateRect(list.m_hWnd, nullptr, FALSE));
+    // Uncovered meanwhile, it is not drawn, and the area counts as painted.
+    ::InvalidateRect(list.m_hWnd, nullptr, TRUE);
+    list.UpdateWindow();
+    EXPECT_EQ(parent.countNotify(NM_CUSTOMDRAW), paints);
+    EXPECT_FALSE(::GetUpdateRect(list.m_hWnd, nullptr, FALSE));
+    list.SetRedraw(TRUE);
+    EXPECT_TRUE(::GetUpdateRect(list.m_hWnd, nullptr, FALSE));
+    list.UpdateWindow();
+    EXPECT_GT(parent.countNotify(NM_CUSTOMDRAW), paints);
+    EXPECT_EQ(vplat::TestDriver::listRow(list, 1), (std::vector<std::string>{"甲", "10"}));
+    // Back on, each change is marked again.
+    list.SetItemText(0, 1, "20");
+    EXPECT_TRUE(::GetUpdateRect(list.m_hWnd, nullptr, FALSE));
+}
+
+// The widest text of a column as the drawing layer measures it whole.
+int widestMeasured(HFONT font, const std::vector<std::string>& texts) {
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    int widest = 0;
+    for (const std::string& t : texts) {
+        SIZE size{};
+        ::GetTextExtentPoint32A(dc, t.data(), static_cast<int>(t.size()), &size);
+        widest = std::max(widest, static_cast<int>(size.cx));
+    }
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    return widest;
+}
+
+TEST_F(ControlsTest, AColumnSizedToItsTextsIsAsWideAsTheWidestTextMeasuredWhole) {
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(90, "宋体"));
+    CListCtrl list;
+    ASSERT_TRUE(
+        list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &parent, 12));
+    list.SetFont(&font);
+    const std::string title = "很长很长的传真主题标题";
+    list.InsertColumn(0, "", LVCFMT_LEFT, 20);
+    list.InsertColumn(1, title.c_str(), LVCFMT_LEFT, 20);
+    // ASCII, double-byte, mixed and a lone lead byte at the end.
+    const std::vector<std::string> cases[] = {
+        {"1", "22", "333"},
+        {"2026-12-19 14:42:07", "2010-01-01 00:00:00", "WWW mmm iii"},
+        {"主题1", "主题12345", "公司名称"},
+        {"Zhang Wei 张伟", "名字96 (0898)", "a\xb0"},
+        {"", "一"},
+    };
+    for (const auto& texts : cases) {
+        list.DeleteAllItems();
+        for (size_t i = 0; i < texts.size(); ++i) {
+            list.InsertItem(static_cast<int>(i), "");
+            list.SetItemText(static_cast<int>(i), 1, texts[i].c_str());
+        }
+        ASSERT_TRUE(list.SetColumnWidth(1, LVSCW_AUTOSIZE));
+        EXPECT_EQ(list.GetColumnWidth(1), widestMeasured(font, texts) + 12) << texts[1];
+        ASSERT_TRUE(list.SetColumnWidth(1, LVSCW_AUTOSIZE_USEHEADER));
+        std::vector<std::string> withTitle = texts;
+        withTitle.push_back(title);
+        EXPECT_EQ(list.GetColumnWidth(1), widestMeasured(font, withTitle) + 12) << texts[1];
+    }
 }
 
 TEST_F(ControlsTest, ATreeKeepsItsItemsAndTellsOfSelectionAndExpansion) {

@@ -186,6 +186,23 @@ TEST_F(LoadImageTest, AnIconEntryOfNoRowsIsRefused) {
     }
 }
 
+TEST_F(LoadImageTest, ABitFieldBmpCutBeforeItsMasksIsRefused) {
+    // A header claiming 44 bytes, bit fields at 16 bits, the bits right after
+    // the first 40 bytes, and the file ending inside the masks there.
+    std::string header = infoHeader(1, 1, 16);
+    header[0] = 44;
+    header[16] = 3;
+    header += std::string(8, '\0');
+    std::string file = "BM";
+    put32(file, static_cast<uint32_t>(14 + header.size()));
+    put32(file, 0);
+    put32(file, 14 + 40);
+    file += header;
+    vplat::mfc::DecodedImage out;
+    for (size_t cut = 14 + 44; cut < file.size() + 1; ++cut)
+        EXPECT_FALSE(vplat::mfc::decodeBmpFile(file.substr(0, cut), &out)) << cut;
+}
+
 TEST_F(LoadImageTest, ResourcesLoadByIdAndIconsDrawWithTheirAlpha) {
     vplat::mfc::registerIcon(9600, 2, 1, {0xFFFF0000u, 0x00000000u});
     auto* icon =

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/win32/Files.h"
+#include "platform/win32/Gbk.h"
 #include "platform/xml/Dom.h"
 #include "platform/xml/DomStore.h"
 #include "tests/support/TempFolder.h"
@@ -357,6 +358,143 @@ TEST_F(DomFileTest, SameNamesInOtherCasesKeepTheirPlaces) {
     EXPECT_EQ(loaded.findAttributeNoCase("丄"), 3);
     EXPECT_EQ(loaded.findAttributeNoCase("乤"), -1);
     EXPECT_EQ(loaded.findAttributeNoCase("name"), 0);
+}
+
+// The one-pass set against the two steps it stands for (an exact set to "",
+// then a write through the case-blind look-up), in a GBK and a UTF-8 tree.
+// \x81\x41 and \x81\x61 differ only in a trail byte: two names.
+TEST_F(DomFileTest, SetNoCaseDoesWhatAnExactSetAndACaseBlindWriteDid) {
+    struct Case {
+        const char* attributes;  // of <A ...>
+        const char* name;
+        const char* value;
+        const char* expected;  // name=value pairs after the set
+    } cases[] = {
+        {"", "Kind", "v", "Kind=v"},
+        {"Name=\"1\"", "Name", "v", "Name=v"},
+        {"Name=\"1\"", "Name", "", "Name="},
+        {"name=\"0\"", "Name", "v", "name=v Name="},
+        {"name=\"0\" Name=\"1\"", "Name", "v", "name=v Name="},
+        {"Name=\"1\" name=\"0\"", "Name", "v", "Name=v name=0"},
+        {"Name=\"1\" name=\"0\"", "NAME", "v", "Name=v name=0 NAME="},
+        {"\x81\x41=\"u\"", "\x81\x61", "v", "\x81\x41=u \x81\x61=v"},
+        {"丄=\"1\" x=\"2\"", "丄", "镕", "丄=镕 x=2"},
+    };
+    const auto pairs = [](const DomNode& a) {
+        std::string out;
+        for (long i = 0; i < a.attributeCount(); ++i)
+            out += (i ? " " : "") + a.attributeName(i) + "=" + a.attributeValue(i);
+        return out;
+    };
+    for (const bool utf8 : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string text = std::string("<?xml version=\"1.0\" encoding=\"") +
+                                     (utf8 ? "UTF-8" : "GBK") + "\"?><R><A " + c.attributes +
+                                     "/><A " + c.attributes + "/></R>";
+            const std::string path = dir.file("s.xml");
+            writeBytes(path, utf8 ? vplat::gbkToUtf8(text) : text);
+            DomDocument doc;
+            ASSERT_TRUE(doc.load(path)) << c.attributes;
+            DomNode once = doc.documentElement().firstChild();
+            DomNode twice = doc.documentElement().selectSingleNode("A[1]");
+            EXPECT_TRUE(once.setAttributeNoCase(c.name, c.value));
+            twice.setNamedAttribute(c.name, "");
+            twice.setAttributeValue(twice.findAttributeNoCase(c.name), c.value);
+            EXPECT_EQ(pairs(once), c.expected) << c.attributes << " " << c.name << " " << utf8;
+            EXPECT_EQ(pairs(once), pairs(twice)) << c.attributes << " " << c.name;
+            EXPECT_EQ(once.findAttributeNoCase(c.name), twice.findAttributeNoCase(c.name));
+        }
+    }
+    DomDocument doc;
+    EXPECT_EQ(errorCodeOf([&] { doc.createElement("E").setAttributeNoCase("a b", "v"); }),
+              vplat::xml::kErrFail);
+    EXPECT_EQ(errorCodeOf([&] { doc.createTextNode("t").setAttributeNoCase("a", "v"); }),
+              vplat::xml::kErrInvalidPointer);
+}
+
+// Paths of plain child steps are walked without XPath: each must select what
+// the same path through XPath ("./" in front) selects, in the same order.
+TEST_F(DomFileTest, ChildStepPathsSelectWhatXPathSelects) {
+    const std::string path = dir.file("p.xml");
+    writeBytes(path,
+               "<R><a/><a><b k=\"1\"/></a><a><b k=\"2\"/>t<b k=\"3\"/><c/></a>"
+               "<div><text k=\"4\"/></div><x-y.z k=\"5\"/><A><b k=\"6\"/></A><!--a--></R>");
+    DomDocument doc;
+    ASSERT_TRUE(doc.load(path));
+    const DomNode root = doc.documentElement();
+    const char* paths[] = {"a",         "a[1]",         "a[2]",    "a[3]",     "a/b",   "a/b[1]",
+                           "a[2]/b[1]", "a[1]/b[1]",    "A/b",     "div/text", "x-y.z", "a/c",
+                           "b",         "a[999999999]", "a[02]/b", "a/b/c",    "R",     "a[0]/b",
+                           "_"};
+    for (const char* p : paths) {
+        const std::string viaXPath = std::string("./") + p;
+        EXPECT_TRUE(root.selectSingleNode(p).isSameNode(root.selectSingleNode(viaXPath))) << p;
+        const vplat::xml::DomNodeList walked = root.selectNodes(p);
+        const vplat::xml::DomNodeList compiled = root.selectNodes(viaXPath);
+        ASSERT_EQ(walked.length(), compiled.length()) << p;
+        for (long i = 0; i < walked.length(); ++i)
+            EXPECT_TRUE(walked.item(i).isSameNode(compiled.item(i))) << p << " " << i;
+    }
+    EXPECT_EQ(root.selectNodes("a/b").length(), 3);
+    EXPECT_EQ(root.selectSingleNode("a/b").attributeValue(0), "1");
+    EXPECT_EQ(root.selectSingleNode("a[2]/b[1]").attributeValue(0), "3");
+    EXPECT_FALSE(root.selectSingleNode("a[0]/b"));
+    EXPECT_FALSE(root.firstChild().firstChild());  // from an element without children
+
+    struct Form {
+        const char* path;
+        bool walked;
+    } forms[] = {
+        {"AddressBook[0]/Folder[12]/Address", true},
+        {"a[ 1]", false},
+        {"a[1][2]", false},
+        {"a/@b", false},
+        {"//a", false},
+        {"a//b", false},
+        {"/a", false},
+        {"a/", false},
+        {"a[last()]", false},
+        {".", false},
+        {"a:b", false},
+        {"乕", false},
+        {"a[1234567890]", false},
+        {"a/b/c/d/e/f/g/h", true},
+        {"a/b/c/d/e/f/g/h/i", false},
+    };
+    for (const Form& f : forms) {
+        vplat::xml::detail::ChildSteps steps;
+        EXPECT_EQ(vplat::xml::detail::parseChildSteps(f.path, steps), f.walked) << f.path;
+    }
+    vplat::xml::detail::ChildSteps steps;
+    ASSERT_TRUE(vplat::xml::detail::parseChildSteps("AddressBook[0]/Folder[12]/Address", steps));
+    ASSERT_EQ(steps.count, 3u);
+    EXPECT_EQ(steps.step[1].name, "Folder");
+    EXPECT_EQ(steps.step[1].index, 12);
+    EXPECT_EQ(steps.step[2].index, -1);
+}
+
+// An element made in place is what createElement and insertBefore made.
+TEST_F(DomFileTest, ElementsAreInsertedInPlaceWithTheChecksOfAnInsert) {
+    const std::string path = dir.file("i.xml");
+    writeBytes(path, "<?xml version=\"1.0\" encoding=\"GBK\"?><R><a/><b/></R>");
+    DomDocument doc;
+    ASSERT_TRUE(doc.load(path));
+    DomNode root = doc.documentElement();
+    const DomNode b = root.selectSingleNode("b");
+    EXPECT_EQ(root.insertElement("镕", b).nodeName(), "镕");
+    EXPECT_EQ(root.insertElement("z", DomNode()).nodeName(), "z");
+    EXPECT_EQ(root.selectNodes("*").length(), 4);
+    EXPECT_TRUE(root.selectSingleNode("*[1]").isSameNode(root.selectSingleNode("镕")));
+    EXPECT_EQ(errorCodeOf([&] { root.insertElement("bad name", DomNode()); }),
+              vplat::xml::kErrFail);
+    EXPECT_EQ(errorCodeOf([&] { root.insertElement("c", root); }), vplat::xml::kErrInvalidArg);
+    EXPECT_EQ(errorCodeOf([&] { doc.documentNode().insertElement("Second", DomNode()); }),
+              vplat::xml::kErrFail);
+    EXPECT_EQ(errorCodeOf([&] { doc.createTextNode("t").insertElement("c", DomNode()); }),
+              vplat::xml::kErrFail);
+    doc.save(path);
+    EXPECT_EQ(readBytes(path),
+              "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<R><a/><镕/><b/><z/></R>\r\n");
 }
 
 }  // namespace
