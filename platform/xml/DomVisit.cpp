@@ -42,16 +42,21 @@ void ElementView::attributeValues(std::span<const std::string_view> names,
     for (size_t k = 0; k < names.size(); ++k) values[k] = {};
     uint64_t found = 0;
     const uint64_t all = names.size() == kNamesAtOnce ? ~0ULL : (1ULL << names.size()) - 1;
+    // Callers tend to ask in the attributes' order: each search starts after
+    // the name found last.
+    size_t next = 0;
     for (pugi::xml_attribute a = nodeOf(m_node).first_attribute(); a && found != all;
          a = a.next_attribute()) {
         // A GBK tree's texts are used as they are, without a call per text.
         const std::string_view name = m_store->gbk ? a.name() : gbkText(a.name());
-        for (size_t k = 0; k < names.size(); ++k) {
+        for (size_t i = 0; i < names.size(); ++i) {
+            const size_t k = next + i < names.size() ? next + i : next + i - names.size();
             // Most names come in the letter case asked for.
             if ((found >> k & 1) || (name != names[k] && !gbkEqualsNoCase(name, names[k])))
                 continue;
             found |= 1ULL << k;
             values[k] = m_store->gbk ? a.value() : gbkText(a.value());
+            next = k + 1;
             break;
         }
     }

@@ -40,11 +40,15 @@ long leadingLong(std::string_view text, size_t* used) {
         negative ? static_cast<unsigned long>(LONG_MAX) + 1 : static_cast<unsigned long>(LONG_MAX);
     unsigned long value = 0;
     bool over = false;
+    // Below this a digit more cannot pass the limit.
+    constexpr unsigned long kSafe = 100000000000000000UL;
     for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
         const unsigned long d = static_cast<unsigned long>(text[at] - '0');
-        if (value > (limit - d) / 10)
+        if (value < kSafe)
+            value = value * 10 + d;
+        else if (over || value > (limit - d) / 10)
             over = true;
-        else if (!over)
+        else
             value = value * 10 + d;
     }
     *used = at > digits ? at : 0;
@@ -122,20 +126,21 @@ void resultText(const char* label, std::string_view faxid, int pages, int sendpa
 }
 
 // In the order of FaxSearchBox::Field.
-constexpr std::string_view kFaxNames[] = {"Caller", "Called", "Name",       "Company",
-                                          "Topic",  "Date",   "CreateTime", "ReadFlag"};
+constexpr std::string_view kFaxNames[] = {"Caller",  "Called",   "Topic", "Name",
+                                          "Company", "ReadFlag", "Date",  "CreateTime"};
+// In the order the store writes them.
 enum ResultField {
-    kCause,
+    kFaxid,
     kCalledOf,
     kNameOf,
     kCompanyOf,
-    kFaxid,
     kPages,
+    kSessiontime,
     kSendpages,
-    kSessiontime
+    kCause
 };
-constexpr std::string_view kResultNames[] = {"cause", "called", "name",      "company",
-                                             "faxid", "pages",  "sendpages", "sessiontime"};
+constexpr std::string_view kResultNames[] = {"faxid", "called",      "name",      "company",
+                                             "pages", "sessiontime", "sendpages", "cause"};
 
 }  // namespace
 

@@ -30,15 +30,16 @@ class FaxSearchBox : public vplat::xml::ElementVisitor {
     bool visitElement(const vplat::xml::ElementView& element, int depth) override;
 
   private:
+    // In the order the store writes them.
     enum Field {
         kCaller,
         kCalled,
+        kTopic,
         kName,
         kCompany,
-        kTopic,
+        kReadFlag,
         kDate,
         kCreateTime,
-        kReadFlag,
         kFields
     };
 
