@@ -118,8 +118,11 @@ void BM_OpenWindowAndListFolder(benchmark::State& state) {
         tree.SelectItem(tree.GetChildItem(tree.GetRootItem()));
         pumpMessages();
         benchmark::DoNotOptimize(frame->getListView()->GetListCtrl().GetItemCount());
+        // Closing is not part of opening, nor of the load it is set against.
+        state.PauseTiming();
         frame->DestroyWindow();
         pumpMessages();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_OpenWindowAndListFolder)->Unit(benchmark::kMillisecond);
@@ -133,8 +136,10 @@ void BM_PugixmlLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_PugixmlLoad)->Unit(benchmark::kMillisecond);
 
-// The spreadsheet import's work without its dialogs: the sheet read, a card
-// per row, one save.
+// The spreadsheet import's work without its dialogs, as the command does
+// it: the sheet read, a card per row, one save, the folder listed again and
+// the change notice handled. The workbook is read without a backup sheet, as
+// another program's workbook is.
 void BM_ImportWorkbook(benchmark::State& state) {
     ImportFiles& files = importFiles();
     for (auto _ : state) {
@@ -155,6 +160,7 @@ void BM_ImportWorkbook(benchmark::State& state) {
             list->importCard(folder.c_str(), cells[1].c_str(), cells[0].c_str());
         }
         list->finishImport();
+        list->fillFolder(folder.c_str());
         pumpMessages();
         if (list->GetListCtrl().GetItemCount() != kCards)
             state.SkipWithError("the cards were not imported");
@@ -175,11 +181,13 @@ void BM_ReadSheetAndOneSave(benchmark::State& state) {
     XmlDocument doc;
     doc.load(vplat::systemPath(programFolder().file()).c_str());
     for (int i = 0; i < kCards; ++i) {
+        const std::string name = "导入" + std::to_string(i);
+        const std::string number = "0898" + std::to_string(1000000 + i);
         doc.addChild("AddressBook[0]/Folder[0]", "Address", "", nullptr, nullptr);
         for (int k = 0; k < addressbook::kCardAttributeCount; ++k)
             doc.setCurrentAttribute(addressbook::kCardAttributes[k],
-                                    k == addressbook::kFieldName     ? "导入"
-                                    : k == addressbook::kFieldFaxNum ? "08981000000"
+                                    k == addressbook::kFieldName     ? name.c_str()
+                                    : k == addressbook::kFieldFaxNum ? number.c_str()
                                                                      : "");
     }
     for (auto _ : state) {

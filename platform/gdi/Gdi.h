@@ -159,6 +159,15 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitCount, const vo
 // Monochrome when the context holds a monochrome bitmap (a fresh memory
 // context does), colour otherwise.
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
+// A colour bitmap whose pixels the program reads and writes in place: a
+// top-down (negative biHeight) BI_RGB section of 32 bits a pixel, whose
+// words at *bits are blue, green, red and an unused byte, width x 4 bytes a
+// row, until the bitmap is deleted. Other formats, a section handle and
+// palette colours are refused. Starts black. Drawing into it is finished
+// for the program's reads and writes once GdiFlush returns.
+HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* bmi, UINT usage, void** bits, HANDLE section,
+                         DWORD offset);
+BOOL GdiFlush();
 
 HPEN CreatePen(int style, int width, COLORREF color);
 HBRUSH CreateSolidBrush(COLORREF color);

@@ -72,6 +72,31 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
     return handOut(bm);
 }
 
+HBITMAP CreateDIBSection(HDC, const BITMAPINFO* bmi, UINT usage, void** bits, HANDLE section,
+                         DWORD offset) {
+    if (bits)
+        *bits = nullptr;
+    const BITMAPINFOHEADER* h = bmi ? &bmi->bmiHeader : nullptr;
+    // A top-down 32-bit DIB has the rows and words of the cairo surface.
+    if (!h || !bits || section || offset || usage != DIB_RGB_COLORS ||
+        h->biSize < sizeof(BITMAPINFOHEADER) || h->biPlanes != 1 || h->biBitCount != 32 ||
+        h->biCompression != BI_RGB || h->biWidth <= 0 || h->biHeight >= 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    Bitmap* bm = newBitmap(h->biWidth, -h->biHeight, 32);
+    if (bm) {
+        bm->section = true;
+        *bits = cairo_image_surface_get_data(bm->surface);
+    }
+    return handOut(bm);
+}
+
+BOOL GdiFlush() {
+    flushSections();
+    return TRUE;
+}
+
 // Pixels outside the clip can be neither read nor set through the context.
 COLORREF GetPixel(HDC hdc, int x, int y) {
     Dc* dc = dcFrom(hdc);

@@ -125,6 +125,14 @@ void registerObject(Object* obj) {
     r.live.insert(obj);
 }
 
+void flushSections() {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> g(r.mutex);
+    for (const Object* o : r.live)
+        if (o->kind == Kind::Bitmap && static_cast<const Bitmap*>(o)->section)
+            cairo_surface_flush(static_cast<const Bitmap*>(o)->surface);
+}
+
 Object* lookup(const void* handle) {
     if (!handle)
         return nullptr;
@@ -390,7 +398,8 @@ int GetObjectA(HGDIOBJ obj, int bufferSize, LPVOID buffer) {
             auto* bm = static_cast<Bitmap*>(o);
             const LONG widthBytes = ((bm->width * bm->bitsPixel + 15) / 16) * 2;
             return give(BITMAP{0, bm->width, bm->height, widthBytes, 1,
-                               static_cast<WORD>(bm->bitsPixel), nullptr});
+                               static_cast<WORD>(bm->bitsPixel),
+                               bm->section ? cairo_image_surface_get_data(bm->surface) : nullptr});
         }
         case Kind::Dc:
         case Kind::Region:

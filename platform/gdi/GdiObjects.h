@@ -75,6 +75,9 @@ struct Bitmap : Object {
     // every colour drawn becomes the nearest of them.
     std::vector<COLORREF> deviceColours;
 
+    // A DIB section: its surface's words are the pixels the program holds.
+    bool section = false;
+
     bool monochrome() const { return bitsPixel == 1; }
     uint32_t* row(int y) const;
 };
@@ -187,6 +190,8 @@ void releaseObject(const Dc& dc, Object* obj);
 // A new bitmap of the depth, all black; NULL when the surface cannot be made.
 // 4- and 8-bit bitmaps start with the standard device colours.
 Bitmap* newBitmap(int width, int height, int bitsPixel);
+// Flushes the surface of every live DIB section; any thread.
+void flushSections();
 
 // The colour a pixel of the bitmap takes when drawn in the colour: pure
 // black or white on a monochrome bitmap, as 0x00RRGGBB surface pixel.

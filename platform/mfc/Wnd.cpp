@@ -1,5 +1,7 @@
 #include "platform/mfc/Wnd.h"
 
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -28,7 +30,23 @@ struct PermanentMap {
     std::mutex mutex;
     std::unordered_map<HWND, CWnd*> objects;
     std::unordered_map<HWND, HRGN> regions;
+    // Bumped under the mutex by every change of objects.
+    std::atomic<uint64_t> generation{1};
 };
+
+// This thread's recent look-ups, by the handle's low bits: a message sent to
+// a control and the notice it sends its parent look up a few windows over and
+// over, and pay the map's lock and search once while no window comes or goes.
+struct RecentObject {
+    HWND hwnd;
+    CWnd* wnd;
+    uint64_t generation;
+};
+thread_local std::array<RecentObject, 4> t_recent{};
+
+RecentObject& recentSlot(HWND hwnd) {
+    return t_recent[reinterpret_cast<uintptr_t>(hwnd) & (t_recent.size() - 1)];
+}
 
 PermanentMap& permanent() {
     static PermanentMap* m = new PermanentMap;
@@ -64,6 +82,7 @@ void attachPermanent(CWnd* wnd, HWND hwnd) {
     PermanentMap& m = permanent();
     std::lock_guard<std::mutex> g(m.mutex);
     m.objects[hwnd] = wnd;
+    m.generation.fetch_add(1, std::memory_order_release);
 }
 
 void detachPermanent(HWND hwnd) {
@@ -72,6 +91,7 @@ void detachPermanent(HWND hwnd) {
         PermanentMap& m = permanent();
         std::lock_guard<std::mutex> g(m.mutex);
         m.objects.erase(hwnd);
+        m.generation.fetch_add(1, std::memory_order_release);
         if (auto it = m.regions.find(hwnd); it != m.regions.end()) {
             region = it->second;
             m.regions.erase(it);
@@ -207,9 +227,14 @@ CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
     if (!hwnd)
         return nullptr;
     PermanentMap& m = permanent();
+    RecentObject& recent = recentSlot(hwnd);
+    if (recent.hwnd == hwnd && recent.generation == m.generation.load(std::memory_order_acquire))
+        return recent.wnd;
     std::lock_guard<std::mutex> g(m.mutex);
     auto it = m.objects.find(hwnd);
-    return it == m.objects.end() ? nullptr : it->second;
+    CWnd* found = it == m.objects.end() ? nullptr : it->second;
+    recent = RecentObject{hwnd, found, m.generation.load(std::memory_order_relaxed)};
+    return found;
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd) {

@@ -37,9 +37,15 @@ Cell::AttributeIndex& Cell::hashedAttributes() const {
 
 void Cell::appended(pugi::xml_attribute a, uint64_t hash) const {
     AttributeIndex& x = attributes();
+    // Elements are mostly built an attribute at a time.
+    if (x.attrs.capacity() == 0)
+        x.attrs.reserve(16);
     x.attrs.push_back(a);
-    if (x.hashed)
+    if (x.hashed) {
+        if (x.hashes.capacity() == 0)
+            x.hashes.reserve(16);
         x.hashes.push_back(hash);
+    }
 }
 
 uint64_t Cell::nameHash(pugi::xml_attribute a) const {

@@ -2,6 +2,8 @@
 #include "platform/xml/DomCheck.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,24 @@ bool isDigit(char c, bool hex) {
     return hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
 }
 
+// The ASCII bytes at which a seek stops.
+struct Stops {
+    bool at[128] = {};
+    constexpr explicit Stops(std::string_view bytes) {
+        for (const char c : bytes) at[static_cast<unsigned char>(c)] = true;
+    }
+};
+
+constexpr Stops kTextStops("<&");
+constexpr Stops kTagNameStops(" \t\r\n/>");
+constexpr Stops kAttributeNameStops(" \t\r\n=>/");
+constexpr Stops kDoubleQuotedStops("\"<&");
+constexpr Stops kSingleQuotedStops("'<&");
+constexpr Stops kGreaterStops(">");
+constexpr Stops kDashStops("-");
+constexpr Stops kQuestionStops("?");
+constexpr Stops kBracketStops("]");
+
 class Scanner {
   public:
     Scanner(std::string_view text, bool gbk) : m_text(text), m_gbk(gbk) {}
@@ -39,12 +59,36 @@ class Scanner {
         const auto c = static_cast<unsigned char>(m_text[m_pos]);
         m_pos += m_gbk && isGbkLeadByte(c) && m_pos + 1 < m_text.size() ? 2 : 1;
     }
-    bool skipPast(std::string_view end) {
-        while (m_pos < m_text.size() && !at(end)) step();
-        if (m_pos >= m_text.size())
-            return fail("The markup is not closed.");
-        m_pos += end.size();
-        return true;
+    // Forward by characters to the first whose byte is one of stops (or the
+    // end): the stops are ASCII, so a GBK pair is passed whole.
+    void seek(const Stops& stops) {
+        const auto* p = reinterpret_cast<const unsigned char*>(m_text.data());
+        const size_t n = m_text.size();
+        size_t i = m_pos;
+        while (i < n) {
+            const unsigned char c = p[i];
+            if (c < 0x80) {
+                if (stops.at[c])
+                    break;
+                ++i;
+            } else {
+                i += m_gbk && isGbkLeadByte(c) && i + 1 < n ? 2 : 1;
+            }
+        }
+        m_pos = i;
+    }
+    // Past the next end, where first stops at end's first byte.
+    bool skipPast(std::string_view end, const Stops& first) {
+        for (;;) {
+            seek(first);
+            if (m_pos >= m_text.size())
+                return fail("The markup is not closed.");
+            if (at(end)) {
+                m_pos += end.size();
+                return true;
+            }
+            step();
+        }
     }
     bool markup();
     bool instruction(bool first);
@@ -57,18 +101,20 @@ class Scanner {
     std::string_view m_text;
     bool m_gbk;
     size_t m_pos = 0;
+    size_t m_start = 0;  // where the text or markup being read starts
     int m_depth = 0;
     bool m_rootSeen = false;
     bool m_anythingSeen = false;  // anything but blanks before this point
     const char* m_reason = "";
+    std::vector<std::string_view> m_names;  // of the start tag being read
 };
 
 bool Scanner::run(size_t& offset, const char*& reason) {
     while (m_pos < m_text.size()) {
-        const size_t start = m_pos;
+        m_start = m_pos;
         const bool ok = m_text[m_pos] == '<' ? markup() : text();
         if (!ok) {
-            offset = start;
+            offset = m_start;
             reason = m_reason;
             return false;
         }
@@ -76,14 +122,23 @@ bool Scanner::run(size_t& offset, const char*& reason) {
     return true;
 }
 
+// Character data up to the next markup; a fault is placed at its character.
 bool Scanner::text() {
-    const char c = m_text[m_pos];
-    if (m_depth == 0 && !isBlank(c))
+    if (m_depth == 0) {
+        while (m_pos < m_text.size() && isBlank(m_text[m_pos])) ++m_pos;
+        if (m_pos >= m_text.size() || m_text[m_pos] == '<')
+            return true;
+        m_start = m_pos;
         return fail("Text is not allowed outside the root element.");
-    if (c == '&')
-        return reference();
-    step();
-    return true;
+    }
+    for (;;) {
+        seek(kTextStops);
+        if (m_pos >= m_text.size() || m_text[m_pos] == '<')
+            return true;
+        m_start = m_pos;
+        if (!reference())
+            return false;
+    }
 }
 
 // After '&': one of the five predefined entities or a character reference.
@@ -111,15 +166,18 @@ bool Scanner::reference() {
 bool Scanner::markup() {
     const bool first = !m_anythingSeen;
     m_anythingSeen = true;
+    const char next = m_pos + 1 < m_text.size() ? m_text[m_pos + 1] : 0;
+    if (next != '!' && next != '?' && next != '/')
+        return startTag();
     if (at("<!--")) {
         m_pos += 4;
-        return skipPast("-->");
+        return skipPast("-->", kDashStops);
     }
     if (at("<![CDATA[")) {
         if (m_depth == 0)
             return fail("Text is not allowed outside the root element.");
         m_pos += 9;
-        return skipPast("]]>");
+        return skipPast("]]>", kBracketStops);
     }
     if (at("<?"))
         return instruction(first);
@@ -128,7 +186,7 @@ bool Scanner::markup() {
     if (at("</")) {
         if (--m_depth < 0)
             return fail("An end tag has no start tag.");
-        return skipPast(">");
+        return skipPast(">", kGreaterStops);
     }
     return startTag();
 }
@@ -140,7 +198,7 @@ bool Scanner::instruction(bool first) {
     if (gbkEqualsNoCase(m_text.substr(name, i - name), "xml") && !first)
         return fail("The XML declaration must stand first in the file.");
     m_pos = i;
-    return skipPast("?>");
+    return skipPast("?>", kQuestionStops);
 }
 
 // The internal subset in brackets may hold '>' inside declarations.
@@ -172,10 +230,8 @@ bool Scanner::startTag() {
         return fail("Only one top level element is allowed in an XML document.");
     m_rootSeen = true;
     ++m_pos;
-    while (m_pos < m_text.size() && !isBlank(m_text[m_pos]) && m_text[m_pos] != '/' &&
-           m_text[m_pos] != '>')
-        step();
-    std::vector<std::string_view> names;
+    seek(kTagNameStops);
+    m_names.clear();
     while (m_pos < m_text.size()) {
         const char c = m_text[m_pos];
         if (isBlank(c)) {
@@ -186,16 +242,14 @@ bool Scanner::startTag() {
             return true;
         } else if (c == '/') {
             m_pos += 1;
-            return skipPast(">");
+            return skipPast(">", kGreaterStops);
         } else {
             const size_t start = m_pos;
-            while (m_pos < m_text.size() && !isBlank(m_text[m_pos]) && m_text[m_pos] != '=' &&
-                   m_text[m_pos] != '>' && m_text[m_pos] != '/')
-                step();
+            seek(kAttributeNameStops);
             const std::string_view name = m_text.substr(start, m_pos - start);
-            if (std::find(names.begin(), names.end(), name) != names.end())
+            if (std::find(m_names.begin(), m_names.end(), name) != m_names.end())
                 return fail("An attribute is given twice.");
-            names.push_back(name);
+            m_names.push_back(name);
             if (!attributeValue())
                 return false;
         }
@@ -213,20 +267,21 @@ bool Scanner::attributeValue() {
     if (m_pos >= m_text.size() || (m_text[m_pos] != '"' && m_text[m_pos] != '\''))
         return fail("An attribute value is not quoted.");
     const char quote = m_text[m_pos++];
-    while (m_pos < m_text.size() && m_text[m_pos] != quote) {
-        if (m_text[m_pos] == '<')
-            return fail("An attribute value holds '<'.");
-        if (m_text[m_pos] == '&') {
-            if (!reference())
-                return false;
-            continue;
+    const Stops& stops = quote == '"' ? kDoubleQuotedStops : kSingleQuotedStops;
+    for (;;) {
+        seek(stops);
+        if (m_pos >= m_text.size())
+            return fail("The markup is not closed.");
+        const char c = m_text[m_pos];
+        if (c == quote) {
+            ++m_pos;
+            return true;
         }
-        step();
+        if (c == '<')
+            return fail("An attribute value holds '<'.");
+        if (!reference())
+            return false;
     }
-    if (m_pos >= m_text.size())
-        return fail("The markup is not closed.");
-    ++m_pos;
-    return true;
 }
 
 }  // namespace
@@ -256,47 +311,62 @@ bool checkWellFormed(std::string_view text, bool gbk, ParseError& error) {
     return false;
 }
 
+namespace {
+
+// The length of the run of ASCII bytes at i, taken eight at a time.
+size_t asciiRun(std::string_view b, size_t i) {
+    const size_t from = i;
+    while (i + 8 <= b.size()) {
+        uint64_t word;
+        std::memcpy(&word, b.data() + i, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+        i += 8;
+    }
+    while (i < b.size() && static_cast<unsigned char>(b[i]) < 0x80) ++i;
+    return i - from;
+}
+
+}  // namespace
+
 bool isValidGbk(std::string_view b) {
-    for (size_t i = 0; i < b.size(); ++i) {
+    for (size_t i = asciiRun(b, 0); i < b.size(); i += asciiRun(b, i)) {
         const auto c = static_cast<unsigned char>(b[i]);
-        if (c < 0x80)
-            continue;
         if (!isGbkLeadByte(c) || i + 1 >= b.size())
             return false;
-        const auto t = static_cast<unsigned char>(b[++i]);
+        const auto t = static_cast<unsigned char>(b[i + 1]);
         if (t < 0x40 || t == 0x7F || t == 0xFF)
             return false;
+        i += 2;
     }
     return true;
 }
 
 bool isValidUtf8(std::string_view b) {
-    for (size_t i = 0; i < b.size();) {
+    for (size_t i = asciiRun(b, 0); i < b.size(); i += asciiRun(b, i)) {
         const auto c = static_cast<unsigned char>(b[i]);
         size_t len = 1;
         uint32_t cp = c;
-        if (c >= 0x80) {
-            if (c >= 0xC2 && c <= 0xDF)
-                len = 2, cp = c & 0x1F;
-            else if (c >= 0xE0 && c <= 0xEF)
-                len = 3, cp = c & 0x0F;
-            else if (c >= 0xF0 && c <= 0xF4)
-                len = 4, cp = c & 0x07;
-            else
+        if (c >= 0xC2 && c <= 0xDF)
+            len = 2, cp = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF)
+            len = 3, cp = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4)
+            len = 4, cp = c & 0x07;
+        else
+            return false;
+        if (i + len > b.size())
+            return false;
+        for (size_t k = 1; k < len; ++k) {
+            const auto t = static_cast<unsigned char>(b[i + k]);
+            if ((t & 0xC0) != 0x80)
                 return false;
-            if (i + len > b.size())
-                return false;
-            for (size_t k = 1; k < len; ++k) {
-                const auto t = static_cast<unsigned char>(b[i + k]);
-                if ((t & 0xC0) != 0x80)
-                    return false;
-                cp = (cp << 6) | (t & 0x3F);
-            }
-            // Over-long forms, surrogates and values past the last plane.
-            const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-            if (cp < least[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-                return false;
+            cp = (cp << 6) | (t & 0x3F);
         }
+        // Over-long forms, surrogates and values past the last plane.
+        const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < least[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+            return false;
         i += len;
     }
     return true;

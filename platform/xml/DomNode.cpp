@@ -478,8 +478,10 @@ bool DomNode::setAttributeNoCase(std::string_view name, std::string_view value) 
         throw DomError(kErrFail, "The attribute name is not a valid XML name.");
     const Cell& c = cell();
     const std::string treeName = c.store->fromGbk(name);
-    const uint64_t exactHash = treeNameHash(c, treeName);
+    // A GBK tree holds the name as given, which then equals itself.
+    const bool asGiven = c.store->gbk || detail::isAscii(name);
     const uint64_t foldedHash = detail::foldedNameHash(name);
+    const uint64_t exactHash = asGiven ? foldedHash : treeNameHash(c, treeName);
     const Cell::AttributeIndex& x = c.hashedAttributes();
     pugi::xml_attribute exact, folded;
     bool seekExact = true, seekFolded = true;
@@ -503,9 +505,7 @@ bool DomNode::setAttributeNoCase(std::string_view name, std::string_view value) 
         if (!exact)
             return false;
         c.appended(exact, exactHash);
-        // A GBK tree holds the name as given, which equals itself.
-        if (seekFolded &&
-            (c.store->gbk || detail::isAscii(treeName) || equalsNoCase(c, exact.name(), name)))
+        if (seekFolded && (asGiven || equalsNoCase(c, exact.name(), name)))
             folded = exact;
     } else if (exact != folded) {
         exact.set_value("");

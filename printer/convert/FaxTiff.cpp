@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <utility>
@@ -121,106 +123,87 @@ class FaxTiffFile {
     TIFF* m_tif = nullptr;
 };
 
+// A page bitmap kept while the pages keep its size, and whether it was
+// whitened as it was read.
+struct PageSlot {
+    PageBitmap page;
+    bool white = false;
+    std::vector<uint8_t> strip;  // its page's 1-bit rows, from the top
+    ~PageSlot() { DeletePageBitmap(&page); }
+};
+
 struct FaxJob {
     int dithered = 1;
     int fine = 1;
     int rows = 2200;
-    PageBitmap page;         // kept while the pages keep its size
-    bool pageWhite = false;  // the page was whitened as it was read
-    ~FaxJob() { DeletePageBitmap(&page); }
+    // Two, so one page is drawn while the one before it is dithered.
+    PageSlot slots[2];
 };
 
 void invert(std::vector<uint8_t>& bytes) {
     for (uint8_t& b : bytes) b = uint8_t(~b);
 }
 
-// The page bitmap of the drawing size, the previous page's when it has it.
-bool pageBitmapOf(FaxJob& job, int w, int h) {
-    if (job.page.dc && job.page.width == w && job.page.height == h)
+// The slot's page bitmap of the drawing size, the one it has when it fits.
+bool pageBitmapOf(const FaxJob& job, PageSlot& slot, int w, int h) {
+    if (slot.page.dc && slot.page.width == w && slot.page.height == h)
         return true;
-    job.pageWhite = false;
-    DeletePageBitmap(&job.page);
-    return CreatePageBitmap(w, h, &job.page, job.dithered != 0);
+    slot.white = false;
+    DeletePageBitmap(&slot.page);
+    return CreatePageBitmap(w, h, &slot.page, job.dithered != 0);
 }
 
-// The columns [*left, *right) of a band of read-back pixels that are not
-// white, and which rows are all white; false when the whole band is white.
-bool inkedColumns(const uint32_t* pixels, int width, int rows, int* left, int* right,
-                  std::vector<char>* paper) {
-    *left = width;
-    *right = 0;
-    for (int y = 0; y < rows; ++y) {
-        const uint32_t* row = pixels + size_t(y) * size_t(width);
-        // Most rows are paper: words are AND-ed two at a time to tell them.
-        uint64_t pairs = ~uint64_t{0};
-        int i = 0;
-        for (; i + 2 <= width; i += 2) {
-            uint64_t two;
-            std::memcpy(&two, row + i, 8);
-            pairs &= two;
-        }
-        const uint32_t all = uint32_t(pairs) & uint32_t(pairs >> 32) & (i < width ? row[i] : ~0u);
-        (*paper)[size_t(y)] = (all & 0xFFFFFFu) == 0xFFFFFFu;
-        if ((*paper)[size_t(y)])
-            continue;
-        int x = 0;
-        while (x < *left && row[x] == 0xFFFFFFu) ++x;
-        *left = std::min(*left, x);
-        int end = width;
-        while (end > *right && row[end - 1] == 0xFFFFFFu) --end;
-        *right = std::max(*right, end);
+// Whether a row of pixel words is white paper, two words at a time.
+bool paperRow(const uint32_t* row, int width) {
+    uint64_t pairs = ~uint64_t{0};
+    int i = 0;
+    for (; i + 2 <= width; i += 2) {
+        uint64_t two;
+        std::memcpy(&two, row + i, 8);
+        pairs &= two;
     }
-    return *left < *right;
+    const uint32_t all = uint32_t(pairs) & uint32_t(pairs >> 32) & (i < width ? row[i] : ~0u);
+    return (all & 0xFFFFFFu) == 0xFFFFFFu;
 }
 
-// The dithered strip of a portrait page, read a band of rows at a time;
-// the ink of each band is whitened while it is at hand, so the next page
-// starts on white paper without a pass of its own, and white paper is not
-// written again.
-bool ditherPortrait(FaxJob& job, std::vector<uint8_t>* strip) {
-    constexpr int kBand = 32;
-    PageBitmap& page = job.page;
-    std::vector<uint32_t> pixels(size_t(page.width) * kBand);
-    std::vector<char> paper(kBand);
-    BITMAPINFO bmi{};
-    bmi.bmiHeader = BITMAPINFOHEADER{40, page.width, page.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    int bandStart = -kBand;
-    bool ok = true;
+// Whitens a row from its first to its last pixel that is not white.
+void whitenInk(uint32_t* row, int width) {
+    int left = 0, right = width;
+    while (left < right && (row[left] & 0xFFFFFFu) == 0xFFFFFFu) ++left;
+    while (right > left && (row[right - 1] & 0xFFFFFFu) == 0xFFFFFFu) --right;
+    std::fill(row + left, row + right, 0xFFFFFFu);
+}
+
+// The dithered strip of a portrait page, read in place row by row; the ink
+// of each row is whitened once its grey is taken, so the next page starts
+// on white paper without a pass of its own. Touches only the page's pixels,
+// so it may run on another thread while the next page is drawn.
+void ditherPortrait(int rows, PageSlot* slot) {
+    const PageBitmap& page = slot->page;
     DitherToFaxStrip(
-        kFaxWidth, job.rows,
+        kFaxWidth, rows,
         [&](int storedRow, uint8_t* grey) {
-            if (storedRow >= bandStart + kBand) {
-                bandStart = storedRow;
-                const int n = std::min(kBand, page.height - storedRow);
-                ok = ok && GetDIBits(page.dc, page.bitmap, UINT(storedRow), UINT(n), pixels.data(),
-                                     &bmi, DIB_RGB_COLORS) == n;
-                int left = 0, right = 0;
-                if (ok && inkedColumns(pixels.data(), page.width, n, &left, &right, &paper)) {
-                    const RECT band{left, page.height - storedRow - n, right,
-                                    page.height - storedRow};
-                    FillRect(page.dc, &band, page.brush);
-                }
-            }
+            uint32_t* row = page.pixels + size_t(page.height - 1 - storedRow) * size_t(page.width);
             // Paper is grey 0.
-            const size_t at = size_t(storedRow - bandStart);
-            if (paper[at])
+            if (paperRow(row, page.width)) {
                 std::memset(grey, 0, kFaxWidth);
-            else
-                GreyRowOfInverted(pixels.data() + at * size_t(page.width), kFaxWidth, grey);
+                return;
+            }
+            GreyRowOfInverted(row, kFaxWidth, grey);
+            whitenInk(row, page.width);
         },
-        strip);
-    job.pageWhite = ok;
-    return ok;
+        &slot->strip);
+    slot->white = true;
 }
 
 // The dithered strip of a landscape page: the grey plane of the inverted
 // page turned, the same bits as turning and converting the inverted page.
-bool ditherLandscape(FaxJob& job, std::vector<uint8_t>* strip) {
+bool ditherLandscape(FaxJob& job, PageSlot& slot) {
     std::vector<uint8_t> info, rows, grey;
-    if (GetBitmapDib(job.page, 24, &info, &rows) == 0)
+    if (GetBitmapDib(slot.page, 24, &info, &rows) == 0)
         return false;
-    GreyPlane(rows.data(), job.page.width, job.page.height, true, &grey);
-    if (RotatePage90(job.page.width, job.page.height, grey, 8) != 0)
+    GreyPlane(rows.data(), slot.page.width, slot.page.height, true, &grey);
+    if (RotatePage90(slot.page.width, slot.page.height, grey, 8) != 0)
         return false;
     const size_t stride = (size_t(kFaxWidth) + 3) & ~size_t{3};
     DitherToFaxStrip(
@@ -228,56 +211,120 @@ bool ditherLandscape(FaxJob& job, std::vector<uint8_t>* strip) {
         [&](int storedRow, uint8_t* out) {
             std::memcpy(out, grey.data() + size_t(storedRow) * stride, kFaxWidth);
         },
-        strip);
+        &slot.strip);
     return true;
 }
 
-// The strip of one page drawn from its metafile, rows from the top, bit 1
-// ink; false when the page bitmap cannot be made.
-bool renderPage(FaxJob& job, const EnhMetaFile& emf, std::vector<uint8_t>* strip) {
-    int width = 0, height = 0;
-    GetEmfPixelSize(&emf, &width, &height);
-    const bool landscape = height < width;
-    const int w = landscape ? job.rows : kFaxWidth, h = landscape ? kFaxWidth : job.rows;
-    if (!pageBitmapOf(job, w, h))
-        return false;
-    PageBitmap& page = job.page;
-    if (!std::exchange(job.pageWhite, false))
-        ClearPageBitmap(page);
-    const RECT all{0, 0, w, h};
-    PlayEnhMetaFile(page.dc, &emf, &all);
-    // Ink becomes the bright value: every pixel of the page is inverted,
-    // here in the pixels read back, which gives the same bits.
+// The strip of a monochrome page: its one-bit rows, turned first when it
+// is landscape.
+bool monochromeStrip(FaxJob& job, PageSlot& slot, bool landscape) {
+    PageBitmap& page = slot.page;
+    std::vector<uint8_t>& strip = slot.strip;
     std::vector<uint8_t> info, rows;
-    bool ok = true;
-    if (job.dithered) {
-        ok = landscape ? ditherLandscape(job, strip) : ditherPortrait(job, strip);
-    } else if (landscape) {
-        ok = GetBitmapDib(page, 24, &info, &rows) > 0;
-        invert(rows);
-        if (ok)
-            ok = RotatePage90(w, h, rows, 24) == 0;
-        if (ok) {
-            // The turned page set into a one-bit page of the fax's size.
-            PageBitmap mono;
-            ok = CreatePageBitmap(kFaxWidth, job.rows, &mono, false);
-            if (ok) {
-                BITMAPINFOHEADER in{40, kFaxWidth, job.rows, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-                SetDIBitsToDevice(mono.dc, 0, 0, kFaxWidth, DWORD(job.rows), 0, 0, 0,
-                                  UINT(job.rows), rows.data(),
-                                  reinterpret_cast<const BITMAPINFO*>(&in), DIB_RGB_COLORS);
-                ok = GetBitmapDib(mono, 1, &info, strip) > 0 &&
-                     JpegFile::FlipRows(strip->data(), kFaxRowBytes, size_t(job.rows));
-                DeletePageBitmap(&mono);
-            }
-        }
-    } else {
-        ok = GetBitmapDib(page, 1, &info, strip) > 0 &&
-             JpegFile::FlipRows(strip->data(), kFaxRowBytes, size_t(job.rows));
-        invert(*strip);
+    if (!landscape) {
+        const bool ok = GetBitmapDib(page, 1, &info, &strip) > 0 &&
+                        JpegFile::FlipRows(strip.data(), kFaxRowBytes, size_t(job.rows));
+        invert(strip);
+        return ok;
     }
+    bool ok = GetBitmapDib(page, 24, &info, &rows) > 0;
+    invert(rows);
+    ok = ok && RotatePage90(page.width, page.height, rows, 24) == 0;
+    // The turned page set into a one-bit page of the fax's size.
+    PageBitmap mono;
+    ok = ok && CreatePageBitmap(kFaxWidth, job.rows, &mono, false);
+    if (ok) {
+        BITMAPINFOHEADER in{40, kFaxWidth, job.rows, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+        SetDIBitsToDevice(mono.dc, 0, 0, kFaxWidth, DWORD(job.rows), 0, 0, 0, UINT(job.rows),
+                          rows.data(), reinterpret_cast<const BITMAPINFO*>(&in), DIB_RGB_COLORS);
+        ok = GetBitmapDib(mono, 1, &info, &strip) > 0 &&
+             JpegFile::FlipRows(strip.data(), kFaxRowBytes, size_t(job.rows));
+    }
+    DeletePageBitmap(&mono);
     return ok;
 }
+
+// Whether the page is drawn sideways and turned afterwards.
+bool isLandscape(const EnhMetaFile& emf) {
+    int width = 0, height = 0;
+    GetEmfPixelSize(&emf, &width, &height);
+    return height < width;
+}
+
+// Draws the page over the whole of the slot's bitmap; false when the
+// bitmap cannot be made.
+bool drawPage(FaxJob& job, PageSlot& slot, const EnhMetaFile& emf) {
+    const bool landscape = isLandscape(emf);
+    const int w = landscape ? job.rows : kFaxWidth, h = landscape ? kFaxWidth : job.rows;
+    if (!pageBitmapOf(job, slot, w, h))
+        return false;
+    if (!std::exchange(slot.white, false))
+        ClearPageBitmap(slot.page);
+    const RECT all{0, 0, w, h};
+    PlayEnhMetaFile(slot.page.dc, &emf, &all);
+    return true;
+}
+
+// The pages' strips, made in page order and handed to the TIFF in it.
+// A dithered portrait page is dithered on another thread while the next
+// page is drawn into the other slot; the drawing layer is used on the
+// calling thread only.
+class PageStrips {
+  public:
+    // write(page, strip) takes each finished page's strip (null for a
+    // page that could not be had) and says whether it was written.
+    PageStrips(FaxJob& job, std::function<bool(uint32_t, const std::vector<uint8_t>*)> write)
+        : m_job(job), m_write(std::move(write)) {}
+    // A page still being dithered is waited for, not written.
+    ~PageStrips() {
+        if (m_pending.valid())
+            m_pending.wait();
+    }
+
+    // Page p drawn and converted, or a blank page for a null metafile;
+    // false when a bitmap could not be made or a strip not written.
+    bool add(uint32_t p, const EnhMetaFile* emf) {
+        PageSlot& slot = m_job.slots[m_pending.valid() && m_pendingSlot == 0 ? 1 : 0];
+        if (!emf)
+            return finish() && m_write(p, nullptr);
+        const bool landscape = isLandscape(*emf);
+        if (!drawPage(m_job, slot, *emf)) {
+            finish();
+            return false;
+        }
+        if (m_job.dithered && !landscape) {
+            if (!finish())
+                return false;
+            // Drawing is done with the pixels before they are read elsewhere.
+            GdiFlush();
+            m_pendingSlot = &slot == &m_job.slots[0] ? 0 : 1;
+            m_pendingPage = p;
+            m_pending = std::async(std::launch::async | std::launch::deferred, ditherPortrait,
+                                   m_job.rows, &slot);
+            return true;
+        }
+        const bool made =
+            m_job.dithered ? ditherLandscape(m_job, slot) : monochromeStrip(m_job, slot, landscape);
+        return finish() && made && m_write(p, &slot.strip);
+    }
+
+    // Writes the page being dithered, if any; false when it was not written.
+    bool finish() {
+        if (!m_pending.valid())
+            return m_ok;
+        m_pending.get();
+        m_ok = m_ok && m_write(m_pendingPage, &m_job.slots[m_pendingSlot].strip);
+        return m_ok;
+    }
+
+  private:
+    FaxJob& m_job;
+    std::function<bool(uint32_t, const std::vector<uint8_t>*)> m_write;
+    std::future<void> m_pending;
+    int m_pendingSlot = 0;
+    uint32_t m_pendingPage = 0;
+    bool m_ok = true;
+};
 
 }  // namespace
 
@@ -325,26 +372,26 @@ bool WriteFaxTiff(const char* spoolPath, const char* outputPath, SpoolPageTable*
     if (log)
         std::fprintf(log, "print filename=<%s> tiffile=<%s> pages=<%d>\n", spoolPath, outputPath,
                      int(table->pageCount));
-    bool ok = true;
     const int last = int(table->pageCount) - 1;
-    std::vector<uint8_t> strip;  // the 1-bit page, kept for the job
-    for (uint32_t p = 1; ok && p <= table->pageCount; ++p) {
+    const std::vector<uint8_t> blank(size_t(kFaxRowBytes) * size_t(job.rows), 0);
+    PageStrips strips(job, [&](uint32_t p, const std::vector<uint8_t>* strip) {
+        // A page that could not be had is a blank page, so the pages count.
+        const std::vector<uint8_t>& bits = strip ? *strip : blank;
         SetFaxTiffTags(last, int(p - 1), kFaxWidth, job.rows, file.tif(), yResolution);
+        return TIFFWriteEncodedStrip(file.tif(), 0, const_cast<uint8_t*>(bits.data()),
+                                     tmsize_t(bits.size())) >= 0 &&
+               TIFFWriteDirectory(file.tif());
+    });
+    bool ok = true;
+    for (uint32_t p = 1; ok && p <= table->pageCount; ++p) {
         std::unique_ptr<EnhMetaFile> emf;
         if (havePageFile && ExtractSpoolPage(spoolPath, pageFile, p, table))
             emf = EnhMetaFile::open(pageFile);
-        if (emf)
-            ok = renderPage(job, *emf, &strip);
-        // A page that could not be had is a blank page, so the pages count.
-        if (!emf)
-            strip.assign(size_t(kFaxRowBytes) * size_t(job.rows), 0);
-        if (ok && TIFFWriteEncodedStrip(file.tif(), 0, strip.data(), tmsize_t(strip.size())) < 0)
-            ok = false;
-        if (ok && !TIFFWriteDirectory(file.tif()))
-            ok = false;
+        ok = strips.add(p, emf.get());
         if (log)
             std::fprintf(log, "page=<%d>\n", int(p));
     }
+    ok = strips.finish() && ok;
     if (havePageFile)
         DeleteFileA(pageFile);
     if (log)

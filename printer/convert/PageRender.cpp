@@ -99,7 +99,13 @@ bool CreatePageBitmap(int width, int height, PageBitmap* page, bool colour) {
     if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxPagePixels)
         return false;
     HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bm = dc ? CreateBitmap(width, height, 1, colour ? 24 : 1, nullptr) : nullptr;
+    // A colour page is a section, so its pixels can be read where they are.
+    void* pixels = nullptr;
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = BITMAPINFOHEADER{40, width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HBITMAP bm = !dc      ? nullptr
+                 : colour ? CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &pixels, nullptr, 0)
+                          : CreateBitmap(width, height, 1, 1, nullptr);
     if (!bm) {
         if (dc)
             DeleteDC(dc);
@@ -111,6 +117,7 @@ bool CreatePageBitmap(int width, int height, PageBitmap* page, bool colour) {
     page->brush = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     page->width = width;
     page->height = height;
+    page->pixels = static_cast<uint32_t*>(pixels);
     SelectObject(dc, page->brush);
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkMode(dc, TRANSPARENT);

@@ -24,6 +24,9 @@ struct PageBitmap {
     HGDIOBJ previous = nullptr;
     int width = 0;
     int height = 0;
+    // A colour page's own pixels (0x00RRGGBB words, rows from the top, width
+    // words a row), to be read after GdiFlush; null for one bit.
+    uint32_t* pixels = nullptr;
 };
 
 // Pages larger than this many pixels are refused.

@@ -130,6 +130,7 @@ CAddrListView::CardPos CAddrListView::rowCardForTesting(int row) const {
 void CAddrListView::fillFolder(const char* folderPath) {
     clearList();
     AddressBookFile* file = AddressBookFile::getInstance();
+    m_listedChanges = file->changeCount();
     if (!file->isLoaded())
         return;
     readHeaders();
@@ -189,6 +190,7 @@ void CAddrListView::searchCards(const char* faxNum, const char* name) {
 void CAddrListView::listSearch() {
     clearList();
     AddressBookFile* file = AddressBookFile::getInstance();
+    m_listedChanges = file->changeCount();
     if (!file->isLoaded())
         return;
     readHeaders();
@@ -233,7 +235,11 @@ void CAddrListView::reloadDocument() {
     OnBookChanged(0, 0);
 }
 
+// Rows listed since the last change show what the file holds (the window
+// lists again right after its own imports and edits, before their notice).
 LRESULT CAddrListView::OnBookChanged(WPARAM, LPARAM) {
+    if (AddressBookFile::getInstance()->changeCount() == m_listedChanges)
+        return 0;
     if (m_content == kFolder)
         fillFolder(addressbook::folderPath(m_folder.book, m_folder.folder).c_str());
     else if (m_content == kSearch)

@@ -5,6 +5,7 @@
 // listed again after every save (WM_ADDRESSBOOK_CHANGED). Window thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -87,7 +88,8 @@ class CAddrListView : public CXTListView {
     CardPos m_folder;
     std::string m_searchFax;
     std::string m_searchName;
-    std::vector<CardValues> m_imported;  // added since the last save of an import
+    std::vector<CardValues> m_imported;     // added since the last save of an import
+    uint64_t m_listedChanges = UINT64_MAX;  // the book's change count of the rows listed
 
     DECLARE_MESSAGE_MAP()
 };

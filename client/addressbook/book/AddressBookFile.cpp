@@ -79,6 +79,7 @@ std::string AddressBookFile::backupPath() {
 }
 
 bool AddressBookFile::loadLocked() {
+    ++m_changes;
     const std::string path = filePath();
     if (m_doc->load(path.c_str()))
         return true;
@@ -112,8 +113,10 @@ void AddressBookFile::detach(HWND window) {
     VLock lock(m_lock);
     m_windows.erase(std::remove(m_windows.begin(), m_windows.end(), window), m_windows.end());
     // The next window reads the file afresh, also what was changed outside.
-    if (m_windows.empty())
+    if (m_windows.empty()) {
         m_doc = std::make_unique<XmlDocument>();
+        ++m_changes;
+    }
 }
 
 std::vector<AddressBookFile::Book> AddressBookFile::books() {
@@ -157,6 +160,7 @@ bool AddressBookFile::folderCards(int book, int folder, std::vector<CardValues>*
 
 bool AddressBookFile::appendCard(int book, int folder, const CardValues& card) {
     VLock lock(m_lock);
+    ++m_changes;
     const std::string parent = folderPath(book, folder);
     if (!isLoaded() || !m_doc->exists(parent.c_str()) ||
         !m_doc->addChild(parent.c_str(), "Address", "", nullptr, nullptr))
@@ -168,6 +172,7 @@ bool AddressBookFile::appendCard(int book, int folder, const CardValues& card) {
 
 bool AddressBookFile::updateCard(const CardPos& pos, const CardValues& values) {
     VLock lock(m_lock);
+    ++m_changes;
     const std::string path = cardPath(pos.book, pos.folder, pos.card);
     XmlElementCopy copy;
     if (!isLoaded() || !m_doc->copyElement(path.c_str(), &copy))
@@ -186,12 +191,14 @@ bool AddressBookFile::updateCard(const CardPos& pos, const CardValues& values) {
 
 bool AddressBookFile::removeCard(const CardPos& pos) {
     VLock lock(m_lock);
+    ++m_changes;
     const std::string path = cardPath(pos.book, pos.folder, pos.card);
     return isLoaded() && m_doc->exists(path.c_str()) && m_doc->removeNode(path.c_str());
 }
 
 bool AddressBookFile::appendFolder(int book, const std::string& name) {
     VLock lock(m_lock);
+    ++m_changes;
     const std::string parent = bookPath(book);
     if (!isLoaded() || !m_doc->exists(parent.c_str()) ||
         !m_doc->addChild(parent.c_str(), "Folder", "", nullptr, nullptr))
@@ -201,6 +208,7 @@ bool AddressBookFile::appendFolder(int book, const std::string& name) {
 
 bool AddressBookFile::renameFolder(int book, int folder, const std::string& name) {
     VLock lock(m_lock);
+    ++m_changes;
     const std::string path = folderPath(book, folder);
     if (!isLoaded() || !m_doc->exists(path.c_str()))
         return false;
@@ -211,6 +219,7 @@ bool AddressBookFile::renameFolder(int book, int folder, const std::string& name
 
 bool AddressBookFile::removeFolder(int book, int folder) {
     VLock lock(m_lock);
+    ++m_changes;
     const std::string path = folderPath(book, folder);
     return isLoaded() && m_doc->exists(path.c_str()) && m_doc->removeNode(path.c_str());
 }
@@ -224,8 +233,10 @@ bool AddressBookFile::save(HWND owner) {
         } catch (const XmlError& e) {
             cpLog(LOG_WARNING, "address.xml not saved: %s", e.what());
         }
-        if (!saved && isLoaded())
+        if (!saved && isLoaded()) {
             m_doc->reloadKeepingOnFailure();
+            ++m_changes;
+        }
     }
     if (!saved)
         ::MessageBoxA(owner, kSaveFailed, "地址薄", MB_OK | MB_ICONERROR);
@@ -250,4 +261,9 @@ void AddressBookFile::notifyWindows() {
         windows = m_windows;
     }
     for (HWND w : windows) ::PostMessageA(w, WM_ADDRESSBOOK_CHANGED, 0, 0);
+}
+
+uint64_t AddressBookFile::changeCount() {
+    VLock lock(m_lock);
+    return m_changes;
 }

@@ -11,6 +11,7 @@
 // things at once hold lock() around them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +80,10 @@ class AddressBookFile {
     // The attached windows are told without a save.
     void notifyWindows();
 
+    // Counts the changes of the held document (edits, loads, reloads): a
+    // window that listed at this count has nothing new to list.
+    uint64_t changeCount();
+
   private:
     AddressBookFile() = default;
     bool loadLocked();
@@ -86,4 +91,5 @@ class AddressBookFile {
     VMutex m_lock;
     std::unique_ptr<XmlDocument> m_doc = std::make_unique<XmlDocument>();
     std::vector<HWND> m_windows;
+    uint64_t m_changes = 0;
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/xml/Dom.h"
+#include "platform/xml/DomCheck.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -118,6 +119,51 @@ TEST(DomDeclarationTest, SaveKeepsTheEncodingNameAsItWasRead) {
     ASSERT_TRUE(doc.load(path));
     doc.save(path);
     EXPECT_EQ(readBytes(path), "<?xml version=\"1.0\" encoding=\"gb2312\"?>\r\n<R>镕</R>\r\n");
+}
+
+// Where the check finds the first fault: the line and column of the text or
+// markup it stands in, also after GBK pairs whose trail byte is ']' or '['.
+TEST(DomCheckTest, TheFirstFaultIsPlacedWhereItStands) {
+    struct Case {
+        const char* text;
+        bool gbk;
+        long line;
+        long column;
+        const char* reason;  // its start
+    } cases[] = {
+        {"<R/>\r\n  x", false, 2, 3, "Text is not allowed"},
+        {"<R>a\r\nb &amp; c &bad; d</R>", false, 2, 11, "A '&' is not"},
+        {"<R>&#12</R>", false, 1, 4, "A character reference"},
+        {"<R a=\"1\"\r\n   b='&x;'/>", false, 1, 1, "A '&' is not"},
+        {"<R><E a=\"1\" a=\"2\"/></R>", false, 1, 4, "An attribute is given twice"},
+        {"<R><E a=\"x<\"/></R>", false, 1, 4, "An attribute value holds"},
+        {"<R><E a=\"x/></R>", false, 1, 4, "An attribute value holds"},
+        {"<R><E a=\"x\"", false, 1, 4, "The markup is not closed"},
+        {"<R><E a></R>", false, 1, 4, "An attribute has no value"},
+        {"<R><E a=1/></R>", false, 1, 4, "An attribute value is not quoted"},
+        {"<R>\r\n<!-- open", false, 2, 1, "The markup is not closed"},
+        {"<R><![CDATA[乚]></R>", true, 1, 4, "The markup is not closed"},
+        {"<R><![CDATA[乚]]></R>x", true, 1, 22, "Text is not allowed"},
+        {"<R>乚乕</R>\n<R/>", true, 2, 1, "Only one top level"},
+        {"<R></R></R>", false, 1, 8, "An end tag has no start tag"},
+        {"<R/><!DOCTYPE R>", false, 1, 5, "A document type stands"},
+        {"<R/><?xml version=\"1.0\"?>", false, 1, 5, "The XML declaration"},
+        {"<R>镕</R>&amp;", true, 1, 10, "Text is not allowed"},
+        {"<R a='乚' b=\"&#x4e;\" c=\"&#;\"/>", true, 1, 1, "A character reference"},
+    };
+    for (const Case& c : cases) {
+        vplat::xml::ParseError error;
+        EXPECT_FALSE(vplat::xml::detail::checkWellFormed(c.text, c.gbk, error)) << c.text;
+        EXPECT_EQ(error.code, vplat::xml::kErrSyntax) << c.text;
+        EXPECT_EQ(error.line, c.line) << c.text;
+        EXPECT_EQ(error.column, c.column) << c.text;
+        EXPECT_EQ(error.reason.rfind(c.reason, 0), 0u) << c.text << ": " << error.reason;
+    }
+    vplat::xml::ParseError error;
+    EXPECT_TRUE(vplat::xml::detail::checkWellFormed(
+        "<?xml version=\"1.0\"?>\r\n<!DOCTYPE R [<!ENTITY e \">\">]>"
+        "<R a='乚&lt;' b=\"&#x4E;\"><![CDATA[]乚]]><!--乚-->&apos;\t乕</R>\r\n",
+        true, error));
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 // landscape turns, the dither, and failures that leave no partial file.
 #include <tiffio.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "imaging/zentu/Zentu.h"
 #include "platform/win32/Files.h"
 #include "platform/win32/GlobalMemory.h"
+#include "printer/convert/EmfPlayer.h"
 #include "printer/convert/FaxTiff.h"
+#include "printer/convert/PageRender.h"
 #include "tests/printer/convert/ConvertFixture.h"
 
 namespace converttest {
@@ -243,6 +247,124 @@ TEST_F(FaxTiffTest, StreamedDitherMatchesWholePlaneStages) {
             &strip);
         EXPECT_EQ(asked, h);
         EXPECT_EQ(strip, expected) << w << " x " << h;
+    }
+}
+
+// The Part's own steps for a dithered page on an ordinary bitmap: drawn on
+// white, read back whole at 24 bits, inverted, turned when landscape,
+// dithered, rows from the top.
+std::vector<uint8_t> wholePageStrip(const EnhMetaFile& emf) {
+    int w = 0, h = 0;
+    GetEmfPixelSize(&emf, &w, &h);
+    const bool landscape = h < w;
+    const int bw = landscape ? 2200 : kFaxWidth, bh = landscape ? kFaxWidth : 2200;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bm = CreateBitmap(bw, bh, 1, 24, nullptr);
+    HGDIOBJ old = SelectObject(dc, bm);
+    const RECT all{0, 0, bw, bh};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc, RGB(0, 0, 0));
+    SetBkMode(dc, TRANSPARENT);
+    PlayEnhMetaFile(dc, &emf, &all);
+    SelectObject(dc, old);
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = BITMAPINFOHEADER{40, bw, bh, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> rows(DibImageSize(bw, bh, 24));
+    EXPECT_EQ(GetDIBits(dc, bm, 0, UINT(bh), rows.data(), &bmi, DIB_RGB_COLORS), bh);
+    DeleteDC(dc);
+    DeleteObject(bm);
+    for (uint8_t& b : rows) b = uint8_t(~b);
+    if (landscape) {
+        EXPECT_EQ(RotatePage90(bw, bh, rows, 24), 0);
+    }
+    const BITMAPINFOHEADER in{40, kFaxWidth, 2200, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> info, out;
+    EXPECT_TRUE(RGB21HiQuality(in, rows.data(), &info, &out));
+    JpegFile::FlipRows(out.data(), kFaxRowBytes, 2200);
+    return out;
+}
+
+// The decoded strip of one page of a fax TIFF, bit 1 ink, rows from the top.
+std::vector<uint8_t> tiffPageStrip(const std::string& tiff, int page) {
+    std::vector<uint8_t> bits;
+    TIFF* t = TIFFOpen(tiff.c_str(), "r");
+    if (!t)
+        return bits;
+    if (TIFFSetDirectory(t, uint16_t(page))) {
+        bits.resize(size_t(TIFFStripSize(t)));
+        if (TIFFReadEncodedStrip(t, 0, bits.data(), tmsize_t(bits.size())) < 0)
+            bits.clear();
+    }
+    TIFFClose(t);
+    return bits;
+}
+
+// Pages drawn in place, whitened row by row and dithered beside the
+// drawing of the next page have the bits of the whole-page steps: text
+// plain and turned, wide pens to the page's edges, shapes, greys, pictures,
+// a landscape page between portrait ones and a blank page.
+TEST_F(FaxTiffTest, EveryPageHasTheBitsOfTheWholePageSteps) {
+    auto text = [](HDC dc, int x, int y, int height, int escapement, const char* s) {
+        HFONT font = CreateFontA(height, 0, escapement, escapement, FW_NORMAL, 0, 0, 0,
+                                 GB2312_CHARSET, 0, 0, 0, 0, "宋体");
+        HGDIOBJ old = SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        TextOutA(dc, x, y, s, int(std::strlen(s)));
+        SelectObject(dc, old);
+        DeleteObject(font);
+    };
+    auto picture = [](HDC dc, int x, int y, int size) {
+        BITMAPINFO bmi{};
+        bmi.bmiHeader = BITMAPINFOHEADER{40, 4, 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+        BYTE rows[48];
+        for (int i = 0; i < 48; ++i) rows[i] = BYTE(i * 37 % 256);
+        StretchDIBits(dc, x, y, size, size, 0, 0, 4, 4, rows, &bmi, DIB_RGB_COLORS, SRCCOPY);
+    };
+    auto widePen = [](HDC dc, int width, int x0, int y0, int x1, int y1) {
+        HPEN pen = CreatePen(PS_SOLID, width, RGB(0, 0, 0));
+        HGDIOBJ old = SelectObject(dc, pen);
+        MoveToEx(dc, x0, y0, nullptr);
+        LineTo(dc, x1, y1);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+    };
+    const std::string spool =
+        printJob(7,
+                 [&](HDC dc, int p) {
+                     if (p == 0 || p == 4) {
+                         text(dc, 150, 100 + 40 * p, -90, 0, "传真 Fax page");
+                         widePen(dc, 60, 0, 0, 2480, 3508);
+                         widePen(dc, 30, 0, 3500, 2480, 3500);
+                     } else if (p == 1 || p == 5) {
+                         for (int i = 0; i < 5; ++i) {
+                             HBRUSH b = CreateSolidBrush(RGB(50 * i, 200 - 30 * i, 90));
+                             const RECT r{100 + 450 * i, 400, 500 + 450 * i, 2600};
+                             FillRect(dc, &r, b);
+                             DeleteObject(b);
+                         }
+                         picture(dc, 300, 2700, 700);
+                         text(dc, 1200, 3000, -150, 900, "turned");
+                     } else if (p != 6) {
+                         SelectObject(dc, GetStockObject(GRAY_BRUSH));
+                         Ellipse(dc, 200, 200, 2300, 1800);
+                         Rectangle(dc, 2000, 2000, 2480, 3508);
+                         text(dc, 100, 2200, -300, 0, "Ag");
+                     }
+                 },
+                 {false, false, true});
+    const std::string tiff = writeTiff(spool);
+    SpoolPageTable table;
+    ASSERT_TRUE(getPagePos(spool.c_str(), &table));
+    for (int p = 0; p < 7; ++p) {
+        SCOPED_TRACE(p);
+        ASSERT_TRUE(
+            ExtractSpoolPage(spool.c_str(), path("page.emf").c_str(), uint32_t(p + 1), &table));
+        const auto emf = EnhMetaFile::open(path("page.emf").c_str());
+        ASSERT_TRUE(emf);
+        const std::vector<uint8_t> expected = wholePageStrip(*emf);
+        EXPECT_EQ(tiffPageStrip(tiff, p), expected);
+        EXPECT_EQ(std::any_of(expected.begin(), expected.end(), [](uint8_t b) { return b; }),
+                  p != 6);
     }
 }
 

@@ -227,5 +227,30 @@ TEST_F(CardsTest, NamesakeFoldersAreTreatedByTheirPlace) {
     EXPECT_EQ(indexName("08980000002"), "");
 }
 
+// A notice after which the file holds what the rows show leaves the rows,
+// their sort and the selection alone; one after a change lists them again.
+TEST_F(CardsTest, ANoticeWithoutAChangeKeepsTheSortedRows) {
+    writeBook(addressXml("<AddressBook Name=\"甲\"><Folder Name=\"一\">" +
+                         card("Name=\"c\" FaxNum=\"08980000010\"") +
+                         card("Name=\"a\" FaxNum=\"08980000011\"") +
+                         card("Name=\"b\" FaxNum=\"08980000012\"") + "</Folder></AddressBook>"));
+    openWindow();
+    pickTree(0, 0);
+    ASSERT_TRUE(driver->clickColumn(listWnd(), 0));
+    ASSERT_TRUE(driver->pick(listWnd(), 1));
+    AddressBookFile* file = AddressBookFile::getInstance();
+    file->notifyWindows();
+    driver->pump();
+    EXPECT_EQ(column(0), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(list()->GetListCtrl().GetItemState(1, LVIS_SELECTED) & LVIS_SELECTED);
+    addressbook::CardValues d;
+    d.value[addressbook::kFieldName] = "d";
+    ASSERT_TRUE(file->appendCard(0, 0, d));
+    ASSERT_TRUE(file->save(frame()->GetSafeHwnd()));
+    driver->pump();
+    EXPECT_EQ(column(0), (std::vector<std::string>{"c", "a", "b", "d"}));
+    EXPECT_FALSE(list()->hasSelection());
+}
+
 }  // namespace
 }  // namespace booktest
