@@ -1,5 +1,6 @@
 // The conversion of a print job against ghostscript's fax device.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,23 @@ std::string readAll(const fs::path& p) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Processor seconds of this process (all its threads) or of its waited-for
+// children.
+double cpuSeconds(int who) {
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Time is wall time on both sides; cpu_ms is the processor time of the
+// job's own work, so the two can be compared either way: the fax TIFF's
+// threads here, ghostscript's process (with the shell that starts it).
+void reportCpu(benchmark::State& state, int who, double before) {
+    state.counters["cpu_ms"] =
+        benchmark::Counter((cpuSeconds(who) - before) * 1000, benchmark::Counter::kAvgIterations);
 }
 
 void putDword(std::string& s, uint32_t v) {
@@ -115,12 +133,14 @@ void FaxTiffOfFiftyPages(benchmark::State& state) {
         return;
     }
     const std::string out = vplat::systemPath((j.folder / "fax.tif").string());
+    const double before = cpuSeconds(RUSAGE_SELF);
     for (auto _ : state) {
         SpoolPageTable table;
         ScanSpoolPages(j.spool.c_str(), &table);
         if (table.pageCount != 50 || !WriteFaxTiff(j.spool.c_str(), out.c_str(), &table))
             state.SkipWithError("the fax TIFF was not written");
     }
+    reportCpu(state, RUSAGE_SELF, before);
 }
 BENCHMARK(FaxTiffOfFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -131,12 +151,27 @@ void GhostscriptTiffG3OfFiftyPages(benchmark::State& state) {
         return;
     }
     const std::string out = (j.folder / "gs.tif").string();
+    const double before = cpuSeconds(RUSAGE_CHILDREN);
     for (auto _ : state)
         if (!run("gs -q -dBATCH -dNOPAUSE -sDEVICE=tiffg3 -r204x196 -sOutputFile='" + out + "' '" +
                  j.pdf + "'"))
             state.SkipWithError("gs failed");
+    reportCpu(state, RUSAGE_CHILDREN, before);
 }
 BENCHMARK(GhostscriptTiffG3OfFiftyPages)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What of ghostscript's time is its start and end with no page, which the
+// fax TIFF's time has no counterpart of (the printer tool's own start is not
+// in it).
+void GhostscriptStartUp(benchmark::State& state) {
+    const double before = cpuSeconds(RUSAGE_CHILDREN);
+    for (auto _ : state)
+        if (!run(
+                "gs -q -dBATCH -dNOPAUSE -sDEVICE=tiffg3 -r204x196 -sOutputFile=/dev/null -c quit"))
+            state.SkipWithError("gs failed");
+    reportCpu(state, RUSAGE_CHILDREN, before);
+}
+BENCHMARK(GhostscriptStartUp)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // pstoedit's frame is its drawing's box, so the A4 page is made here: the
 // fifth page (text and the picture) played over the image writers' A4 page,

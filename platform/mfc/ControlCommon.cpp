@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -10,7 +11,19 @@ namespace {
 struct StateTable {
     std::mutex mutex;
     std::map<HWND, std::unique_ptr<vplat::mfc::ctl::ControlState>> states;
+    // Bumped under the mutex by every change of the table.
+    std::atomic<uint64_t> generation{1};
 };
+
+// The last look-up of this thread: a control gets its messages in runs
+// (thousands while a list fills), and the table's lock and search are paid
+// once a run while the table is unchanged.
+struct LastLookup {
+    HWND hwnd;
+    vplat::mfc::ctl::ControlState* state;
+    uint64_t generation;
+};
+[[gnu::tls_model("initial-exec")]] thread_local LastLookup t_last{};
 
 StateTable& table() {
     static StateTable* t = new StateTable;
@@ -30,13 +43,19 @@ void putState(HWND hwnd, std::unique_ptr<ControlState> state) {
     StateTable& t = table();
     std::lock_guard<std::mutex> g(t.mutex);
     t.states[hwnd] = std::move(state);
+    t.generation.fetch_add(1, std::memory_order_release);
 }
 
 ControlState* getState(HWND hwnd) {
     StateTable& t = table();
+    if (hwnd && t_last.hwnd == hwnd &&
+        t_last.generation == t.generation.load(std::memory_order_acquire))
+        return t_last.state;
     std::lock_guard<std::mutex> g(t.mutex);
     auto it = t.states.find(hwnd);
-    return it == t.states.end() ? nullptr : it->second.get();
+    ControlState* found = it == t.states.end() ? nullptr : it->second.get();
+    t_last = LastLookup{hwnd, found, t.generation.load(std::memory_order_relaxed)};
+    return found;
 }
 
 void dropState(HWND hwnd) {
@@ -49,6 +68,7 @@ void dropState(HWND hwnd) {
             return;
         gone = std::move(it->second);
         t.states.erase(it);
+        t.generation.fetch_add(1, std::memory_order_release);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/mfc/CommonControls.h"
@@ -22,7 +23,12 @@ ControlState* getState(HWND hwnd);
 void dropState(HWND hwnd);
 template <class S>
 S* stateOf(HWND hwnd) {
-    return dynamic_cast<S*>(getState(hwnd));
+    ControlState* s = getState(hwnd);
+    // The exact type, as every control's state is, is told without the
+    // search of a cast.
+    if (s && typeid(*s) == typeid(S))
+        return static_cast<S*>(s);
+    return dynamic_cast<S*>(s);
 }
 
 // WM_COMMAND with the code to the parent.

@@ -1,5 +1,7 @@
 #include "platform/mfc/Wnd.h"
 
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -28,7 +30,23 @@ struct PermanentMap {
     std::mutex mutex;
     std::unordered_map<HWND, CWnd*> objects;
     std::unordered_map<HWND, HRGN> regions;
+    // Bumped under the mutex by every change of objects.
+    std::atomic<uint64_t> generation{1};
 };
+
+// This thread's recent look-ups, by the handle's low bits: a message sent to
+// a control and the notice it sends its parent look up a few windows over and
+// over, and pay the map's lock and search once while no window comes or goes.
+struct RecentObject {
+    HWND hwnd;
+    CWnd* wnd;
+    uint64_t generation;
+};
+[[gnu::tls_model("initial-exec")]] thread_local std::array<RecentObject, 4> t_recent{};
+
+RecentObject& recentSlot(HWND hwnd) {
+    return t_recent[reinterpret_cast<uintptr_t>(hwnd) & (t_recent.size() - 1)];
+}
 
 PermanentMap& permanent() {
     static PermanentMap* m = new PermanentMap;
@@ -56,14 +74,17 @@ Cleaners& cleaners() {
 }
 
 // The object a window being made on this thread is to be attached to.
-thread_local CWnd* t_pendingCreate = nullptr;
-thread_local MSG t_current{};
+// In the static block (the layer is linked at load time): every message
+// reads them.
+[[gnu::tls_model("initial-exec")]] thread_local CWnd* t_pendingCreate = nullptr;
+[[gnu::tls_model("initial-exec")]] thread_local MSG t_current{};
 
 void attachPermanent(CWnd* wnd, HWND hwnd) {
     wnd->m_hWnd = hwnd;
     PermanentMap& m = permanent();
     std::lock_guard<std::mutex> g(m.mutex);
     m.objects[hwnd] = wnd;
+    m.generation.fetch_add(1, std::memory_order_release);
 }
 
 void detachPermanent(HWND hwnd) {
@@ -72,6 +93,7 @@ void detachPermanent(HWND hwnd) {
         PermanentMap& m = permanent();
         std::lock_guard<std::mutex> g(m.mutex);
         m.objects.erase(hwnd);
+        m.generation.fetch_add(1, std::memory_order_release);
         if (auto it = m.regions.find(hwnd); it != m.regions.end()) {
             region = it->second;
             m.regions.erase(it);
@@ -207,9 +229,14 @@ CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
     if (!hwnd)
         return nullptr;
     PermanentMap& m = permanent();
+    RecentObject& recent = recentSlot(hwnd);
+    if (recent.hwnd == hwnd && recent.generation == m.generation.load(std::memory_order_acquire))
+        return recent.wnd;
     std::lock_guard<std::mutex> g(m.mutex);
     auto it = m.objects.find(hwnd);
-    return it == m.objects.end() ? nullptr : it->second;
+    CWnd* found = it == m.objects.end() ? nullptr : it->second;
+    recent = RecentObject{hwnd, found, m.generation.load(std::memory_order_relaxed)};
+    return found;
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd) {

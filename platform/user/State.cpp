@@ -71,7 +71,9 @@ struct QueueHolder {
     }
 };
 
-thread_local QueueHolder t_holder;
+// In the static block (the layer is linked at load time): every sent
+// message reads it.
+[[gnu::tls_model("initial-exec")]] thread_local QueueHolder t_holder;
 
 }  // namespace
 

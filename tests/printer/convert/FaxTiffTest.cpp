@@ -274,8 +274,9 @@ std::vector<uint8_t> wholePageStrip(const EnhMetaFile& emf) {
     DeleteDC(dc);
     DeleteObject(bm);
     for (uint8_t& b : rows) b = uint8_t(~b);
-    if (landscape)
+    if (landscape) {
         EXPECT_EQ(RotatePage90(bw, bh, rows, 24), 0);
+    }
     const BITMAPINFOHEADER in{40, kFaxWidth, 2200, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
     std::vector<uint8_t> info, out;
     EXPECT_TRUE(RGB21HiQuality(in, rows.data(), &info, &out));
