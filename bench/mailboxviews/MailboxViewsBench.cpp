@@ -119,6 +119,12 @@ void BM_SelectFolder(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectFolder)->Unit(benchmark::kMillisecond);
 
+// The rows both sides must give: each fax found and its two result entries;
+// the name "Zhang" is every 500th record's.
+int searchRows(const char* name) {
+    return (*name ? kRecords / 500 : kRecords) * 3;
+}
+
 void search(benchmark::State& state, const char* name) {
     installation();
     CFaxSearch dlg;
@@ -130,6 +136,8 @@ void search(benchmark::State& state, const char* name) {
         benchmark::DoNotOptimize(dlg.GetReport().GetRowCount());
     }
     state.counters["rows"] = dlg.GetReport().GetRowCount();
+    if (dlg.GetReport().GetRowCount() != searchRows(name))
+        state.SkipWithError("not the rows expected");
     dlg.DestroyWindow();
 }
 
@@ -255,6 +263,8 @@ void sqliteSearch(benchmark::State& state, const char* name) {
     int rows = 0;
     for (auto _ : state) benchmark::DoNotOptimize(rows = drainSearch(st));
     state.counters["rows"] = rows;
+    if (rows != searchRows(name))
+        state.SkipWithError("not the rows expected");
     sqlite3_finalize(st);
 }
 
