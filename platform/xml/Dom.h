@@ -258,6 +258,15 @@ class DomDocument {
 
     std::shared_ptr<detail::Store> m_store;
     ParseError m_error;
+    // The bytes of the last save, and the state of the tree they show: a
+    // tree saved again unchanged is not written out afresh.
+    struct SavedBytes {
+        uint64_t serial = 0;
+        uint64_t version = 0;
+        uint64_t edits = 0;
+        std::string bytes;
+    };
+    mutable SavedBytes m_saved;
 };
 
 }  // namespace vplat::xml

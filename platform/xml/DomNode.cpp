@@ -68,6 +68,8 @@ uint64_t treeNameHash(const Cell& c, const std::string& treeName) {
 // The first attribute named exactly treeName, whose hash is h.
 pugi::xml_attribute exactAttribute(const Cell& c, const std::string& treeName, uint64_t h) {
     const Cell::AttributeIndex& x = c.hashedAttributes();
+    if (!x.mayHold(h))
+        return {};
     for (size_t i = 0; i < x.attrs.size(); ++i)
         if (x.hashes[i] == h && treeName == x.attrs[i].name())
             return x.attrs[i];
@@ -212,6 +214,7 @@ std::string DomNode::text() const {
 void DomNode::setText(std::string_view text) {
     const Cell& c = cell();
     const std::string v = c.store->fromGbk(text);
+    ++c.store->edits;
     if (c.attr) {
         pugi::xml_attribute(c.attr).set_value(v.c_str());
         return;
@@ -388,6 +391,8 @@ long DomNode::findAttributeNoCase(std::string_view name) const {
         return -1;
     const uint64_t h = detail::foldedNameHash(name);
     const Cell::AttributeIndex& x = c.hashedAttributes();
+    if (!x.mayHold(h))
+        return -1;
     for (size_t i = 0; i < x.attrs.size(); ++i) {
         if (x.hashes[i] != h)
             continue;
@@ -440,6 +445,7 @@ void DomNode::walkElements(ElementWalker& walker) const {
 void DomNode::setAttributeValue(long index, std::string_view value) {
     const Cell& c = cell();
     attributeAt(c, index).set_value(c.store->fromGbk(value).c_str());
+    ++c.store->edits;
 }
 
 void DomNode::setNamedAttribute(std::string_view name, std::string_view value) {
@@ -457,6 +463,7 @@ void DomNode::setNamedAttribute(std::string_view name, std::string_view value) {
             c.appended(a, h);
     }
     a.set_value(c.store->fromGbk(value).c_str());
+    ++c.store->edits;
 }
 
 namespace {
@@ -483,8 +490,11 @@ bool DomNode::setAttributeNoCase(std::string_view name, std::string_view value) 
     const uint64_t foldedHash = detail::foldedNameHash(name);
     const uint64_t exactHash = asGiven ? foldedHash : treeNameHash(c, treeName);
     const Cell::AttributeIndex& x = c.hashedAttributes();
+    ++c.store->edits;
+    // The filter spares the walk for a name new to the element.
     pugi::xml_attribute exact, folded;
-    bool seekExact = true, seekFolded = true;
+    bool foundExact = false, foundFolded = false;
+    bool seekExact = x.mayHold(exactHash), seekFolded = x.mayHold(foldedHash);
     for (size_t i = 0; i < x.attrs.size() && (seekExact || seekFolded); ++i) {
         const uint64_t h = x.hashes[i];
         if (h != exactHash && h != foldedHash)
@@ -493,26 +503,29 @@ bool DomNode::setAttributeNoCase(std::string_view name, std::string_view value) 
         if (seekExact && h == exactHash && treeName == stored) {
             exact = x.attrs[i];
             seekExact = false;
+            foundExact = true;
         }
         if (seekFolded && h == foldedHash && equalsNoCase(c, stored, name)) {
             folded = x.attrs[i];
             seekFolded = false;
+            foundFolded = true;
         }
     }
-    const bool added = seekExact;
-    if (added) {
+    if (!foundExact) {
         exact = pugi::xml_node(c.node).append_attribute(treeName.c_str());
         if (!exact)
             return false;
         c.appended(exact, exactHash);
-        if (seekFolded && (asGiven || equalsNoCase(c, exact.name(), name)))
+        if (!foundFolded && (asGiven || equalsNoCase(c, exact.name(), name))) {
             folded = exact;
+            foundFolded = true;
+        }
     } else if (exact != folded) {
         exact.set_value("");
     }
-    if (!folded)
+    if (!foundFolded)
         return false;
-    if (!(added && folded == exact && value.empty()))
+    if (foundExact || folded != exact || !value.empty())
         folded.set_value(c.store->fromGbk(value).c_str());
     return true;
 }
