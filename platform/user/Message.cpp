@@ -270,10 +270,25 @@ LRESULT callProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // Sends to one window and waits for its answer, serving what others send us
 // meanwhile. False when the window is gone or the deadline passed; a call
 // given up on stays queued and is handled later, as on the platform.
+// The window of this thread that was sent to last, with its procedure: a
+// control filled with thousands of messages finds it without the lock while
+// no window died or changed its procedure.
+struct LastTarget {
+    HWND hwnd;
+    WNDPROC proc;
+    uint64_t generation;
+};
+[[gnu::tls_model("initial-exec")]] thread_local LastTarget t_lastTarget{};
+
 static bool sendAndWait(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int64_t deadline,
                         LRESULT* answer) {
-    const auto& me = currentQueue();
     State& s = state();
+    if (hwnd && t_lastTarget.hwnd == hwnd &&
+        t_lastTarget.generation == s.procGeneration.load(std::memory_order_acquire)) {
+        *answer = t_lastTarget.proc ? t_lastTarget.proc(hwnd, msg, wParam, lParam) : 0;
+        return true;
+    }
+    const auto& me = currentQueue();
     std::unique_lock<std::mutex> lk(s.mutex);
     Window* w = find(s, hwnd);
     if (!w) {
@@ -283,6 +298,7 @@ static bool sendAndWait(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int64
     if (w->queue == me) {
         // Same thread: the procedure found under this lock is called at once.
         const WNDPROC proc = w->proc;
+        t_lastTarget = LastTarget{hwnd, proc, s.procGeneration.load(std::memory_order_relaxed)};
         lk.unlock();
         *answer = proc ? proc(hwnd, msg, wParam, lParam) : 0;
         return true;

@@ -43,6 +43,7 @@ struct QueueHolder {
                     surfaces.push_back(w->surface);
                 w->surface = nullptr;
                 w->dead = true;
+                windowProcsChangedLocked(s);
                 if (Window* p = find(s, w->parent))
                     std::erase(p->children, h);
                 std::erase(s.topLevel, h);
