@@ -104,12 +104,12 @@ class CXTPReportItemStore {
     // Room for size bytes at the alignment (a power of two), valid until the
     // store is destroyed.
     void* Allocate(size_t size, size_t alignment) {
-        const auto free = reinterpret_cast<std::uintptr_t>(m_free);
-        const std::uintptr_t at = (free + alignment - 1) & ~(alignment - 1);
+        const auto from = reinterpret_cast<std::uintptr_t>(m_free);
+        const std::uintptr_t at = (from + alignment - 1) & ~(alignment - 1);
         const auto end = reinterpret_cast<std::uintptr_t>(m_end);
         if (at > end || end - at < size)
             return allocateInNewBlock(size, alignment);
-        std::byte* room = m_free + (at - free);
+        std::byte* room = m_free + (at - from);
         m_free = room + size;
         return room;
     }
