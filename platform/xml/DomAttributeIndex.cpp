@@ -7,12 +7,22 @@ namespace vplat::xml::detail {
 // Every ASCII letter is folded, trail bytes too: names equal to
 // vplat::gbkEqualsNoCase stay equal, and the look-ups compare the names
 // themselves on a matching hash.
+namespace {
+
+struct FoldTable {
+    unsigned char to[256];
+    constexpr FoldTable() : to() {
+        for (int c = 0; c < 256; ++c)
+            to[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+};
+constexpr FoldTable kFold;
+
+}  // namespace
+
 uint64_t foldedNameHash(std::string_view gbk) {
     uint64_t h = gbk.size();
-    for (const char ch : gbk) {
-        const auto c = static_cast<unsigned char>(ch);
-        h = h * 31 + (c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    }
+    for (const char ch : gbk) h = h * 31 + kFold.to[static_cast<unsigned char>(ch)];
     return h;
 }
 
