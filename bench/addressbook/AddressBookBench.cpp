@@ -174,7 +174,9 @@ BENCHMARK(BM_ImportWorkbook)->Unit(benchmark::kMillisecond);
 
 // The floor for it: the sheet read through the workbook layer (freexl) and
 // one save of the book the import leaves (as many cards, each with the 34
-// attributes an imported card has).
+// attributes an imported card has). The import saves a tree it has just
+// changed, so the floor's tree is changed (a value written again) before each
+// save: a tree saved unchanged would only write the bytes it made last.
 void BM_ReadSheetAndOneSave(benchmark::State& state) {
     ImportFiles& files = importFiles();
     writeBook(files.book);
@@ -196,6 +198,7 @@ void BM_ReadSheetAndOneSave(benchmark::State& state) {
         vplat::sheet::Rows rows;
         book.readSheet("Sheet1", rows);
         benchmark::DoNotOptimize(rows.size());
+        doc.setAttribute("AddressBook[0]/Folder[0]", "Name", "一");
         doc.save();
     }
 }

@@ -119,6 +119,12 @@ void BM_SelectFolder(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectFolder)->Unit(benchmark::kMillisecond);
 
+// The rows both sides must give: each fax found and its two result entries;
+// the name "Zhang" is every 500th record's.
+int searchRows(const char* name) {
+    return (*name ? kRecords / 500 : kRecords) * 3;
+}
+
 void search(benchmark::State& state, const char* name) {
     installation();
     CFaxSearch dlg;
@@ -130,6 +136,8 @@ void search(benchmark::State& state, const char* name) {
         benchmark::DoNotOptimize(dlg.GetReport().GetRowCount());
     }
     state.counters["rows"] = dlg.GetReport().GetRowCount();
+    if (dlg.GetReport().GetRowCount() != searchRows(name))
+        state.SkipWithError("not the rows expected");
     dlg.DestroyWindow();
 }
 
@@ -151,14 +159,15 @@ sqlite3* database() {
         sqlite3_open(":memory:", &d);
         sqlite3_exec(d,
                      "CREATE TABLE fax(id INTEGER PRIMARY KEY, Name, Date, Pages, Caller, Called, "
-                     "Company, Topic, CreateTime, ReadFlag);"
+                     "Company, Topic, CreateTime, ReadFlag, Attach);"
                      "CREATE TABLE result(fax INTEGER, faxid, called, name, company, pages, "
-                     "sessiontime, sendpages, cause);",
+                     "sessiontime, sendpages, cause);"
+                     "CREATE INDEX result_fax ON result(fax);",
                      nullptr, nullptr, nullptr);
         sqlite3_exec(d, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* fax = nullptr;
         sqlite3_stmt* res = nullptr;
-        sqlite3_prepare_v2(d, "INSERT INTO fax VALUES(?,?,?,1,?,?,?,?,?,?)", -1, &fax, nullptr);
+        sqlite3_prepare_v2(d, "INSERT INTO fax VALUES(?,?,?,1,?,?,?,?,?,?,1)", -1, &fax, nullptr);
         sqlite3_prepare_v2(d, "INSERT INTO result VALUES(?,?,?,'','',1,30,1,'')", -1, &res,
                            nullptr);
         for (int i = 0; i < kRecords; ++i) {
@@ -211,19 +220,51 @@ void BM_SqliteSelectFolder(benchmark::State& state) {
 }
 BENCHMARK(BM_SqliteSelectFolder)->Unit(benchmark::kMillisecond);
 
+// The search's rows from the statement: a fax row when the fax changes, a
+// child row per result entry, each text taken; the number of rows.
+int drainSearch(sqlite3_stmt* st) {
+    int rows = 0;
+    sqlite3_int64 fax = -1;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        if (sqlite3_column_int64(st, 0) != fax) {
+            fax = sqlite3_column_int64(st, 0);
+            for (int c = 1; c <= 10; ++c) benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+            ++rows;
+        }
+        if (sqlite3_column_type(st, 11) == SQLITE_NULL)
+            continue;
+        for (int c = 11; c < sqlite3_column_count(st); ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+        ++rows;
+    }
+    sqlite3_reset(st);
+    return rows;
+}
+
+// The search's rows and texts: the fax's fields and label, and for each
+// result entry its number, name, company, the result text and the cause or
+// "成功". Like the search, only the criteria given are tested, byte-exact.
 void sqliteSearch(benchmark::State& state, const char* name) {
+    sqlite3_exec(database(), "PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
+    const std::string where = *name ? "WHERE f.Name LIKE ?1 " : "";
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(database(),
-                       "SELECT f.Name, f.Called, f.Date, f.Caller, f.Company, f.Topic, "
-                       "r.faxid, r.called, r.cause FROM fax f LEFT JOIN result r ON r.fax = f.id "
-                       "WHERE f.Name LIKE ?1 AND f.Company LIKE '%' AND f.Topic LIKE '%' "
-                       "ORDER BY f.id",
+                       ("SELECT f.id, f.Caller, f.Name, f.Date, f.Company, f.Topic, '收件箱', "
+                        "f.Called, f.Attach, f.ReadFlag, f.CreateTime, "
+                        "printf('ID[%s]时长[%d]', r.faxid, r.sessiontime), r.called, r.name, "
+                        "r.company, CASE r.cause WHEN '' THEN '成功' ELSE r.cause END "
+                        "FROM fax f LEFT JOIN result r ON r.fax = f.id " +
+                        where + "ORDER BY f.id, r.rowid")
+                           .c_str(),
                        -1, &st, nullptr);
     const std::string pattern = std::string("%") + name + "%";
-    sqlite3_bind_text(st, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
+    if (*name)
+        sqlite3_bind_text(st, 1, pattern.c_str(), -1, SQLITE_TRANSIENT);
     int rows = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(rows = drain(st));
+    for (auto _ : state) benchmark::DoNotOptimize(rows = drainSearch(st));
     state.counters["rows"] = rows;
+    if (rows != searchRows(name))
+        state.SkipWithError("not the rows expected");
     sqlite3_finalize(st);
 }
 

@@ -270,6 +270,10 @@ bool CAccountHelp::copyElement(const char* path, XmlElementCopy* out, int attrib
     return m_doc->copyElement(orEmpty(path), out, attributeDepth) != 0;
 }
 
+bool CAccountHelp::visitElements(const char* path, vplat::xml::ElementVisitor& visitor) {
+    return isLoaded() && m_doc->visitElements(orEmpty(path), visitor) != 0;
+}
+
 int CAccountHelp::removeNode(const char* path) {
     return isLoaded() ? m_doc->removeNode(orEmpty(path)) : 0;
 }

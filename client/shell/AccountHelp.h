@@ -33,6 +33,9 @@
 
 class XmlDocument;
 struct XmlElementCopy;
+namespace vplat::xml {
+class ElementVisitor;
+}
 namespace MCP {
 class Event;
 }
@@ -91,6 +94,9 @@ class CAccountHelp {
     // (a folder's records for a list or a search); false when none. Below
     // attributeDepth (-1: no limit) elements come without attributes.
     bool copyElement(const char* path, XmlElementCopy* out, int attributeDepth = -1);
+    // The element at the path and everything below it handed to the visitor
+    // in one walk, without copies; false when none.
+    bool visitElements(const char* path, vplat::xml::ElementVisitor& visitor);
     int removeNode(const char* path);
     // Appends an element under the node at path; it becomes the current
     // element. appendSubChild appends under the current element; the new one

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cassert>
 #include <cstdarg>
 #include <cstdio>
@@ -23,9 +24,9 @@ const char* const kPriorityNames[LAST_PRIORITY + 1] = {
 };
 
 struct LoggerState {
-    int level = kDefaultLevel;
+    // Atomic, not locked: every call reads it, most to write nothing.
+    std::atomic<int> level{kDefaultLevel};
     const char* label = "";  // the thread label; always empty in the client
-    VMutex settingsLock;
     VMutex outputLock;
 };
 
@@ -50,9 +51,7 @@ LoggerState& state() {
 }
 
 int currentLevel() {
-    LoggerState& s = state();
-    VLock lock(s.settingsLock);
-    return s.level;
+    return state().level.load(std::memory_order_relaxed);
 }
 
 // Decimal digits of u, at least minDigits of them (leading zeros), as
@@ -196,13 +195,9 @@ void cpLogSetPriority(int pri) {
         cpLog(LOG_ERR, "pri >= 0 && pri <= LAST_PRIORITY: level %d ignored", pri);
         return;
     }
-    LoggerState& s = state();
-    VLock lock(s.settingsLock);
-    s.level = pri;
+    state().level.store(pri, std::memory_order_relaxed);
 }
 
 void cpLogResetForTesting() {
-    LoggerState& s = state();
-    VLock lock(s.settingsLock);
-    s.level = kDefaultLevel;
+    state().level.store(kDefaultLevel, std::memory_order_relaxed);
 }

@@ -225,6 +225,15 @@ int XmlDocument::copyElement(const char* path, XmlElementCopy* out, int attribut
     return 1;
 }
 
+int XmlDocument::visitElements(const char* path, vplat::xml::ElementVisitor& visitor) {
+    VLock lock(m_lock);
+    const DomNode node = select(path);
+    if (!node)
+        return 0;
+    node.visitElements(visitor);
+    return 1;
+}
+
 int XmlDocument::exists(const char* path) {
     VLock lock(m_lock);
     return select(path) ? 1 : 0;

@@ -72,6 +72,9 @@ class XmlDocument {
     // of those names.
     int copyElement(const char* path, XmlElementCopy* out, int attributeDepth = -1,
                     const std::vector<std::string>* onlyAttributes = nullptr);
+    // Hands the element at the path and the elements below it to the
+    // visitor, under the document's lock; 0 when the path selects none.
+    int visitElements(const char* path, vplat::xml::ElementVisitor& visitor);
     int exists(const char* path);
 
     // Caller buffers get at most size - 1 bytes (a longer text is cut before

@@ -23,7 +23,7 @@ struct LastLookup {
     vplat::mfc::ctl::ControlState* state;
     uint64_t generation;
 };
-thread_local LastLookup t_last{};
+[[gnu::tls_model("initial-exec")]] thread_local LastLookup t_last{};
 
 StateTable& table() {
     static StateTable* t = new StateTable;

@@ -25,8 +25,9 @@ size_t slotOf(const MessageMapKey& k) {
     return static_cast<size_t>((h * 0x9E3779B97F4A7C15ull) >> 54) & (kSlots - 1);
 }
 
-// Zero-initialised, so no guard runs on each access.
-thread_local std::array<Slot, kSlots> t_slots{};
+// Zero-initialised, so no guard runs on each access; in the static block
+// (the layer is linked at load time), so an access is one load.
+[[gnu::tls_model("initial-exec")]] thread_local std::array<Slot, kSlots> t_slots{};
 
 }  // namespace
 

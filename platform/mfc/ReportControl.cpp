@@ -1,7 +1,6 @@
 #include "platform/mfc/ReportControl.h"
 
 #include <algorithm>
-#include <cstdint>
 
 #include "platform/user/User.h"
 
@@ -60,51 +59,37 @@ CXTPReportRecord* CXTPReportRecords::Add(CXTPReportRecord* record) {
     return record;
 }
 
-void* CXTPReportItemStore::Allocate(size_t size, size_t alignment) {
-    const auto fits = [&](std::byte* from, std::byte* end) -> std::byte* {
-        const auto at = reinterpret_cast<std::uintptr_t>(from);
-        std::byte* aligned = from + ((alignment - at % alignment) % alignment);
-        return aligned <= end && static_cast<size_t>(end - aligned) >= size ? aligned : nullptr;
-    };
-    std::byte* room = fits(m_free, m_end);
-    if (!room) {
-        const size_t blockSize = std::max(kMoreBlock, size + alignment);
-        auto block = std::make_unique_for_overwrite<std::byte[]>(blockSize);
-        m_end = block.get() + blockSize;
-        room = fits(block.get(), m_end);
-        m_more.push_back(std::move(block));
-    }
-    m_free = room + size;
-    return room;
+void* CXTPReportItemStore::allocateInNewBlock(size_t size, size_t alignment) {
+    const size_t blockSize = std::max(kMoreBlock, size + alignment);
+    m_more.push_back(std::make_unique_for_overwrite<std::byte[]>(blockSize));
+    m_free = m_more.back().get();
+    m_end = m_free + blockSize;
+    return Allocate(size, alignment);
 }
 
 CXTPReportRecord::~CXTPReportRecord() {
-    for (auto slot = m_items.rbegin(); slot != m_items.rend(); ++slot) {
-        if (slot->inStore)
-            slot->item->~CXTPReportRecordItem();
+    for (int i = m_count - 1; i >= 0; --i) {
+        const Slot& slot = slotAt(i);
+        if (slot.inStore)
+            slot.item->~CXTPReportRecordItem();
         else
-            delete slot->item;
+            delete slot.item;
     }
 }
 
-void CXTPReportRecord::reserveSlot() {
-    // Records of a column each are built by the thousand; the first room
-    // holds a typical row at once.
-    if (m_items.empty())
-        m_items.reserve(16);
-    else if (m_items.size() == m_items.capacity())
-        m_items.reserve(m_items.size() * 2);
+void CXTPReportRecord::growSlots() {
+    m_moreSlots.reserve(std::max<size_t>(8, m_moreSlots.capacity() * 2));
 }
 
 CXTPReportRecordItem* CXTPReportRecord::AddItem(CXTPReportRecordItem* item) {
     std::unique_ptr<CXTPReportRecordItem> owned(item);
     reserveSlot();
-    m_items.push_back(Slot{owned.release(), false});
+    putSlot(Slot{owned.release(), false});
     return item;
 }
 
 CXTPReportRecordItem* CXTPReportRecord::GetItem(int i) const {
-    return i >= 0 && i < GetItemCount() ? m_items[static_cast<size_t>(i)].item : nullptr;
+    return i >= 0 && i < m_count ? slotAt(i).item : nullptr;
 }
 
 void CXTPReportRecord::GetItemMetrics(XTP_REPORTRECORDITEM_DRAWARGS*,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
@@ -100,13 +101,24 @@ class CXTPReportItemStore {
     CXTPReportItemStore() = default;
     CXTPReportItemStore(const CXTPReportItemStore&) = delete;
     CXTPReportItemStore& operator=(const CXTPReportItemStore&) = delete;
-    // Room for size bytes at the alignment, valid until the store is destroyed.
-    void* Allocate(size_t size, size_t alignment);
+    // Room for size bytes at the alignment (a power of two), valid until the
+    // store is destroyed.
+    void* Allocate(size_t size, size_t alignment) {
+        const auto from = reinterpret_cast<std::uintptr_t>(m_free);
+        const std::uintptr_t at = (from + alignment - 1) & ~(alignment - 1);
+        const auto end = reinterpret_cast<std::uintptr_t>(m_end);
+        if (at > end || end - at < size)
+            return allocateInNewBlock(size, alignment);
+        std::byte* room = m_free + (at - from);
+        m_free = room + size;
+        return room;
+    }
 
   private:
     // Holds a row of about a dozen items.
     static constexpr size_t kFirstBlock = 640;
     static constexpr size_t kMoreBlock = 1024;
+    void* allocateInNewBlock(size_t size, size_t alignment);
 
     alignas(std::max_align_t) std::byte m_first[kFirstBlock];
     std::byte* m_free = m_first;
@@ -131,10 +143,10 @@ class CXTPReportRecord {
         reserveSlot();
         Item* item =
             new (m_store.Allocate(sizeof(Item), alignof(Item))) Item(std::forward<Args>(args)...);
-        m_items.push_back(Slot{item, true});
+        putSlot(Slot{item, true});
         return item;
     }
-    int GetItemCount() const { return static_cast<int>(m_items.size()); }
+    int GetItemCount() const { return m_count; }
     CXTPReportRecordItem* GetItem(int i) const;
     CXTPReportRecords* GetChilds() { return &m_children; }
     bool HasChildren() const { return m_children.GetCount() > 0; }
@@ -146,9 +158,28 @@ class CXTPReportRecord {
         CXTPReportRecordItem* item;
         bool inStore;  // built in m_store, else from the heap
     };
-    void reserveSlot();
+    // A typical row's slots are in the record; more go to m_moreSlots.
+    static constexpr int kFirstSlots = 12;
+    void reserveSlot() {
+        if (m_count >= kFirstSlots && m_moreSlots.size() == m_moreSlots.capacity())
+            growSlots();
+    }
+    void growSlots();
+    void putSlot(Slot slot) {
+        if (m_count < kFirstSlots)
+            m_firstSlots[m_count] = slot;
+        else
+            m_moreSlots.push_back(slot);
+        ++m_count;
+    }
+    const Slot& slotAt(int i) const {
+        return i < kFirstSlots ? m_firstSlots[i]
+                               : m_moreSlots[static_cast<size_t>(i - kFirstSlots)];
+    }
 
-    std::vector<Slot> m_items;
+    int m_count = 0;
+    Slot m_firstSlots[kFirstSlots];
+    std::vector<Slot> m_moreSlots;
     CXTPReportRecords m_children;
     CXTPReportItemStore m_store;
 };

@@ -42,7 +42,7 @@ struct RecentObject {
     CWnd* wnd;
     uint64_t generation;
 };
-thread_local std::array<RecentObject, 4> t_recent{};
+[[gnu::tls_model("initial-exec")]] thread_local std::array<RecentObject, 4> t_recent{};
 
 RecentObject& recentSlot(HWND hwnd) {
     return t_recent[reinterpret_cast<uintptr_t>(hwnd) & (t_recent.size() - 1)];
@@ -74,8 +74,10 @@ Cleaners& cleaners() {
 }
 
 // The object a window being made on this thread is to be attached to.
-thread_local CWnd* t_pendingCreate = nullptr;
-thread_local MSG t_current{};
+// In the static block (the layer is linked at load time): every message
+// reads them.
+[[gnu::tls_model("initial-exec")]] thread_local CWnd* t_pendingCreate = nullptr;
+[[gnu::tls_model("initial-exec")]] thread_local MSG t_current{};
 
 void attachPermanent(CWnd* wnd, HWND hwnd) {
     wnd->m_hWnd = hwnd;

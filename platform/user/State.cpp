@@ -43,6 +43,7 @@ struct QueueHolder {
                     surfaces.push_back(w->surface);
                 w->surface = nullptr;
                 w->dead = true;
+                windowProcsChangedLocked(s);
                 if (Window* p = find(s, w->parent))
                     std::erase(p->children, h);
                 std::erase(s.topLevel, h);
@@ -71,7 +72,9 @@ struct QueueHolder {
     }
 };
 
-thread_local QueueHolder t_holder;
+// In the static block (the layer is linked at load time): every sent
+// message reads it.
+[[gnu::tls_model("initial-exec")]] thread_local QueueHolder t_holder;
 
 }  // namespace
 

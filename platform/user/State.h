@@ -4,6 +4,7 @@
 // anything else that may call back into the layer run with it released.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -103,6 +104,10 @@ struct ThreadQueue {
 
 struct State {
     std::mutex mutex;
+    // Bumped under the mutex when a window dies or gets another procedure
+    // (windowProcsChangedLocked): what a thread remembers of a window's
+    // procedure holds while it is unchanged.
+    std::atomic<uint64_t> procGeneration{1};
     std::map<uint32_t, std::shared_ptr<Window>> windows;  // live windows
     std::vector<uint32_t> topLevel;                       // z-order, topmost first
     std::map<DWORD, std::shared_ptr<ThreadQueue>> queues;
@@ -142,6 +147,11 @@ LRESULT callProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // Returns the payloads to free once the lock is released.
 std::vector<Posted> purgeWindowLocked(State& s, Window& w);
 void freePayloads(std::vector<Posted>& dropped);
+
+// A window died or changed its procedure; lock held.
+inline void windowProcsChangedLocked(State& s) {
+    s.procGeneration.fetch_add(1, std::memory_order_release);
+}
 
 // Marks a window as needing paint; lock held.
 void addUpdateLocked(State& s, Window& w, const RECT* rect, bool erase);

@@ -128,6 +128,7 @@ void destroyTree(HWND hwnd) {
         surface = w->surface;
         w->surface = nullptr;
         w->dead = true;
+        windowProcsChangedLocked(s);
         s.windows.erase(w->handle);
     }
     freePayloads(dropped);
@@ -367,6 +368,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
                 dropped = purgeWindowLocked(s, *ww);
                 std::erase(siblingsOf(s, *ww), ww->handle);
                 ww->dead = true;
+                windowProcsChangedLocked(s);
                 s.windows.erase(ww->handle);
             }
         }
@@ -475,8 +477,10 @@ LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
     switch (index) {
         case GWLP_WNDPROC:
             old = reinterpret_cast<LONG_PTR>(w->proc);
-            if (value)
+            if (value) {
                 w->proc = reinterpret_cast<WNDPROC>(value);
+                windowProcsChangedLocked(s);
+            }
             break;
         case GWLP_ID:
             old = w->id;

@@ -17,7 +17,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -89,6 +91,43 @@ class ElementWalker {
     virtual bool wantsAttribute(std::string_view) const { return true; }
 };
 
+// An element as DomNode::visitElements hands it to a visitor. Its texts are
+// GBK and valid during that call only.
+class ElementView {
+  public:
+    explicit ElementView(const detail::Store& store) : m_store(&store) {}
+    ElementView(const ElementView&) = delete;
+    ElementView& operator=(const ElementView&) = delete;
+
+    std::string_view name() const;
+    // values[k] gets the value of the first attribute whose name equals
+    // names[k], ASCII letters compared without regard to case
+    // (vplat::gbkEqualsNoCase); "" for none. One pass over the attributes,
+    // ending once every name is found.
+    void attributeValues(std::span<const std::string_view> names, std::string_view* values) const;
+    // The number of child elements of that name (letter case counts).
+    int childCount(std::string_view name) const;
+
+  private:
+    friend class DomNode;
+    std::string_view gbkText(const char* treeText) const;
+
+    const detail::Store* m_store;
+    const void* m_node = nullptr;  // the pugixml node's data
+    // Texts of a UTF-8 tree turned into GBK; a deque keeps them in place.
+    mutable std::deque<std::string> m_converted;
+};
+
+// Receives an element and the elements below it in document order
+// (DomNode::visitElements) without copies. It must not change the document.
+class ElementVisitor {
+  public:
+    virtual ~ElementVisitor() = default;
+    // depth 0 is the element the visit starts from. false passes over the
+    // element's children.
+    virtual bool visitElement(const ElementView& element, int depth) = 0;
+};
+
 // A reference to a node. A default-constructed node is none; every operation
 // on none throws DomError(kErrInvalidPointer). A node removed from its tree
 // stays usable as a detached node, as do nodes made by DomDocument::create*.
@@ -146,6 +185,8 @@ class DomNode {
     // The element with every element below it, in one pass over the tree
     // (texts and comments left out); nothing for a node that is no element.
     void walkElements(ElementWalker& walker) const;
+    // The same walk handing out views; nothing for a node that is no element.
+    void visitElements(ElementVisitor& visitor) const;
     // Sets a new attribute of exactly this name (replacing the value of one of
     // exactly this name). Throws kErrInvalidPointer for a node without an
     // attribute map and kErrFail for a name that is not an XML name.
@@ -217,6 +258,15 @@ class DomDocument {
 
     std::shared_ptr<detail::Store> m_store;
     ParseError m_error;
+    // The bytes of the last save, and the state of the tree they show: a
+    // tree saved again unchanged is not written out afresh.
+    struct SavedBytes {
+        uint64_t serial = 0;
+        uint64_t version = 0;
+        uint64_t edits = 0;
+        std::string bytes;
+    };
+    mutable SavedBytes m_saved;
 };
 
 }  // namespace vplat::xml

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "platform/win32/Gbk.h"
@@ -155,12 +156,13 @@ bool DomDocument::load(std::string_view systemPath) {
     return true;
 }
 
-void DomDocument::save(std::string_view systemPath) const {
-    if (!m_store)
-        throw DomError(kErrInvalidPointer, "Invalid pointer.");
-    const Store& s = *m_store;
+namespace {
+
+// The whole tree as the file holds it, in its declared encoding; sizeHint is
+// about as long.
+std::string fileBytes(const Store& s, size_t sizeHint) {
     std::string text;
-    text.reserve(64 * 1024);
+    text.reserve(std::max<size_t>(64 * 1024, sizeHint + sizeHint / 8));
     StringWriter writer(text);
     for (pugi::xml_node n = s.doc.first_child(); n; n = n.next_sibling()) {
         n.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
@@ -169,8 +171,7 @@ void DomDocument::save(std::string_view systemPath) const {
     if (s.gbk || s.fileCharset.empty()) {
         if (s.bom)
             text.insert(0, detail::layoutBom("UTF-8"));
-        detail::writeFileReplacing(osPath(systemPath), text);
-        return;
+        return text;
     }
     std::string bytes;
     if (!detail::recode(text, "UTF-8", s.fileCharset.c_str(), detail::Unconvertible::CharRef,
@@ -178,7 +179,24 @@ void DomDocument::save(std::string_view systemPath) const {
         throw DomError(kErrEncoding, "System does not support the specified encoding.");
     if (s.bom)
         bytes.insert(0, detail::layoutBom(s.fileCharset));
-    detail::writeFileReplacing(osPath(systemPath), bytes);
+    return bytes;
+}
+
+}  // namespace
+
+void DomDocument::save(std::string_view systemPath) const {
+    if (!m_store)
+        throw DomError(kErrInvalidPointer, "Invalid pointer.");
+    const Store& s = *m_store;
+    if (m_saved.serial != s.serial || m_saved.version != s.version || m_saved.edits != s.edits) {
+        const size_t hint = m_saved.bytes.size();
+        m_saved = SavedBytes{};
+        m_saved.bytes = fileBytes(s, hint);
+        m_saved.serial = s.serial;
+        m_saved.version = s.version;
+        m_saved.edits = s.edits;
+    }
+    detail::writeFileReplacing(osPath(systemPath), m_saved.bytes);
 }
 
 DomNode DomDocument::documentElement() const {

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,8 @@ uint64_t treeNameHash(const Cell& c, const std::string& treeName) {
 // The first attribute named exactly treeName, whose hash is h.
 pugi::xml_attribute exactAttribute(const Cell& c, const std::string& treeName, uint64_t h) {
     const Cell::AttributeIndex& x = c.hashedAttributes();
+    if (!x.mayHold(h))
+        return {};
     for (size_t i = 0; i < x.attrs.size(); ++i)
         if (x.hashes[i] == h && treeName == x.attrs[i].name())
             return x.attrs[i];
@@ -212,6 +215,7 @@ std::string DomNode::text() const {
 void DomNode::setText(std::string_view text) {
     const Cell& c = cell();
     const std::string v = c.store->fromGbk(text);
+    ++c.store->edits;
     if (c.attr) {
         pugi::xml_attribute(c.attr).set_value(v.c_str());
         return;
@@ -388,6 +392,8 @@ long DomNode::findAttributeNoCase(std::string_view name) const {
         return -1;
     const uint64_t h = detail::foldedNameHash(name);
     const Cell::AttributeIndex& x = c.hashedAttributes();
+    if (!x.mayHold(h))
+        return -1;
     for (size_t i = 0; i < x.attrs.size(); ++i) {
         if (x.hashes[i] != h)
             continue;
@@ -404,28 +410,34 @@ long DomNode::findAttributeNoCase(std::string_view name) const {
 
 namespace {
 
-void walkFrom(const Store& store, pugi::xml_node n, ElementWalker& walker) {
-    std::vector<std::pair<std::string, std::string>> attributes;
-    if (walker.wantsAttributes()) {
-        const auto wanted = [&](pugi::xml_attribute a) {
-            const char* stored = a.name();
-            return store.gbk || detail::isAscii(stored)
-                       ? walker.wantsAttribute(stored)
-                       : walker.wantsAttribute(store.toGbk(stored));
-        };
-        size_t count = 0;
-        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-            count += wanted(a) ? 1 : 0;
-        attributes.reserve(count);
-        for (pugi::xml_attribute a = n.first_attribute(); a && attributes.size() < count;
-             a = a.next_attribute())
-            if (wanted(a))
-                attributes.emplace_back(store.toGbk(a.name()), store.toGbk(a.value()));
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+// The element's wanted attributes, gathered in scratch (kept between
+// elements) and handed on in a list of their exact number.
+Attributes wantedAttributes(const Store& store, pugi::xml_node n, const ElementWalker& walker,
+                            Attributes& scratch) {
+    scratch.clear();
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+        const char* stored = a.name();
+        if (store.gbk || detail::isAscii(stored)) {
+            if (walker.wantsAttribute(stored))
+                scratch.emplace_back(stored, store.toGbk(a.value()));
+        } else if (std::string name = store.toGbk(stored); walker.wantsAttribute(name)) {
+            scratch.emplace_back(std::move(name), store.toGbk(a.value()));
+        }
     }
+    return Attributes(std::make_move_iterator(scratch.begin()),
+                      std::make_move_iterator(scratch.end()));
+}
+
+void walkFrom(const Store& store, pugi::xml_node n, ElementWalker& walker, Attributes& scratch) {
+    Attributes attributes;
+    if (walker.wantsAttributes())
+        attributes = wantedAttributes(store, n, walker, scratch);
     walker.enterElement(store.toGbk(n.name()), std::move(attributes));
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element)
-            walkFrom(store, c, walker);
+            walkFrom(store, c, walker, scratch);
     walker.leaveElement();
 }
 
@@ -433,13 +445,15 @@ void walkFrom(const Store& store, pugi::xml_node n, ElementWalker& walker) {
 
 void DomNode::walkElements(ElementWalker& walker) const {
     const Cell& c = cell();
+    Attributes scratch;
     if (!c.attr && c.node.type() == pugi::node_element)
-        walkFrom(*c.store, c.node, walker);
+        walkFrom(*c.store, c.node, walker, scratch);
 }
 
 void DomNode::setAttributeValue(long index, std::string_view value) {
     const Cell& c = cell();
     attributeAt(c, index).set_value(c.store->fromGbk(value).c_str());
+    ++c.store->edits;
 }
 
 void DomNode::setNamedAttribute(std::string_view name, std::string_view value) {
@@ -457,6 +471,7 @@ void DomNode::setNamedAttribute(std::string_view name, std::string_view value) {
             c.appended(a, h);
     }
     a.set_value(c.store->fromGbk(value).c_str());
+    ++c.store->edits;
 }
 
 namespace {
@@ -483,8 +498,11 @@ bool DomNode::setAttributeNoCase(std::string_view name, std::string_view value) 
     const uint64_t foldedHash = detail::foldedNameHash(name);
     const uint64_t exactHash = asGiven ? foldedHash : treeNameHash(c, treeName);
     const Cell::AttributeIndex& x = c.hashedAttributes();
+    ++c.store->edits;
+    // The filter spares the walk for a name new to the element.
     pugi::xml_attribute exact, folded;
-    bool seekExact = true, seekFolded = true;
+    bool foundExact = false, foundFolded = false;
+    bool seekExact = x.mayHold(exactHash), seekFolded = x.mayHold(foldedHash);
     for (size_t i = 0; i < x.attrs.size() && (seekExact || seekFolded); ++i) {
         const uint64_t h = x.hashes[i];
         if (h != exactHash && h != foldedHash)
@@ -493,26 +511,29 @@ bool DomNode::setAttributeNoCase(std::string_view name, std::string_view value) 
         if (seekExact && h == exactHash && treeName == stored) {
             exact = x.attrs[i];
             seekExact = false;
+            foundExact = true;
         }
         if (seekFolded && h == foldedHash && equalsNoCase(c, stored, name)) {
             folded = x.attrs[i];
             seekFolded = false;
+            foundFolded = true;
         }
     }
-    const bool added = seekExact;
-    if (added) {
+    if (!foundExact) {
         exact = pugi::xml_node(c.node).append_attribute(treeName.c_str());
         if (!exact)
             return false;
         c.appended(exact, exactHash);
-        if (seekFolded && (asGiven || equalsNoCase(c, exact.name(), name)))
+        if (!foundFolded && (asGiven || equalsNoCase(c, exact.name(), name))) {
             folded = exact;
+            foundFolded = true;
+        }
     } else if (exact != folded) {
         exact.set_value("");
     }
-    if (!folded)
+    if (!foundFolded)
         return false;
-    if (!(added && folded == exact && value.empty()))
+    if (foundExact || folded != exact || !value.empty())
         folded.set_value(c.store->fromGbk(value).c_str());
     return true;
 }

@@ -1,6 +1,7 @@
 #include "platform/xml/DomStore.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "platform/win32/Gbk.h"
@@ -98,6 +99,11 @@ void recodeSubtree(pugi::xml_node top, bool toGbk) {
 }
 
 }  // namespace
+
+uint64_t Store::nextSerial() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 Cell::~Cell() {
     if (!store)

@@ -31,6 +31,11 @@ struct Cell {
         bool hashed = false;
         std::vector<pugi::xml_attribute> attrs;
         std::vector<uint64_t> hashes;  // of each of attrs, once hashed
+        // Two bits per hash: a hash with a clear bit is none of hashes, so
+        // that a name new to the element is known without a walk.
+        uint64_t seen[4] = {};
+        void note(uint64_t hash);
+        bool mayHold(uint64_t hash) const;
     };
     mutable AttributeIndex index;
     ~Cell();
@@ -54,6 +59,9 @@ struct Store : std::enable_shared_from_this<Store> {
     bool bom = false;
     uint64_t removals = 0;  // nodes freed so far; snapshots of nodes check it
     uint64_t version = 0;   // bumped by every change of structure; child lists cache by it
+    uint64_t edits = 0;     // bumped by every change of a name, text or value
+    const uint64_t serial = nextSerial();  // no two stores of a process share one
+    static uint64_t nextSerial();
     std::unordered_map<const void*, std::weak_ptr<Cell>> cells;
 
     DomNode wrap(pugi::xml_node n);

@@ -1,19 +1,11 @@
 #include "client/mailbox/views/FaxSearch.h"
 
-#include <array>
-#include <charconv>
-#include <climits>
-#include <cstdio>
 #include <cstring>
-#include <string_view>
 
-#include "client/mailbox/views/MessageRecord.h"
+#include "client/mailbox/views/FaxSearchBox.h"
 #include "client/resources/MailboxViewIds.h"
 #include "client/shell/AccountHelp.h"
-#include "foundation/core/Log.h"
-#include "foundation/xml/XmlDocument.h"
 #include "platform/mfc/DateTimeExchange.h"
-#include "platform/win32/Gbk.h"
 
 IMPLEMENT_DYNAMIC(CFaxSearch, CDialog)
 
@@ -49,136 +41,6 @@ const FolderEntry* entryOfType(const char* type) {
         if (std::strcmp(e.type, type) == 0)
             return &e;
     return nullptr;
-}
-
-constexpr size_t kFieldLimit = 1023;
-
-// An attribute the search reads: its name and where its value goes.
-struct Wanted {
-    std::string_view name;
-    std::string_view* value;
-};
-
-// The values of the wanted attributes, each cut to at most 1023 bytes, in one
-// pass: the first attribute of each name, the names compared without regard
-// to ASCII case; "" when missing. Views into the element.
-template <size_t N>
-void readFields(const XmlElementCopy& element, const std::array<Wanted, N>& wanted) {
-    std::array<bool, N> found{};
-    for (const auto& [name, value] : element.attributes) {
-        for (size_t k = 0; k < N; ++k) {
-            if (found[k] || !vplat::gbkEqualsNoCase(name, wanted[k].name))
-                continue;
-            found[k] = true;
-            const std::string_view v = value;
-            *wanted[k].value = v.substr(0, vplat::gbkSafeCut(v, kFieldLimit));
-            break;
-        }
-    }
-}
-
-bool contains(std::string_view field, const CString& criterion) {
-    const std::string& c = criterion.str();
-    return c.empty() || field.find(c) != std::string_view::npos;
-}
-
-bool isCSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// Reads a number as strtol does in base 10: spaces, a sign and digits, the
-// value held at the range of long. *used gets the bytes read, 0 when there
-// are no digits (and the value is 0).
-long leadingLong(std::string_view text, size_t* used) {
-    size_t at = 0;
-    while (at < text.size() && isCSpace(text[at])) ++at;
-    const bool negative = at < text.size() && text[at] == '-';
-    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
-        ++at;
-    const size_t digits = at;
-    const unsigned long limit =
-        negative ? static_cast<unsigned long>(LONG_MAX) + 1 : static_cast<unsigned long>(LONG_MAX);
-    unsigned long value = 0;
-    bool over = false;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        const unsigned long d = static_cast<unsigned long>(text[at] - '0');
-        if (value > (limit - d) / 10)
-            over = true;
-        else if (!over)
-            value = value * 10 + d;
-    }
-    *used = at > digits ? at : 0;
-    if (!*used)
-        return 0;
-    if (over)
-        return negative ? LONG_MIN : LONG_MAX;
-    return negative ? static_cast<long>(0UL - value) : static_cast<long>(value);
-}
-
-// atoi: strtol's value taken as an int.
-int leadingInt(std::string_view text) {
-    size_t used = 0;
-    return static_cast<int>(leadingLong(text, &used));
-}
-
-// Year, month and day as one number, for whole-date comparisons.
-int dayKey(const COleDateTime& d) {
-    return d.GetYear() * 10000 + d.GetMonth() * 100 + d.GetDay();
-}
-
-// The six numbers as sscanf reads them with "%d-%d-%d %d:%d:%d", by hand: a
-// search parses a date per fax, tens of thousands of them.
-bool scanDate(std::string_view text, int (&v)[6]) {
-    // What stands before each number: the blank matches any spaces, as every
-    // number skips them anyway.
-    const char before[6] = {0, '-', '-', ' ', ':', ':'};
-    size_t at = 0;
-    for (int k = 0; k < 6; ++k) {
-        if (before[k] && before[k] != ' ') {
-            if (at >= text.size() || text[at] != before[k])
-                return false;
-            ++at;
-        }
-        size_t used = 0;
-        v[k] = static_cast<int>(leadingLong(text.substr(at), &used));
-        if (!used)
-            return false;
-        at += used;
-    }
-    return true;
-}
-
-COleDateTime parseDate(std::string_view text) {
-    int v[6] = {};
-    COleDateTime date;
-    if (!scanDate(text, v) || date.SetDateTime(v[0], v[1], v[2], v[3], v[4], v[5]) != 0)
-        date.SetDateTime(0, 0, 0, 0, 0, 0);
-    return date;
-}
-
-void appendNumber(std::string* out, int n) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    out->append(digits, end);
-}
-
-// The child row's subject by the search label, into *out.
-void resultText(const char* label, std::string_view faxid, int pages, int sendpages,
-                int sessiontime, std::string* out) {
-    out->assign("ID[").append(faxid).append("]");
-    if (std::strcmp(label, "收件箱") == 0) {
-        out->append("时长[");
-        appendNumber(out, sessiontime);
-        out->append("]");
-    } else if (std::strcmp(label, "回执箱") == 0 || std::strcmp(label, "失败箱") == 0) {
-        out->append("页数[");
-        appendNumber(out, pages);
-        out->append("]发送页数[");
-        appendNumber(out, sendpages);
-        out->append("]时长[");
-        appendNumber(out, sessiontime);
-        out->append("]");
-    }
 }
 
 }  // namespace
@@ -285,72 +147,19 @@ void CFaxSearch::OnOK() {
 
 void CFaxSearch::SearchBox(const std::string& folderPath, const char* label) {
     CAccountHelp* store = CAccountHelp::getInstance();
-    // The folder is copied in one walk under the store's lock: a fax filed
-    // meanwhile by another thread is there whole or not at all.
-    XmlElementCopy folder;
+    const FaxSearchCriteria criteria{m_strNumber.str(),
+                                     m_strName.str(),
+                                     m_strCompany.str(),
+                                     m_strTopic.str(),
+                                     m_bAfter ? &m_dateAfter : nullptr,
+                                     m_bBefore ? &m_dateBefore : nullptr};
+    FaxSearchBox box(criteria, label, folderPath, &m_wndReport);
     {
+        // The folder is read in one walk under the store's lock: a fax filed
+        // meanwhile by another thread is there whole or not at all.
         VLock lock(store->lock());
-        if (folderPath.empty() || !store->copyElement(folderPath.c_str(), &folder)) {
-            m_wndReport.Populate();
-            return;
-        }
-    }
-    int i = 0;
-    for (const XmlElementCopy& fax : folder.children) {
-        if (fax.name != "Fax")
-            continue;
-        cpLog(LOG_DEBUG, "goChild=<%s> pos=<%d> ok", folderPath.c_str(), i++);
-        AddFax(fax, label);
+        if (!folderPath.empty())
+            store->visitElements(folderPath.c_str(), box);
     }
     m_wndReport.Populate();
-}
-
-void CFaxSearch::AddFax(const XmlElementCopy& fax, const char* label) {
-    std::string_view name, called, date, caller, company, topic, createTime, readFlag;
-    readFields(fax, std::array<Wanted, 8>{{{"Name", &name},
-                                           {"Called", &called},
-                                           {"Date", &date},
-                                           {"Caller", &caller},
-                                           {"Company", &company},
-                                           {"Topic", &topic},
-                                           {"CreateTime", &createTime},
-                                           {"ReadFlag", &readFlag}}});
-    if (!m_strNumber.IsEmpty() && !contains(caller, m_strNumber) && !contains(called, m_strNumber))
-        return;
-    if (!contains(name, m_strName) || !contains(company, m_strCompany) ||
-        !contains(topic, m_strTopic))
-        return;
-    const COleDateTime when = parseDate(date);
-    const bool dated = when.GetStatus() == COleDateTime::valid;
-    if (m_bAfter && (!dated || dayKey(when) < dayKey(m_dateAfter)))
-        return;
-    if (m_bBefore && (!dated || dayKey(when) > dayKey(m_dateBefore)))
-        return;
-    const int attachment = fax.childCount("AttachFile") > 0 ? 1 : 0;
-    auto* row =
-        new CMessageRecord(0, attachment, caller, name, when, 1, company, topic, label, called, "");
-    m_wndReport.AddRecord(row);
-    std::string text;
-    for (const XmlElementCopy& r : fax.children) {
-        if (r.name != "resultinfo")
-            continue;
-        std::string_view cause, rCalled, rName, rCompany, faxid, pages, sendpages, sessiontime;
-        readFields(r, std::array<Wanted, 8>{{{"cause", &cause},
-                                             {"called", &rCalled},
-                                             {"name", &rName},
-                                             {"company", &rCompany},
-                                             {"faxid", &faxid},
-                                             {"pages", &pages},
-                                             {"sendpages", &sendpages},
-                                             {"sessiontime", &sessiontime}}});
-        resultText(label, faxid, leadingInt(pages), leadingInt(sendpages), leadingInt(sessiontime),
-                   &text);
-        row->GetChilds()->Add(new CMessageRecord(0, attachment, rCalled, rName, when, 1, rCompany,
-                                                 text, label, called,
-                                                 cause.empty() ? "成功" : cause));
-    }
-    size_t used = 0;
-    const long tail = createTime.size() > 5 ? leadingLong(createTime.substr(5), &used) : 0;
-    cpLog(LOG_INFO, "Show: _Param=<%01d%09ld> ReadFlag=<%d>", leadingInt(readFlag), tail,
-          leadingInt(readFlag));
 }

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "foundation/xml/XmlDocument.h"
 #include "platform/mfc/ImageList.h"
 #include "platform/mfc/Mfc.h"
 #include "platform/mfc/OleDateTime.h"
@@ -43,7 +42,6 @@ class CFaxSearch : public CDialog {
 
   private:
     void BuildColumns();
-    void AddFax(const XmlElementCopy& fax, const char* label);
 
     CXTPReportControl m_wndReport;
     CImageList m_images;

@@ -147,6 +147,31 @@ TEST(SendMessage, ToAThreadThatEndsReturnsZero) {
     EXPECT_EQ(SendMessageA(w, WM_USER, 0, 0), 0);
 }
 
+// Sent again and again to one window, a message still reaches the procedure
+// it has now, and none reaches a window that is gone.
+LRESULT CALLBACK_answerSeven(HWND, UINT msg, WPARAM, LPARAM) {
+    return msg == WM_USER + 7 ? 7 : 0;
+}
+
+TEST(SendMessage, ReachesTheProcedureSetLastAndNoneOnceTheWindowIsGone) {
+    HWND w = testwin::make("target", [](HWND, UINT m, WPARAM, LPARAM) -> std::optional<LRESULT> {
+        if (m == WM_USER + 7)
+            return 1;
+        return std::nullopt;
+    });
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(SendMessageA(w, WM_USER + 7, 0, 0), 1);
+    const LONG_PTR old =
+        SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CALLBACK_answerSeven));
+    EXPECT_EQ(SendMessageA(w, WM_USER + 7, 0, 0), 7);
+    SetWindowLongPtrA(w, GWLP_WNDPROC, old);
+    EXPECT_EQ(SendMessageA(w, WM_USER + 7, 0, 0), 1);
+    ASSERT_TRUE(DestroyWindow(w));
+    const size_t seen = testwin::registry().seen.size();
+    EXPECT_EQ(SendMessageA(w, WM_USER + 7, 0, 0), 0);
+    EXPECT_EQ(testwin::registry().seen.size(), seen);
+}
+
 TEST(SendMessageTimeout, AnswersInTimeOrGivesUpOnTheClock) {
     vplat::ScopedManualClock clock;
     std::promise<void> release;

@@ -497,4 +497,50 @@ TEST_F(DomFileTest, ElementsAreInsertedInPlaceWithTheChecksOfAnInsert) {
               "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<R><a/><镕/><b/><z/></R>\r\n");
 }
 
+// A tree saved again writes what it holds now: after each kind of change the
+// second save differs from the first; unchanged, it writes the same bytes.
+TEST_F(DomFileTest, EverySaveWritesTheTreeAsItStandsThen) {
+    struct Case {
+        const char* change;
+        std::function<void(DomDocument&, DomNode)> apply;
+        const char* root;  // the root as saved after it
+    } cases[] = {
+        {"attribute by index", [](DomDocument&, DomNode r) { r.setAttributeValue(0, "2"); },
+         "<R a=\"2\"><b>t</b></R>"},
+        {"attribute by name", [](DomDocument&, DomNode r) { r.setNamedAttribute("a", "3"); },
+         "<R a=\"3\"><b>t</b></R>"},
+        {"attribute without case", [](DomDocument&, DomNode r) { r.setAttributeNoCase("A", "4"); },
+         "<R a=\"4\" A=\"\"><b>t</b></R>"},
+        {"attribute node text",
+         [](DomDocument&, DomNode r) { r.selectSingleNode("@a").setText("5"); },
+         "<R a=\"5\"><b>t</b></R>"},
+        {"text node",
+         [](DomDocument&, DomNode r) { r.selectSingleNode("b").firstChild().setText("u"); },
+         "<R a=\"1\"><b>u</b></R>"},
+        {"element text", [](DomDocument&, DomNode r) { r.selectSingleNode("b").setText("v"); },
+         "<R a=\"1\"><b>v</b></R>"},
+        {"element made", [](DomDocument&, DomNode r) { r.insertElement("c", DomNode()); },
+         "<R a=\"1\"><b>t</b><c/></R>"},
+        {"child appended", [](DomDocument& d, DomNode r) { r.appendChild(d.createElement("d")); },
+         "<R a=\"1\"><b>t</b><d/></R>"},
+        {"child removed", [](DomDocument&, DomNode r) { r.removeChild(r.selectSingleNode("b")); },
+         "<R a=\"1\"/>"},
+    };
+    const std::string path = dir.file("e.xml");
+    const std::string copy = dir.file("e2.xml");
+    const std::string head = "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n";
+    for (const Case& c : cases) {
+        writeBytes(path, head + "<R a=\"1\"><b>t</b></R>\r\n");
+        DomDocument doc;
+        ASSERT_TRUE(doc.load(path));
+        doc.save(path);
+        c.apply(doc, doc.documentElement());
+        doc.save(path);
+        EXPECT_EQ(readBytes(path), head + c.root + "\r\n") << c.change;
+        std::remove(copy.c_str());
+        doc.save(copy);
+        EXPECT_EQ(readBytes(copy), readBytes(path)) << c.change;
+    }
+}
+
 }  // namespace
