@@ -1,6 +1,7 @@
 // Message queues: posted and sent messages, WM_QUIT, timers, the order in
 // which a thread reads its queue, and the default window procedure.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/user/Keyboard.h"
@@ -267,25 +268,32 @@ LRESULT callProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return proc ? proc(hwnd, msg, wParam, lParam) : 0;
 }
 
-// Sends to one window and waits for its answer, serving what others send us
-// meanwhile. False when the window is gone or the deadline passed; a call
-// given up on stays queued and is handled later, as on the platform.
-// The window of this thread that was sent to last, with its procedure: a
-// control filled with thousands of messages finds it without the lock while
-// no window died or changed its procedure.
-struct LastTarget {
+// Windows of this thread sent to lately, with their procedures, by the
+// handle's low bits: a control filled with thousands of messages, and the
+// parent it tells, are found without the lock while no window died or changed
+// its procedure.
+struct RecentTarget {
     HWND hwnd;
     WNDPROC proc;
     uint64_t generation;
 };
-[[gnu::tls_model("initial-exec")]] thread_local LastTarget t_lastTarget{};
+[[gnu::tls_model("initial-exec")]] static thread_local std::array<RecentTarget, 4>
+    t_recentTargets{};
 
+static RecentTarget& recentTarget(HWND hwnd) {
+    return t_recentTargets[reinterpret_cast<uintptr_t>(hwnd) & (t_recentTargets.size() - 1)];
+}
+
+// Sends to one window and waits for its answer, serving what others send us
+// meanwhile. False when the window is gone or the deadline passed; a call
+// given up on stays queued and is handled later, as on the platform.
 static bool sendAndWait(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int64_t deadline,
                         LRESULT* answer) {
     State& s = state();
-    if (hwnd && t_lastTarget.hwnd == hwnd &&
-        t_lastTarget.generation == s.procGeneration.load(std::memory_order_acquire)) {
-        *answer = t_lastTarget.proc ? t_lastTarget.proc(hwnd, msg, wParam, lParam) : 0;
+    RecentTarget& recent = recentTarget(hwnd);
+    if (hwnd && recent.hwnd == hwnd &&
+        recent.generation == s.procGeneration.load(std::memory_order_acquire)) {
+        *answer = recent.proc ? recent.proc(hwnd, msg, wParam, lParam) : 0;
         return true;
     }
     const auto& me = currentQueue();
@@ -298,7 +306,7 @@ static bool sendAndWait(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int64
     if (w->queue == me) {
         // Same thread: the procedure found under this lock is called at once.
         const WNDPROC proc = w->proc;
-        t_lastTarget = LastTarget{hwnd, proc, s.procGeneration.load(std::memory_order_relaxed)};
+        recent = RecentTarget{hwnd, proc, s.procGeneration.load(std::memory_order_relaxed)};
         lk.unlock();
         *answer = proc ? proc(hwnd, msg, wParam, lParam) : 0;
         return true;
