@@ -122,7 +122,7 @@ Player::~Player() {
     SetViewportOrgEx(m_hdc, m_targetViewportOrg.x, m_targetViewportOrg.y, nullptr);
     if (m_baseClip)
         DeleteObject(m_baseClip);
-    for (auto& [key, font] : m_fonts) DeleteObject(font);
+    for (auto& [key, entry] : m_fonts) DeleteObject(entry.font);
 }
 
 void Player::refreshMapping() {
