@@ -387,6 +387,21 @@ int XmlDocument::setCurrentAttribute(const char* name, const char* value) {
     return setNodeAttribute(m_current, name, value);
 }
 
+int XmlDocument::setCurrentAttributes(const char* const* names, const char* const* values,
+                                      int count) {
+    VLock lock(m_lock);
+    if (!m_current)
+        return 0;
+    std::vector<std::pair<std::string_view, std::string_view>> pairs;
+    pairs.reserve(static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) pairs.emplace_back(orEmpty(names[i]), orEmpty(values[i]));
+    if (m_current.appendNewAttributes(pairs.data(), pairs.size()))
+        return 1;
+    int all = 1;
+    for (int i = 0; i < count; ++i) all &= setNodeAttribute(m_current, names[i], values[i]);
+    return all;
+}
+
 int XmlDocument::setSubAttribute(const char* name, const char* value) {
     VLock lock(m_lock);
     return setNodeAttribute(m_subCurrent, name, value);

@@ -165,8 +165,9 @@ bool AddressBookFile::appendCard(int book, int folder, const CardValues& card) {
     if (!isLoaded() || !m_doc->exists(parent.c_str()) ||
         !m_doc->addChild(parent.c_str(), "Address", "", nullptr, nullptr))
         return false;
-    for (int i = 0; i < kCardAttributeCount; ++i)
-        m_doc->setCurrentAttribute(kCardAttributes[i], card[i].c_str());
+    const char* values[kCardAttributeCount];
+    for (int i = 0; i < kCardAttributeCount; ++i) values[i] = card[i].c_str();
+    m_doc->setCurrentAttributes(kCardAttributes, values, kCardAttributeCount);
     return true;
 }
 
