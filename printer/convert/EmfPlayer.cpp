@@ -203,6 +203,7 @@ void Player::restoreState(int relative) {
     m_s = m_saved[size_t(n)];
     m_saved.resize(size_t(n));
     RestoreDC(m_hdc, m_targetSave + 1 + n);
+    m_targetText.known = false;
     refreshMapping();
 }
 

@@ -100,6 +100,16 @@ class Player {
         TEXTMETRICA metrics;
     };
     FontEntry& fontFor(const LOGFONTA& lf);
+    // What text records last gave the target, so a run of them gives it
+    // once; not known after the target's state was restored or set
+    // elsewhere.
+    struct TargetText {
+        bool known;
+        HFONT font;
+        COLORREF text, bk;
+        int bkMode;
+    };
+    void giveTargetText(const TargetText& t);
     const TEXTMETRICA& metricsOf(FontEntry& font);
 
     HDC m_hdc;
@@ -113,6 +123,7 @@ class Player {
     std::map<std::string, FontEntry> m_fonts;
     LOGFONTA m_lastFontKey{};
     FontEntry* m_lastFont = nullptr;  // the entry of m_lastFontKey
+    TargetText m_targetText{false, nullptr, 0, 0, 0};
     int m_targetSave = 0;
     POINT m_targetWindowOrg{0, 0}, m_targetViewportOrg{0, 0};
     HRGN m_baseClip = nullptr;

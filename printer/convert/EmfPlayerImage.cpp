@@ -238,6 +238,21 @@ Player::FontEntry& Player::fontFor(const LOGFONTA& lf) {
     return it->second;
 }
 
+// Gives the target the font, colours and background mode of a text record;
+// the font stays selected until the target's state is restored.
+void Player::giveTargetText(const TargetText& t) {
+    TargetText& now = m_targetText;
+    if (!now.known || now.font != t.font)
+        SelectObject(m_hdc, t.font);
+    if (!now.known || now.text != t.text)
+        SetTextColor(m_hdc, t.text);
+    if (!now.known || now.bk != t.bk)
+        SetBkColor(m_hdc, t.bk);
+    if (!now.known || now.bkMode != t.bkMode)
+        SetBkMode(m_hdc, t.bkMode);
+    now = t;
+}
+
 // The selected font's metrics, asked for once per font.
 const TEXTMETRICA& Player::metricsOf(FontEntry& font) {
     if (!font.measured) {
@@ -287,10 +302,8 @@ void Player::drawText(POINT ref, const std::string& all, const std::vector<std::
     const double advX = ax * std::cos(escapement) + ay * std::sin(escapement);
     const double advY = -ax * std::sin(escapement) + ay * std::cos(escapement);
     FontEntry& font = fontFor(lf);
-    HGDIOBJ oldFont = SelectObject(m_hdc, font.font);
-    SetTextColor(m_hdc, resolve(m_s.textColor));
-    SetBkColor(m_hdc, resolve(m_s.bkColor));
-    SetBkMode(m_hdc, m_s.bkMode == TRANSPARENT ? TRANSPARENT : OPAQUE);
+    giveTargetText(TargetText{true, font.font, resolve(m_s.textColor), resolve(m_s.bkColor),
+                              m_s.bkMode == TRANSPARENT ? TRANSPARENT : OPAQUE});
     const bool updateCp = m_s.textAlign & TA_UPDATECP;
     const POINT start =
         toTarget(updateCp ? m_s.current.x : ref.x, updateCp ? m_s.current.y : ref.y);
@@ -334,9 +347,10 @@ void Player::drawText(POINT ref, const std::string& all, const std::vector<std::
     } else {
         TextOutA(m_hdc, int(std::lround(x0)), int(std::lround(y0)), all.data(), int(all.size()));
     }
-    if (clipped)
+    if (clipped) {
         RestoreDC(m_hdc, -1);
-    SelectObject(m_hdc, oldFont);
+        m_targetText.known = false;
+    }
     if (updateCp) {
         const double step = byAdvance ? at.back() : (unit != 0 ? width / unit : 0);
         m_s.current.x += LONG(std::lround(step));
