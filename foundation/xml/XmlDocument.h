@@ -67,11 +67,8 @@ class XmlDocument {
     // The element at the path with everything below it, copied in one walk
     // under the document's lock; 0 (out emptied) when the path selects none.
     // Elements deeper than attributeDepth (0: the element itself; -1: no
-    // limit) come without their attributes. With onlyAttributes, elements
-    // keep only the attributes that XmlElementCopy::attribute finds by one
-    // of those names.
-    int copyElement(const char* path, XmlElementCopy* out, int attributeDepth = -1,
-                    const std::vector<std::string>* onlyAttributes = nullptr);
+    // limit) come without their attributes.
+    int copyElement(const char* path, XmlElementCopy* out, int attributeDepth = -1);
     // Hands the element at the path and the elements below it to the
     // visitor, under the document's lock; 0 when the path selects none.
     int visitElements(const char* path, vplat::xml::ElementVisitor& visitor);
@@ -107,6 +104,9 @@ class XmlDocument {
     int appendSubChild(const char* name, const char* text, const char* textBefore,
                        const char* textAfter);
     int setCurrentAttribute(const char* name, const char* value);
+    // setCurrentAttribute for each name and value in turn; 1 when each was
+    // set. An element just added takes them in one step.
+    int setCurrentAttributes(const char* const* names, const char* const* values, int count);
     int setSubAttribute(const char* name, const char* value);
     // nullptr removes the root element.
     int removeNode(const char* path);

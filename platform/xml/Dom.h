@@ -86,9 +86,6 @@ class ElementWalker {
     virtual void leaveElement() = 0;
     // Asked before each enter: false hands that element's enter no attributes.
     virtual bool wantsAttributes() const { return true; }
-    // Asked for each attribute of an element whose attributes are wanted,
-    // with its name in GBK: false leaves that attribute out.
-    virtual bool wantsAttribute(std::string_view) const { return true; }
 };
 
 // An element as DomNode::visitElements hands it to a visitor. Its texts are
@@ -198,6 +195,13 @@ class DomNode {
     // left empty). False when no attribute got the value. Throws as
     // setNamedAttribute.
     bool setAttributeNoCase(std::string_view name, std::string_view value);
+    // The attributes appended in order, as setAttributeNoCase one after the
+    // other would leave them, when this element has none yet and the names
+    // are XML names, none equal to another without regard to case, and GBK
+    // as the tree holds them (ASCII, or a tree of GBK texts). False, with
+    // nothing changed, for anything else.
+    bool appendNewAttributes(const std::pair<std::string_view, std::string_view>* attributes,
+                             size_t count);
 
   private:
     friend class DomDocument;

@@ -215,6 +215,24 @@ std::shared_ptr<Store> makeFragment(bool gbk) {
     return s;
 }
 
+namespace {
+
+// ASCII bytes of a name: 1 may start it, 2 may follow.
+struct NameBytes {
+    unsigned char kind[128] = {};
+    constexpr NameBytes() {
+        for (int c = 0; c < 128; ++c) {
+            const bool start =
+                (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+            const bool more = (c >= '0' && c <= '9') || c == '-' || c == '.';
+            kind[c] = static_cast<unsigned char>((start ? 1 : 0) | (more ? 2 : 0));
+        }
+    }
+};
+constexpr NameBytes kNameBytes;
+
+}  // namespace
+
 bool isXmlName(std::string_view name) {
     if (name.empty())
         return false;
@@ -225,9 +243,8 @@ bool isXmlName(std::string_view name) {
                 ++i;
             continue;
         }
-        const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
-        const bool more = (c >= '0' && c <= '9') || c == '-' || c == '.';
-        if (!start && !(i > 0 && more))
+        const unsigned char k = kNameBytes.kind[c];
+        if (!(k & 1) && !(i > 0 && (k & 2)))
             return false;
     }
     return true;

@@ -122,7 +122,7 @@ Player::~Player() {
     SetViewportOrgEx(m_hdc, m_targetViewportOrg.x, m_targetViewportOrg.y, nullptr);
     if (m_baseClip)
         DeleteObject(m_baseClip);
-    for (auto& [key, font] : m_fonts) DeleteObject(font);
+    for (auto& [key, entry] : m_fonts) DeleteObject(entry.font);
 }
 
 void Player::refreshMapping() {
@@ -203,6 +203,7 @@ void Player::restoreState(int relative) {
     m_s = m_saved[size_t(n)];
     m_saved.resize(size_t(n));
     RestoreDC(m_hdc, m_targetSave + 1 + n);
+    m_targetText.known = false;
     refreshMapping();
 }
 

@@ -93,7 +93,24 @@ class Player {
     HPEN makePen(int* outWidth = nullptr) const;
     std::vector<double> dashPattern(int width) const;
     HBRUSH makeBrush(const BrushObj& b) const;
-    HFONT fontFor(const LOGFONTA& lf);
+    // A logical font made once per play, with its metrics once measured.
+    struct FontEntry {
+        HFONT font;
+        bool measured;
+        TEXTMETRICA metrics;
+    };
+    FontEntry& fontFor(const LOGFONTA& lf);
+    // What text records last gave the target, so a run of them gives it
+    // once; not known after the target's state was restored or set
+    // elsewhere.
+    struct TargetText {
+        bool known;
+        HFONT font;
+        COLORREF text, bk;
+        int bkMode;
+    };
+    void giveTargetText(const TargetText& t);
+    const TEXTMETRICA& metricsOf(FontEntry& font);
 
     HDC m_hdc;
     const EnhMetaFile& m_emf;
@@ -103,7 +120,10 @@ class Player {
     std::vector<DcState> m_saved;
     std::vector<Object> m_objects;
     PathState m_path;
-    std::map<std::string, HFONT> m_fonts;
+    std::map<std::string, FontEntry> m_fonts;
+    LOGFONTA m_lastFontKey{};
+    FontEntry* m_lastFont = nullptr;  // the entry of m_lastFontKey
+    TargetText m_targetText{false, nullptr, 0, 0, 0};
     int m_targetSave = 0;
     POINT m_targetWindowOrg{0, 0}, m_targetViewportOrg{0, 0};
     HRGN m_baseClip = nullptr;

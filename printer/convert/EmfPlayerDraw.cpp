@@ -184,6 +184,7 @@ void Player::fillFigures(const std::vector<Figure>& figures) {
     SetROP2(m_hdc, m_s.rop2);
     SetBkColor(m_hdc, resolve(m_s.bkColor));
     SetBkMode(m_hdc, m_s.bkMode);
+    m_targetText.known = false;
     PolyPolygon(m_hdc, pts.data(), counts.data(), int(counts.size()));
     SelectObject(m_hdc, oldPen);
     SelectObject(m_hdc, oldBrush);

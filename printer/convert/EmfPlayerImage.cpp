@@ -225,14 +225,42 @@ bool Player::playImage(uint32_t type, const Rec& r) {
     }
 }
 
-HFONT Player::fontFor(const LOGFONTA& lf) {
+Player::FontEntry& Player::fontFor(const LOGFONTA& lf) {
+    // Runs of text records mostly share their font.
+    if (m_lastFont && std::memcmp(&m_lastFontKey, &lf, sizeof lf) == 0)
+        return *m_lastFont;
     const std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
     auto it = m_fonts.find(key);
-    if (it != m_fonts.end())
-        return it->second;
-    HFONT f = CreateFontIndirectA(&lf);
-    m_fonts[key] = f;
-    return f;
+    if (it == m_fonts.end())
+        it = m_fonts.emplace(key, FontEntry{CreateFontIndirectA(&lf), false, {}}).first;
+    m_lastFontKey = lf;
+    m_lastFont = &it->second;
+    return it->second;
+}
+
+// Gives the target the font, colours and background mode of a text record;
+// the font stays selected until the target's state is restored.
+void Player::giveTargetText(const TargetText& t) {
+    TargetText& now = m_targetText;
+    if (!now.known || now.font != t.font)
+        SelectObject(m_hdc, t.font);
+    if (!now.known || now.text != t.text)
+        SetTextColor(m_hdc, t.text);
+    if (!now.known || now.bk != t.bk)
+        SetBkColor(m_hdc, t.bk);
+    if (!now.known || now.bkMode != t.bkMode)
+        SetBkMode(m_hdc, t.bkMode);
+    now = t;
+}
+
+// The selected font's metrics, asked for once per font.
+const TEXTMETRICA& Player::metricsOf(FontEntry& font) {
+    if (!font.measured) {
+        font.metrics = TEXTMETRICA{};
+        GetTextMetricsA(m_hdc, &font.metrics);
+        font.measured = true;
+    }
+    return font.metrics;
 }
 
 namespace {
@@ -273,10 +301,9 @@ void Player::drawText(POINT ref, const std::string& all, const std::vector<std::
     // The advance of one logical unit: the x axis turned by the escapement.
     const double advX = ax * std::cos(escapement) + ay * std::sin(escapement);
     const double advY = -ax * std::sin(escapement) + ay * std::cos(escapement);
-    HGDIOBJ oldFont = SelectObject(m_hdc, fontFor(lf));
-    SetTextColor(m_hdc, resolve(m_s.textColor));
-    SetBkColor(m_hdc, resolve(m_s.bkColor));
-    SetBkMode(m_hdc, m_s.bkMode == TRANSPARENT ? TRANSPARENT : OPAQUE);
+    FontEntry& font = fontFor(lf);
+    giveTargetText(TargetText{true, font.font, resolve(m_s.textColor), resolve(m_s.bkColor),
+                              m_s.bkMode == TRANSPARENT ? TRANSPARENT : OPAQUE});
     const bool updateCp = m_s.textAlign & TA_UPDATECP;
     const POINT start =
         toTarget(updateCp ? m_s.current.x : ref.x, updateCp ? m_s.current.y : ref.y);
@@ -309,8 +336,7 @@ void Player::drawText(POINT ref, const std::string& all, const std::vector<std::
     const double along = h == TA_CENTER ? width / 2 : h == TA_RIGHT ? width : 0;
     x0 -= along * dirX, y0 -= along * dirY;
     if (v == TA_BASELINE || v == TA_BOTTOM) {
-        TEXTMETRICA tm{};
-        GetTextMetricsA(m_hdc, &tm);
+        const TEXTMETRICA& tm = metricsOf(font);
         const double down = v == TA_BASELINE ? tm.tmAscent : tm.tmHeight;
         x0 -= down * downX, y0 -= down * downY;
     }
@@ -321,9 +347,10 @@ void Player::drawText(POINT ref, const std::string& all, const std::vector<std::
     } else {
         TextOutA(m_hdc, int(std::lround(x0)), int(std::lround(y0)), all.data(), int(all.size()));
     }
-    if (clipped)
+    if (clipped) {
         RestoreDC(m_hdc, -1);
-    SelectObject(m_hdc, oldFont);
+        m_targetText.known = false;
+    }
     if (updateCp) {
         const double step = byAdvance ? at.back() : (unit != 0 ? width / unit : 0);
         m_s.current.x += LONG(std::lround(step));

@@ -139,11 +139,14 @@ std::vector<AddressBookFile::Book> AddressBookFile::books() {
     return out;
 }
 
-bool AddressBookFile::folderElement(int book, int folder, XmlElementCopy* out,
-                                    const std::vector<std::string>* onlyAttributes) {
+bool AddressBookFile::folderElement(int book, int folder, XmlElementCopy* out) {
     VLock lock(m_lock);
-    return isLoaded() &&
-           m_doc->copyElement(folderPath(book, folder).c_str(), out, -1, onlyAttributes);
+    return isLoaded() && m_doc->copyElement(folderPath(book, folder).c_str(), out);
+}
+
+bool AddressBookFile::visitFolder(int book, int folder, vplat::xml::ElementVisitor& visitor) {
+    VLock lock(m_lock);
+    return isLoaded() && m_doc->visitElements(folderPath(book, folder).c_str(), visitor);
 }
 
 bool AddressBookFile::folderCards(int book, int folder, std::vector<CardValues>* cards) {
@@ -165,8 +168,9 @@ bool AddressBookFile::appendCard(int book, int folder, const CardValues& card) {
     if (!isLoaded() || !m_doc->exists(parent.c_str()) ||
         !m_doc->addChild(parent.c_str(), "Address", "", nullptr, nullptr))
         return false;
-    for (int i = 0; i < kCardAttributeCount; ++i)
-        m_doc->setCurrentAttribute(kCardAttributes[i], card[i].c_str());
+    const char* values[kCardAttributeCount];
+    for (int i = 0; i < kCardAttributeCount; ++i) values[i] = card[i].c_str();
+    m_doc->setCurrentAttributes(kCardAttributes, values, kCardAttributeCount);
     return true;
 }
 

@@ -362,32 +362,67 @@ TEST_F(XmlDocumentTest, CopyElementTakesTheSubtreeInDocumentOrder) {
 
 namespace {
 
-// Only the named attributes are copied, found as XmlElementCopy::attribute
-// finds them (ASCII case folded, trail bytes too), first ones first.
-TEST(XmlCopyFilter, OnlyTheNamedAttributesAreCopied) {
+// Setting a list of attributes on a new element leaves what setting them one
+// by one leaves, names in other cases, twice given or invalid included; the
+// one-step append is taken only where it cannot differ.
+TEST(XmlAttributeLists, AListSetsWhatSettingsOneByOneSet) {
+    struct Case {
+        std::vector<const char*> names;
+        bool oneStep;  // for a GBK file
+    } cases[] = {
+        {{"Name", "EMail", "FaxNum", "BirthDay"}, true},
+        {{"Name", "name", "FaxNum"}, false},
+        {{"Name", "FaxNum", "Name"}, false},
+        {{"\x81\x41", "\x81\x61", "丄"}, true},
+        {{}, true},
+    };
+    const char* values[] = {"甲", "", "0898", "x", "y"};
     TempFolder dir;
-    const std::string path = dir.file("f.xml");
-    writeBytes(path,
-               "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n"
-               "<R><F Name=\"f\"><A name=\"a\" NAME=\"b\" Fax=\"1\" \x81\x41=\"u\" Other=\"x\"/>"
-               "<A Fax=\"2\"><B fax=\"3\" Name=\"n\"/></A></F></R>\r\n");
-    XmlDocument doc;
-    ASSERT_EQ(doc.load(path.c_str()), 1);
-    const std::vector<std::string> only = {"Name", "FAX", "\x81\x61"};
-    XmlElementCopy folder;
-    ASSERT_EQ(doc.copyElement("F", &folder, -1, &only), 1);
-    using Pairs = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(folder.attributes, (Pairs{{"Name", "f"}}));
-    ASSERT_EQ(folder.children.size(), 2u);
-    EXPECT_EQ(folder.children[0].attributes,
-              (Pairs{{"name", "a"}, {"NAME", "b"}, {"Fax", "1"}, {"\x81\x41", "u"}}));
-    EXPECT_EQ(folder.children[0].attribute("Name"), "a");
-    EXPECT_EQ(folder.children[1].attributes, (Pairs{{"Fax", "2"}}));
-    EXPECT_EQ(folder.children[1].children[0].attributes, (Pairs{{"fax", "3"}, {"Name", "n"}}));
-    ASSERT_EQ(doc.copyElement("F", &folder, 0, &only), 1);
-    EXPECT_TRUE(folder.children[0].attributes.empty());
-    ASSERT_EQ(doc.copyElement("F", &folder), 1);
-    EXPECT_EQ(folder.children[0].attributes.size(), 5u);
+    for (const char* encoding : {"GBK", "UTF-8"}) {
+        for (const Case& c : cases) {
+            const std::string path = dir.file("l.xml");
+            writeBytes(path,
+                       std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?><R/>");
+            XmlDocument listed, oneByOne;
+            ASSERT_EQ(listed.load(path.c_str()), 1);
+            ASSERT_EQ(oneByOne.load(path.c_str()), 1);
+            const int count = static_cast<int>(c.names.size());
+            ASSERT_EQ(listed.addChild(nullptr, "A", "", nullptr, nullptr), 1);
+            EXPECT_EQ(listed.setCurrentAttributes(c.names.data(), values, count), 1);
+            ASSERT_EQ(oneByOne.addChild(nullptr, "A", "", nullptr, nullptr), 1);
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(oneByOne.setCurrentAttribute(c.names[static_cast<size_t>(i)], values[i]),
+                          1);
+            listed.saveAs(dir.file("a.xml").c_str());
+            oneByOne.saveAs(dir.file("b.xml").c_str());
+            EXPECT_EQ(readBytes(dir.file("a.xml")), readBytes(dir.file("b.xml")))
+                << encoding << " " << count;
+            // Later look-ups see the list.
+            if (count > 0) {
+                EXPECT_STREQ(listed.getAttributeText("A", c.names[0]),
+                             oneByOne.getAttributeText("A", c.names[0]));
+                EXPECT_EQ(listed.setCurrentAttribute(c.names[0], "z"), 1);
+                EXPECT_STREQ(listed.getAttributeText("A", c.names[0]), "z");
+            }
+        }
+    }
+    // Which lists the DOM takes in one step.
+    const std::string path = dir.file("d.xml");
+    writeBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><R b=\"1\"/>");
+    vplat::xml::DomDocument doc;
+    ASSERT_TRUE(doc.load(path));
+    using Pair = std::pair<std::string_view, std::string_view>;
+    const Pair ascii[] = {{"a", "1"}, {"c", ""}};
+    const Pair gbkName[] = {{"丄", "1"}};
+    const Pair invalid[] = {{"a", "1"}, {"bad name", "2"}};
+    EXPECT_FALSE(doc.documentElement().appendNewAttributes(ascii, 2));  // it has one
+    vplat::xml::DomNode fresh = doc.documentElement().insertElement("E", {});
+    EXPECT_FALSE(fresh.appendNewAttributes(gbkName, 1));  // converted in a UTF-8 tree
+    EXPECT_FALSE(fresh.appendNewAttributes(invalid, 2));
+    EXPECT_EQ(fresh.attributeCount(), 0);
+    EXPECT_TRUE(fresh.appendNewAttributes(ascii, 2));
+    EXPECT_EQ(fresh.attributeCount(), 2);
+    EXPECT_EQ(fresh.findAttributeNoCase("C"), 1);
 }
 
 }  // namespace

@@ -271,6 +271,36 @@ TEST_F(PlayerRecordsTest, RecordsDrawWhereAndAsTheySay) {
              EXPECT_EQ(t.inkIn(103, 0, 200, 200), 0);
              EXPECT_EQ(t.inkIn(0, 183, 200, 200), 0);
          }},
+        {"text after a restore",
+         [](EmfBuilder& b) {
+             // Red small text; saved; blue large text; restored to red small,
+             // then blue large asked for again, which the restore undid.
+             font(b, 4, -40, 0);
+             b.add(U_EMR_SETBKMODE, {TRANSPARENT});
+             b.add(U_EMR_SETTEXTCOLOR, {kRed});
+             textA(b, 10, 10, "H");
+             b.add(U_EMR_SAVEDC, {});
+             b.add(U_EMR_SETTEXTCOLOR, {kBlue});
+             font(b, 5, -80, 0);
+             textA(b, 110, 10, "H");
+             b.add(U_EMR_RESTOREDC, {uint32_t(-1)});
+             b.add(U_EMR_SELECTOBJECT, {5});
+             b.add(U_EMR_SETTEXTCOLOR, {kBlue});
+             textA(b, 10, 100, "H");
+         },
+         [](PlayerRecordsTest& t) {
+             int red = 0, blue = 0, low = 0;
+             for (int y = 100; y < 200; ++y)
+                 for (int x = 0; x < 100; ++x) {
+                     red += t.at(x, y) == kRed;
+                     blue += t.at(x, y) == kBlue;
+                     low += y >= 150 && t.at(x, y) != kWhite;
+                 }
+             EXPECT_EQ(red, 0);
+             EXPECT_GT(blue, 300);
+             EXPECT_GT(low, 100);  // only the large font reaches this far down
+             EXPECT_GT(t.inkIn(10, 10, 60, 60), 50);
+         }},
     };
     for (const RecordCase& c : cases) {
         SCOPED_TRACE(c.name);
