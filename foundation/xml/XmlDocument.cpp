@@ -159,18 +159,11 @@ int XmlDocument::getCount(const char* path) {
 
 namespace {
 
-// ASCII letters only: GBK trail bytes must not be folded by a locale.
-bool sameAttributeName(std::string_view a, std::string_view b) {
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return fold(x) == fold(y); });
-}
-
 // Builds the copy as the walk enters and leaves elements.
 class CopyWalker : public vplat::xml::ElementWalker {
   public:
-    CopyWalker(XmlElementCopy* top, int attributeDepth, const std::vector<std::string>* only)
-        : m_top(top), m_attributeDepth(attributeDepth), m_only(only) {}
+    CopyWalker(XmlElementCopy* top, int attributeDepth)
+        : m_top(top), m_attributeDepth(attributeDepth) {}
     void enterElement(std::string name,
                       std::vector<std::pair<std::string, std::string>> attributes) override {
         XmlElementCopy* e = m_open.empty() ? m_top : &m_open.back()->children.emplace_back();
@@ -182,16 +175,10 @@ class CopyWalker : public vplat::xml::ElementWalker {
     bool wantsAttributes() const override {
         return m_attributeDepth < 0 || static_cast<int>(m_open.size()) <= m_attributeDepth;
     }
-    bool wantsAttribute(std::string_view name) const override {
-        return !m_only || std::any_of(m_only->begin(), m_only->end(), [&](const std::string& n) {
-            return sameAttributeName(n, name);
-        });
-    }
 
   private:
     XmlElementCopy* m_top;
     int m_attributeDepth;
-    const std::vector<std::string>* m_only;
     // Pointers stay valid: an element's children grow only while it is the
     // innermost open one.
     std::vector<XmlElementCopy*> m_open;
@@ -202,7 +189,14 @@ class CopyWalker : public vplat::xml::ElementWalker {
 const std::string& XmlElementCopy::attribute(std::string_view attributeName) const {
     static const std::string empty;
     for (const auto& [n, v] : attributes)
-        if (sameAttributeName(n, attributeName))
+        if (n.size() == attributeName.size() &&
+            std::equal(n.begin(), n.end(), attributeName.begin(), [](char a, char b) {
+                // ASCII only: GBK trail bytes must not be folded by a locale.
+                const auto fold = [](char c) {
+                    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+                };
+                return fold(a) == fold(b);
+            }))
             return v;
     return empty;
 }
@@ -213,14 +207,13 @@ int XmlElementCopy::childCount(std::string_view childName) const {
     return n;
 }
 
-int XmlDocument::copyElement(const char* path, XmlElementCopy* out, int attributeDepth,
-                             const std::vector<std::string>* onlyAttributes) {
+int XmlDocument::copyElement(const char* path, XmlElementCopy* out, int attributeDepth) {
     VLock lock(m_lock);
     *out = XmlElementCopy{};
     const DomNode node = select(path);
     if (!node)
         return 0;
-    CopyWalker walker(out, attributeDepth, onlyAttributes);
+    CopyWalker walker(out, attributeDepth);
     node.walkElements(walker);
     return 1;
 }

@@ -69,7 +69,7 @@ void* CXTPReportItemStore::allocateInNewBlock(size_t size, size_t alignment) {
 
 CXTPReportRecord::~CXTPReportRecord() {
     for (int i = m_count - 1; i >= 0; --i) {
-        const Slot& slot = slotAt(i);
+        const Slot slot = slotAt(i);
         if (slot.inStore)
             slot.item->~CXTPReportRecordItem();
         else

@@ -115,8 +115,8 @@ class CXTPReportItemStore {
     }
 
   private:
-    // Holds a row of about a dozen items.
-    static constexpr size_t kFirstBlock = 640;
+    // Holds a row of the fax search, eleven items, with a little room.
+    static constexpr size_t kFirstBlock = 576;
     static constexpr size_t kMoreBlock = 1024;
     void* allocateInNewBlock(size_t size, size_t alignment);
 
@@ -154,31 +154,35 @@ class CXTPReportRecord {
                                 XTP_REPORTRECORDITEM_METRICS* metrics);
 
   private:
+    // A typical row's items are listed in the record, more in m_moreSlots.
+    static constexpr int kFirstSlots = 12;
     struct Slot {
         CXTPReportRecordItem* item;
         bool inStore;  // built in m_store, else from the heap
     };
-    // A typical row's slots are in the record; more go to m_moreSlots.
-    static constexpr int kFirstSlots = 12;
     void reserveSlot() {
         if (m_count >= kFirstSlots && m_moreSlots.size() == m_moreSlots.capacity())
             growSlots();
     }
     void growSlots();
     void putSlot(Slot slot) {
-        if (m_count < kFirstSlots)
-            m_firstSlots[m_count] = slot;
-        else
+        if (m_count < kFirstSlots) {
+            m_firstItems[m_count] = slot.item;
+            m_firstInStore |= static_cast<uint16_t>(slot.inStore ? 1u << m_count : 0u);
+        } else {
             m_moreSlots.push_back(slot);
+        }
         ++m_count;
     }
-    const Slot& slotAt(int i) const {
-        return i < kFirstSlots ? m_firstSlots[i]
+    Slot slotAt(int i) const {
+        return i < kFirstSlots ? Slot{m_firstItems[i], (m_firstInStore >> i & 1) != 0}
                                : m_moreSlots[static_cast<size_t>(i - kFirstSlots)];
     }
 
     int m_count = 0;
-    Slot m_firstSlots[kFirstSlots];
+    uint16_t m_firstInStore = 0;  // a bit per first slot: the item is in m_store
+    static_assert(kFirstSlots <= 16);
+    CXTPReportRecordItem* m_firstItems[kFirstSlots];
     std::vector<Slot> m_moreSlots;
     CXTPReportRecords m_children;
     CXTPReportItemStore m_store;

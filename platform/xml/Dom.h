@@ -86,9 +86,6 @@ class ElementWalker {
     virtual void leaveElement() = 0;
     // Asked before each enter: false hands that element's enter no attributes.
     virtual bool wantsAttributes() const { return true; }
-    // Asked for each attribute of an element whose attributes are wanted,
-    // with its name in GBK: false leaves that attribute out.
-    virtual bool wantsAttribute(std::string_view) const { return true; }
 };
 
 // An element as DomNode::visitElements hands it to a visitor. Its texts are

@@ -1,5 +1,4 @@
 #include <cstdint>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -410,34 +409,19 @@ long DomNode::findAttributeNoCase(std::string_view name) const {
 
 namespace {
 
-using Attributes = std::vector<std::pair<std::string, std::string>>;
-
-// The element's wanted attributes, gathered in scratch (kept between
-// elements) and handed on in a list of their exact number.
-Attributes wantedAttributes(const Store& store, pugi::xml_node n, const ElementWalker& walker,
-                            Attributes& scratch) {
-    scratch.clear();
-    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-        const char* stored = a.name();
-        if (store.gbk || detail::isAscii(stored)) {
-            if (walker.wantsAttribute(stored))
-                scratch.emplace_back(stored, store.toGbk(a.value()));
-        } else if (std::string name = store.toGbk(stored); walker.wantsAttribute(name)) {
-            scratch.emplace_back(std::move(name), store.toGbk(a.value()));
-        }
+void walkFrom(const Store& store, pugi::xml_node n, ElementWalker& walker) {
+    std::vector<std::pair<std::string, std::string>> attributes;
+    if (walker.wantsAttributes()) {
+        size_t count = 0;
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) ++count;
+        attributes.reserve(count);
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+            attributes.emplace_back(store.toGbk(a.name()), store.toGbk(a.value()));
     }
-    return Attributes(std::make_move_iterator(scratch.begin()),
-                      std::make_move_iterator(scratch.end()));
-}
-
-void walkFrom(const Store& store, pugi::xml_node n, ElementWalker& walker, Attributes& scratch) {
-    Attributes attributes;
-    if (walker.wantsAttributes())
-        attributes = wantedAttributes(store, n, walker, scratch);
     walker.enterElement(store.toGbk(n.name()), std::move(attributes));
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element)
-            walkFrom(store, c, walker, scratch);
+            walkFrom(store, c, walker);
     walker.leaveElement();
 }
 
@@ -445,9 +429,8 @@ void walkFrom(const Store& store, pugi::xml_node n, ElementWalker& walker, Attri
 
 void DomNode::walkElements(ElementWalker& walker) const {
     const Cell& c = cell();
-    Attributes scratch;
     if (!c.attr && c.node.type() == pugi::node_element)
-        walkFrom(*c.store, c.node, walker, scratch);
+        walkFrom(*c.store, c.node, walker);
 }
 
 void DomNode::setAttributeValue(long index, std::string_view value) {

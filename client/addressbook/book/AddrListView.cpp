@@ -7,6 +7,7 @@
 #include "client/resources/MailboxViewIds.h"
 #include "client/shell/Drelo1App.h"
 #include "client/shell/PrivateMessages.h"
+#include "platform/win32/Gbk.h"
 
 IMPLEMENT_DYNCREATE(CAddrListView, CXTListView)
 
@@ -26,6 +27,40 @@ constexpr int kMaxColumns = 100;
 constexpr int kColumnWidth = 100;
 
 const char* const kNetColumns[] = {"名字", "公司", "联系电话", "传真号码", "邮件地址"};
+
+// The cells of a folder's cards, read where they stand: for each card, the
+// values of the column keys (names compared without regard to case; columns
+// of one key share its look-up).
+class FolderCells : public vplat::xml::ElementVisitor {
+  public:
+    explicit FolderCells(const std::vector<std::string_view>& columnKeys) {
+        for (const std::string_view key : columnKeys) {
+            size_t k = 0;
+            while (k < m_keys.size() && !vplat::gbkEqualsNoCase(m_keys[k], key)) ++k;
+            if (k == m_keys.size())
+                m_keys.push_back(key);
+            m_keyOfColumn.push_back(k);
+        }
+        m_values.resize(m_keys.size());
+    }
+    bool visitElement(const vplat::xml::ElementView& element, int depth) override {
+        if (depth == 0)
+            return true;
+        if (element.name() == std::string_view("Address")) {
+            element.attributeValues(m_keys, m_values.data());
+            std::vector<std::string>& row = rows.emplace_back();
+            row.reserve(m_keyOfColumn.size());
+            for (const size_t k : m_keyOfColumn) row.emplace_back(m_values[k]);
+        }
+        return false;
+    }
+    std::vector<std::vector<std::string>> rows;
+
+  private:
+    std::vector<std::string_view> m_keys;
+    std::vector<size_t> m_keyOfColumn;
+    std::vector<std::string_view> m_values;
+};
 
 }  // namespace
 
@@ -143,22 +178,14 @@ void CAddrListView::fillFolder(const char* folderPath) {
         return;
     m_content = kFolder;
     m_folder = CardPos{book, folder, -1};
-    std::vector<std::string> keys;
-    keys.reserve(m_headers.size());
+    std::vector<std::string_view> keys;
     for (const auto& h : m_headers) keys.push_back(h.second);
-    XmlElementCopy element;
-    file->folderElement(book, folder, &element, &keys);
-    int k = 0;
+    FolderCells cells(keys);
+    file->visitFolder(book, folder, cells);
     // Drawn once when the rows are in, not at every row.
     m_list.SetRedraw(FALSE);
-    for (const XmlElementCopy& c : element.children) {
-        if (c.name != "Address")
-            continue;
-        std::vector<std::string> cells;
-        cells.reserve(m_headers.size());
-        for (const auto& h : m_headers) cells.push_back(c.attribute(h.second));
-        addRow(cells, Row{CardPos{book, folder, k++}, false});
-    }
+    for (size_t k = 0; k < cells.rows.size(); ++k)
+        addRow(cells.rows[k], Row{CardPos{book, folder, static_cast<int>(k)}, false});
     m_list.SetRedraw(TRUE);
 }
 

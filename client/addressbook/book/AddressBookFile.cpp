@@ -139,11 +139,14 @@ std::vector<AddressBookFile::Book> AddressBookFile::books() {
     return out;
 }
 
-bool AddressBookFile::folderElement(int book, int folder, XmlElementCopy* out,
-                                    const std::vector<std::string>* onlyAttributes) {
+bool AddressBookFile::folderElement(int book, int folder, XmlElementCopy* out) {
     VLock lock(m_lock);
-    return isLoaded() &&
-           m_doc->copyElement(folderPath(book, folder).c_str(), out, -1, onlyAttributes);
+    return isLoaded() && m_doc->copyElement(folderPath(book, folder).c_str(), out);
+}
+
+bool AddressBookFile::visitFolder(int book, int folder, vplat::xml::ElementVisitor& visitor) {
+    VLock lock(m_lock);
+    return isLoaded() && m_doc->visitElements(folderPath(book, folder).c_str(), visitor);
 }
 
 bool AddressBookFile::folderCards(int book, int folder, std::vector<CardValues>* cards) {

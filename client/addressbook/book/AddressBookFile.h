@@ -55,10 +55,10 @@ class AddressBookFile {
     std::vector<Book> books();
     // The folder's cards; false when the folder is not there.
     bool folderCards(int book, int folder, std::vector<CardValues>* cards);
-    // The folder element with its cards as they stand (for listing many);
-    // with onlyAttributes, the cards keep only the attributes of those names.
-    bool folderElement(int book, int folder, XmlElementCopy* out,
-                       const std::vector<std::string>* onlyAttributes = nullptr);
+    // The folder element with its cards as they stand (for listing many).
+    bool folderElement(int book, int folder, XmlElementCopy* out);
+    // The folder element and its cards handed to the visitor under the lock.
+    bool visitFolder(int book, int folder, vplat::xml::ElementVisitor& visitor);
 
     // Changes, each without a save.
     bool appendCard(int book, int folder, const CardValues& card);

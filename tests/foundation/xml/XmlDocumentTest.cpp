@@ -362,38 +362,6 @@ TEST_F(XmlDocumentTest, CopyElementTakesTheSubtreeInDocumentOrder) {
 
 namespace {
 
-// Only the named attributes are copied, found as XmlElementCopy::attribute
-// finds them (ASCII case folded, trail bytes too), first ones first.
-TEST(XmlCopyFilter, OnlyTheNamedAttributesAreCopied) {
-    TempFolder dir;
-    const std::string path = dir.file("f.xml");
-    writeBytes(path,
-               "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n"
-               "<R><F Name=\"f\"><A name=\"a\" NAME=\"b\" Fax=\"1\" \x81\x41=\"u\" Other=\"x\"/>"
-               "<A Fax=\"2\"><B fax=\"3\" Name=\"n\"/></A></F></R>\r\n");
-    XmlDocument doc;
-    ASSERT_EQ(doc.load(path.c_str()), 1);
-    const std::vector<std::string> only = {"Name", "FAX", "\x81\x61"};
-    XmlElementCopy folder;
-    ASSERT_EQ(doc.copyElement("F", &folder, -1, &only), 1);
-    using Pairs = std::vector<std::pair<std::string, std::string>>;
-    EXPECT_EQ(folder.attributes, (Pairs{{"Name", "f"}}));
-    ASSERT_EQ(folder.children.size(), 2u);
-    EXPECT_EQ(folder.children[0].attributes,
-              (Pairs{{"name", "a"}, {"NAME", "b"}, {"Fax", "1"}, {"\x81\x41", "u"}}));
-    EXPECT_EQ(folder.children[0].attribute("Name"), "a");
-    EXPECT_EQ(folder.children[1].attributes, (Pairs{{"Fax", "2"}}));
-    EXPECT_EQ(folder.children[1].children[0].attributes, (Pairs{{"fax", "3"}, {"Name", "n"}}));
-    ASSERT_EQ(doc.copyElement("F", &folder, 0, &only), 1);
-    EXPECT_TRUE(folder.children[0].attributes.empty());
-    ASSERT_EQ(doc.copyElement("F", &folder), 1);
-    EXPECT_EQ(folder.children[0].attributes.size(), 5u);
-}
-
-}  // namespace
-
-namespace {
-
 // Setting a list of attributes on a new element leaves what setting them one
 // by one leaves, names in other cases, twice given or invalid included; the
 // one-step append is taken only where it cannot differ.

@@ -252,5 +252,21 @@ TEST_F(CardsTest, ANoticeWithoutAChangeKeepsTheSortedRows) {
     EXPECT_FALSE(list()->hasSelection());
 }
 
+// Columns find their key's attribute whatever its letter case, two columns
+// of one key both; a GBK trail byte is never taken for a letter.
+TEST_F(CardsTest, ColumnsFindTheirAttributesWithoutCaseButNeverInsideACharacter) {
+    writeBook(
+        "<?xml version=\"1.0\" encoding=\"GBK\"?><Config><Headers>"
+        "<Header Name=\"一\" Key=\"name\"/><Header Name=\"二\" Key=\"NAME\"/>"
+        "<Header Name=\"三\" Key=\"\x81\x61\"/><Header Name=\"四\" Key=\"FaxNum\"/></Headers>"
+        "<AddressBook Name=\"甲\"><Folder Name=\"一\"><Address Name=\"n\" \x81\x41=\"upper\" "
+        "faxnum=\"08980000010\"/><Address \x81\x61=\"lower\"/></Folder></AddressBook></Config>");
+    openWindow();
+    pickTree(0, 0);
+    ASSERT_EQ(rowCount(), 2);
+    EXPECT_EQ(row(0), (std::vector<std::string>{"n", "n", "", "08980000010"}));
+    EXPECT_EQ(row(1), (std::vector<std::string>{"", "", "lower", ""}));
+}
+
 }  // namespace
 }  // namespace booktest
