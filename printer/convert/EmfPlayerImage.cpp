@@ -388,12 +388,15 @@ bool Player::playText(uint32_t type, const Rec& r) {
     if (!r.holds(offString, n, wide ? 2 : 1))
         return false;
     std::vector<std::string> chars;
+    chars.reserve(n);
     std::string all;
     for (uint32_t i = 0; i < n; ++i) {
         std::string c;
         if (wide) {
             const char16_t ch = char16_t(uint16_t(r.i16(offString + 2 * size_t(i))));
-            c = vplat::spool::utf16ToGbk(std::u16string(1, ch));
+            // Printable ASCII is the same byte in GBK.
+            c = ch >= 0x20 && ch < 0x7F ? std::string(1, char(ch))
+                                        : vplat::spool::utf16ToGbk(std::u16string(1, ch));
         } else {
             c = std::string(1, char(*r.at(offString + i)));
             // A double-byte character keeps its two bytes together.
