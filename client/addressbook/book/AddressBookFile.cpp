@@ -168,9 +168,11 @@ bool AddressBookFile::appendCard(int book, int folder, const CardValues& card) {
     if (!isLoaded() || !m_doc->exists(parent.c_str()) ||
         !m_doc->addChild(parent.c_str(), "Address", "", nullptr, nullptr))
         return false;
+    static const vplat::xml::AttributeNames names(
+        std::vector<std::string>(kCardAttributes, kCardAttributes + kCardAttributeCount));
     const char* values[kCardAttributeCount];
     for (int i = 0; i < kCardAttributeCount; ++i) values[i] = card[i].c_str();
-    m_doc->setCurrentAttributes(kCardAttributes, values, kCardAttributeCount);
+    m_doc->setCurrentAttributes(names, values);
     return true;
 }
 
