@@ -380,18 +380,19 @@ int XmlDocument::setCurrentAttribute(const char* name, const char* value) {
     return setNodeAttribute(m_current, name, value);
 }
 
-int XmlDocument::setCurrentAttributes(const char* const* names, const char* const* values,
-                                      int count) {
+int XmlDocument::setCurrentAttributes(const vplat::xml::AttributeNames& names,
+                                      const char* const* values) {
     VLock lock(m_lock);
     if (!m_current)
         return 0;
-    std::vector<std::pair<std::string_view, std::string_view>> pairs;
-    pairs.reserve(static_cast<size_t>(std::max(count, 0)));
-    for (int i = 0; i < count; ++i) pairs.emplace_back(orEmpty(names[i]), orEmpty(values[i]));
-    if (m_current.appendNewAttributes(pairs.data(), pairs.size()))
+    std::vector<std::string_view> texts;
+    texts.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i) texts.emplace_back(orEmpty(values[i]));
+    if (m_current.appendNewAttributes(names, texts.data()))
         return 1;
     int all = 1;
-    for (int i = 0; i < count; ++i) all &= setNodeAttribute(m_current, names[i], values[i]);
+    for (size_t i = 0; i < names.size(); ++i)
+        all &= setNodeAttribute(m_current, names.name(i).c_str(), values[i]);
     return all;
 }
 

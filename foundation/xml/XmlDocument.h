@@ -104,9 +104,9 @@ class XmlDocument {
     int appendSubChild(const char* name, const char* text, const char* textBefore,
                        const char* textAfter);
     int setCurrentAttribute(const char* name, const char* value);
-    // setCurrentAttribute for each name and value in turn; 1 when each was
-    // set. An element just added takes them in one step.
-    int setCurrentAttributes(const char* const* names, const char* const* values, int count);
+    // setCurrentAttribute for each name and its value (values[i]) in turn; 1
+    // when each was set. An element just added takes them in one step.
+    int setCurrentAttributes(const vplat::xml::AttributeNames& names, const char* const* values);
     int setSubAttribute(const char* name, const char* value);
     // nullptr removes the root element.
     int removeNode(const char* path);

@@ -1,6 +1,7 @@
 #include "platform/mfc/ImageList.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiRecorder.h"
 #include "platform/mfc/LoadImage.h"
 #include "platform/mfc/Resources.h"
 
@@ -18,6 +19,13 @@ std::vector<uint32_t> readBlock(HDC dc, int left, int w, int h, COLORREF key) {
                     0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
         }
     return px;
+}
+
+// A context on which two transfers through a mask leave the pixels that
+// painting the image pixel by pixel leaves: one that keeps pixels (not a
+// printer's, which records) in 24 or 32 bits.
+bool blitsExactly(HDC dc) {
+    return !vplat::gdi::recorderOf(dc) && ::GetDeviceCaps(dc, BITSPIXEL) >= 24;
 }
 
 }  // namespace
@@ -76,6 +84,8 @@ BOOL CImageList::Draw(HDC dc, int image, int left, int top) const {
     if (!dc || image < 0 || image >= GetImageCount())
         return FALSE;
     const std::vector<uint32_t>& px = m_images[static_cast<size_t>(image)];
+    if (blitsExactly(dc) && drawMasked(dc, px, left, top))
+        return TRUE;
     for (int y = 0; y < m_cy; ++y)
         for (int x = 0; x < m_cx; ++x) {
             const uint32_t c = px[static_cast<size_t>(y * m_cx + x)];
@@ -83,6 +93,36 @@ BOOL CImageList::Draw(HDC dc, int image, int left, int top) const {
                 ::SetPixel(dc, left + x, top + y, RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF));
         }
     return TRUE;
+}
+
+// The context keeps its pixels where the mask is white (transparent) and
+// takes the image's where it is black: two transfers instead of a call for
+// each pixel of every row a list paints.
+bool CImageList::drawMasked(HDC dc, const std::vector<uint32_t>& px, int left, int top) const {
+    std::vector<uint32_t> maskBits(px.size()), colourBits(px.size());
+    for (size_t i = 0; i < px.size(); ++i) {
+        const bool opaque = (px[i] >> 24) != 0;
+        maskBits[i] = opaque ? 0u : 0xFFFFFFu;
+        colourBits[i] = opaque ? px[i] & 0xFFFFFFu : 0u;
+    }
+    HBITMAP mask = ::CreateBitmap(m_cx, m_cy, 1, 32, maskBits.data());
+    HBITMAP colour = ::CreateBitmap(m_cx, m_cy, 1, 32, colourBits.data());
+    HDC source = ::CreateCompatibleDC(nullptr);
+    bool drawn = false;
+    if (mask && colour && source) {
+        HGDIOBJ old = ::SelectObject(source, mask);
+        drawn = ::BitBlt(dc, left, top, m_cx, m_cy, source, 0, 0, SRCAND) &&
+                ::SelectObject(source, colour) &&
+                ::BitBlt(dc, left, top, m_cx, m_cy, source, 0, 0, SRCPAINT);
+        ::SelectObject(source, old);
+    }
+    if (source)
+        ::DeleteDC(source);
+    if (mask)
+        ::DeleteObject(mask);
+    if (colour)
+        ::DeleteObject(colour);
+    return drawn;
 }
 
 uint32_t CImageList::PixelForTesting(int image, int x, int y) const {

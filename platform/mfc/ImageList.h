@@ -40,6 +40,8 @@ class CImageList {
     uint32_t PixelForTesting(int image, int x, int y) const;
 
   private:
+    bool drawMasked(HDC dc, const std::vector<uint32_t>& px, int left, int top) const;
+
     int m_cx = 0;
     int m_cy = 0;
     bool m_created = false;

@@ -125,6 +125,23 @@ class ElementVisitor {
     virtual bool visitElement(const ElementView& element, int depth) = 0;
 };
 
+// Attribute names checked once for many elements (DomNode::appendNewAttributes):
+// fit when each is an XML name and none equals another without regard to
+// case (vplat::gbkEqualsNoCase). Names in GBK.
+class AttributeNames {
+  public:
+    explicit AttributeNames(std::vector<std::string> names);
+    bool fit() const { return m_fit; }
+    bool ascii() const { return m_ascii; }
+    size_t size() const { return m_names.size(); }
+    const std::string& name(size_t i) const { return m_names[i]; }
+
+  private:
+    std::vector<std::string> m_names;
+    bool m_fit = true;
+    bool m_ascii = true;
+};
+
 // A reference to a node. A default-constructed node is none; every operation
 // on none throws DomError(kErrInvalidPointer). A node removed from its tree
 // stays usable as a detached node, as do nodes made by DomDocument::create*.
@@ -195,13 +212,12 @@ class DomNode {
     // left empty). False when no attribute got the value. Throws as
     // setNamedAttribute.
     bool setAttributeNoCase(std::string_view name, std::string_view value);
-    // The attributes appended in order, as setAttributeNoCase one after the
-    // other would leave them, when this element has none yet and the names
-    // are XML names, none equal to another without regard to case, and GBK
-    // as the tree holds them (ASCII, or a tree of GBK texts). False, with
-    // nothing changed, for anything else.
-    bool appendNewAttributes(const std::pair<std::string_view, std::string_view>* attributes,
-                             size_t count);
+    // The attributes appended in order with values[i] for names.name(i), as
+    // setAttributeNoCase one after the other would leave them, when this
+    // element has none yet, the names are fit for it (AttributeNames) and the
+    // tree holds them as given (ASCII names, or a tree of GBK texts). False,
+    // with nothing changed, for anything else.
+    bool appendNewAttributes(const AttributeNames& names, const std::string_view* values);
 
   private:
     friend class DomDocument;

@@ -521,48 +521,34 @@ bool DomNode::setAttributeNoCase(std::string_view name, std::string_view value) 
     return true;
 }
 
-namespace {
-
-// No two names equal without regard to case (ASCII letters folded, as the
-// hash folds them; equal hashes are compared as the look-up compares).
-bool distinctNoCase(const std::pair<std::string_view, std::string_view>* attributes, size_t count,
-                    std::vector<uint64_t>& hashes) {
-    hashes.clear();
+AttributeNames::AttributeNames(std::vector<std::string> names) : m_names(std::move(names)) {
+    // Equal names have equal folded hashes; those are compared as the
+    // look-up compares.
+    std::vector<uint64_t> hashes;
     Cell::AttributeIndex filter;
-    for (size_t i = 0; i < count; ++i) {
-        const uint64_t h = detail::foldedNameHash(attributes[i].first);
+    for (const std::string& n : m_names) {
+        m_ascii = m_ascii && detail::isAscii(n);
+        const uint64_t h = detail::foldedNameHash(n);
+        bool repeated = false;
         if (filter.mayHold(h))
-            for (size_t k = 0; k < i; ++k)
-                if (hashes[k] == h &&
-                    vplat::gbkEqualsNoCase(attributes[k].first, attributes[i].first))
-                    return false;
+            for (size_t k = 0; k < hashes.size() && !repeated; ++k)
+                repeated = hashes[k] == h && vplat::gbkEqualsNoCase(m_names[k], n);
+        m_fit = m_fit && detail::isXmlName(n) && !repeated;
         hashes.push_back(h);
         filter.note(h);
     }
-    return true;
 }
 
-}  // namespace
-
-bool DomNode::appendNewAttributes(const std::pair<std::string_view, std::string_view>* attributes,
-                                  size_t count) {
+bool DomNode::appendNewAttributes(const AttributeNames& names, const std::string_view* values) {
     const Cell& c = cell();
-    if (!hasAttributeMap() || c.node.first_attribute())
-        return false;
-    for (size_t i = 0; i < count; ++i) {
-        const std::string_view name = attributes[i].first;
-        if (!detail::isXmlName(name) || !(c.store->gbk || detail::isAscii(name)))
-            return false;
-    }
-    std::vector<uint64_t> hashes;
-    hashes.reserve(count);
-    if (!distinctNoCase(attributes, count, hashes))
+    if (!names.fit() || !(c.store->gbk || names.ascii()) || !hasAttributeMap() ||
+        c.node.first_attribute())
         return false;
     pugi::xml_node n = c.node;
-    for (size_t i = 0; i < count; ++i) {
-        pugi::xml_attribute a = n.append_attribute(std::string(attributes[i].first).c_str());
-        if (!attributes[i].second.empty())
-            a.set_value(c.store->fromGbk(attributes[i].second).c_str());
+    for (size_t i = 0; i < names.size(); ++i) {
+        pugi::xml_attribute a = n.append_attribute(names.name(i).c_str());
+        if (!values[i].empty())
+            a.set_value(c.store->fromGbk(values[i]).c_str());
     }
     // Listed afresh when next asked for.
     c.index = Cell::AttributeIndex{};

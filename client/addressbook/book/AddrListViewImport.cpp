@@ -14,7 +14,7 @@ bool CAddrListView::importCard(const char* folderPath, const char* number, const
     card.value[addressbook::kFieldFaxNum] = number ? number : "";
     if (!file->appendCard(book, folder, card))
         return false;
-    m_imported.push_back(card);
+    m_imported.push_back(std::move(card));
     return true;
 }
 

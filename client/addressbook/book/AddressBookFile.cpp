@@ -165,12 +165,14 @@ bool AddressBookFile::appendCard(int book, int folder, const CardValues& card) {
     VLock lock(m_lock);
     ++m_changes;
     const std::string parent = folderPath(book, folder);
-    if (!isLoaded() || !m_doc->exists(parent.c_str()) ||
-        !m_doc->addChild(parent.c_str(), "Address", "", nullptr, nullptr))
+    // No element is added under a parent that is not there.
+    if (!isLoaded() || !m_doc->addChild(parent.c_str(), "Address", "", nullptr, nullptr))
         return false;
+    static const vplat::xml::AttributeNames names(
+        std::vector<std::string>(kCardAttributes, kCardAttributes + kCardAttributeCount));
     const char* values[kCardAttributeCount];
     for (int i = 0; i < kCardAttributeCount; ++i) values[i] = card[i].c_str();
-    m_doc->setCurrentAttributes(kCardAttributes, values, kCardAttributeCount);
+    m_doc->setCurrentAttributes(names, values);
     return true;
 }
 
@@ -204,8 +206,8 @@ bool AddressBookFile::appendFolder(int book, const std::string& name) {
     VLock lock(m_lock);
     ++m_changes;
     const std::string parent = bookPath(book);
-    if (!isLoaded() || !m_doc->exists(parent.c_str()) ||
-        !m_doc->addChild(parent.c_str(), "Folder", "", nullptr, nullptr))
+    // No element is added under a parent that is not there.
+    if (!isLoaded() || !m_doc->addChild(parent.c_str(), "Folder", "", nullptr, nullptr))
         return false;
     return m_doc->setCurrentAttribute("Name", name.c_str()) != 0;
 }

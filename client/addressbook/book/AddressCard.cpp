@@ -76,7 +76,44 @@ std::string cardPath(int book, int folder, int card) {
     return folderPath(book, folder) + "/Address[" + std::to_string(card) + "]";
 }
 
+namespace {
+
+// Up to nine digits at the start of text, taken off it; false for none.
+bool takeNumber(std::string_view& text, int* value) {
+    size_t n = 0;
+    int v = 0;
+    for (; n < text.size() && n < 10 && text[n] >= '0' && text[n] <= '9'; ++n)
+        v = v * 10 + (text[n] - '0');
+    if (n == 0 || n > 9)
+        return false;
+    text.remove_prefix(n);
+    *value = v;
+    return true;
+}
+
+bool takeText(std::string_view& text, std::string_view prefix) {
+    if (text.substr(0, prefix.size()) != prefix)
+        return false;
+    text.remove_prefix(prefix.size());
+    return true;
+}
+
+// The path as folderPath writes it, read without a scan of its format.
+bool parsePlainFolderPath(std::string_view path, int* book, int* folder) {
+    int b = 0, f = 0;
+    if (!takeText(path, "AddressBook[") || !takeNumber(path, &b) || !takeText(path, "]/Folder[") ||
+        !takeNumber(path, &f) || path != "]")
+        return false;
+    *book = b;
+    *folder = f;
+    return true;
+}
+
+}  // namespace
+
 bool parseFolderPath(std::string_view path, int* book, int* folder) {
+    if (parsePlainFolderPath(path, book, folder))
+        return true;
     int b = -1, f = -1, used = 0;
     const std::string text(path);
     if (std::sscanf(text.c_str(), "AddressBook[%d]/Folder[%d]%n", &b, &f, &used) != 2 ||

@@ -363,66 +363,70 @@ TEST_F(XmlDocumentTest, CopyElementTakesTheSubtreeInDocumentOrder) {
 namespace {
 
 // Setting a list of attributes on a new element leaves what setting them one
-// by one leaves, names in other cases, twice given or invalid included; the
-// one-step append is taken only where it cannot differ.
+// by one leaves, names in other cases and twice given included; the one-step
+// append is taken only where it cannot differ.
 TEST(XmlAttributeLists, AListSetsWhatSettingsOneByOneSet) {
     struct Case {
-        std::vector<const char*> names;
-        bool oneStep;  // for a GBK file
+        std::vector<std::string> names;
+        bool fit;
     } cases[] = {
         {{"Name", "EMail", "FaxNum", "BirthDay"}, true},
         {{"Name", "name", "FaxNum"}, false},
         {{"Name", "FaxNum", "Name"}, false},
-        {{"\x81\x41", "\x81\x61", "丄"}, true},
+        {{"\x81\x41", "\x81\x61", "镕"}, true},
+        {{"丄", "\x81\x41"}, false},  // one name, written two ways
         {{}, true},
     };
     const char* values[] = {"甲", "", "0898", "x", "y"};
     TempFolder dir;
     for (const char* encoding : {"GBK", "UTF-8"}) {
         for (const Case& c : cases) {
+            const vplat::xml::AttributeNames names(c.names);
+            EXPECT_EQ(names.fit(), c.fit) << c.names.size();
             const std::string path = dir.file("l.xml");
             writeBytes(path,
                        std::string("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?><R/>");
             XmlDocument listed, oneByOne;
             ASSERT_EQ(listed.load(path.c_str()), 1);
             ASSERT_EQ(oneByOne.load(path.c_str()), 1);
-            const int count = static_cast<int>(c.names.size());
             ASSERT_EQ(listed.addChild(nullptr, "A", "", nullptr, nullptr), 1);
-            EXPECT_EQ(listed.setCurrentAttributes(c.names.data(), values, count), 1);
+            EXPECT_EQ(listed.setCurrentAttributes(names, values), 1);
             ASSERT_EQ(oneByOne.addChild(nullptr, "A", "", nullptr, nullptr), 1);
-            for (int i = 0; i < count; ++i)
-                EXPECT_EQ(oneByOne.setCurrentAttribute(c.names[static_cast<size_t>(i)], values[i]),
-                          1);
+            for (size_t i = 0; i < c.names.size(); ++i)
+                EXPECT_EQ(oneByOne.setCurrentAttribute(c.names[i].c_str(), values[i]), 1);
             listed.saveAs(dir.file("a.xml").c_str());
             oneByOne.saveAs(dir.file("b.xml").c_str());
             EXPECT_EQ(readBytes(dir.file("a.xml")), readBytes(dir.file("b.xml")))
-                << encoding << " " << count;
-            // Later look-ups see the list.
-            if (count > 0) {
-                EXPECT_STREQ(listed.getAttributeText("A", c.names[0]),
-                             oneByOne.getAttributeText("A", c.names[0]));
-                EXPECT_EQ(listed.setCurrentAttribute(c.names[0], "z"), 1);
-                EXPECT_STREQ(listed.getAttributeText("A", c.names[0]), "z");
+                << encoding << " " << c.names.size();
+            // Later look-ups and sets see the list.
+            if (!c.names.empty()) {
+                const char* first = c.names[0].c_str();
+                EXPECT_STREQ(listed.getAttributeText("A", first),
+                             oneByOne.getAttributeText("A", first));
+                EXPECT_EQ(listed.setCurrentAttribute(first, "z"), 1);
+                EXPECT_STREQ(listed.getAttributeText("A", first), "z");
             }
         }
     }
-    // Which lists the DOM takes in one step.
+    // Where the DOM takes a list in one step.
     const std::string path = dir.file("d.xml");
     writeBytes(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><R b=\"1\"/>");
     vplat::xml::DomDocument doc;
     ASSERT_TRUE(doc.load(path));
-    using Pair = std::pair<std::string_view, std::string_view>;
-    const Pair ascii[] = {{"a", "1"}, {"c", ""}};
-    const Pair gbkName[] = {{"丄", "1"}};
-    const Pair invalid[] = {{"a", "1"}, {"bad name", "2"}};
-    EXPECT_FALSE(doc.documentElement().appendNewAttributes(ascii, 2));  // it has one
+    const vplat::xml::AttributeNames ascii({"a", "c"});
+    const vplat::xml::AttributeNames gbkName({"丄"});
+    const vplat::xml::AttributeNames invalid({"a", "bad name"});
+    const std::string_view texts[] = {"1", ""};
+    EXPECT_FALSE(invalid.fit());
+    EXPECT_FALSE(doc.documentElement().appendNewAttributes(ascii, texts));  // it has one
     vplat::xml::DomNode fresh = doc.documentElement().insertElement("E", {});
-    EXPECT_FALSE(fresh.appendNewAttributes(gbkName, 1));  // converted in a UTF-8 tree
-    EXPECT_FALSE(fresh.appendNewAttributes(invalid, 2));
+    EXPECT_FALSE(fresh.appendNewAttributes(gbkName, texts));  // converted in a UTF-8 tree
+    EXPECT_FALSE(fresh.appendNewAttributes(invalid, texts));
     EXPECT_EQ(fresh.attributeCount(), 0);
-    EXPECT_TRUE(fresh.appendNewAttributes(ascii, 2));
+    EXPECT_TRUE(fresh.appendNewAttributes(ascii, texts));
     EXPECT_EQ(fresh.attributeCount(), 2);
     EXPECT_EQ(fresh.findAttributeNoCase("C"), 1);
+    EXPECT_EQ(fresh.attributeValue(0), "1");
 }
 
 }  // namespace

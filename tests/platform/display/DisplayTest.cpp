@@ -16,28 +16,31 @@ std::vector<uint32_t> composed(HWND hwnd) {
     return px;
 }
 
+// The server draws and sizes what the layer sent in its own time: wait,
+// with a bound, until the window on the screen has exactly the client
+// area's size and composed pixels.
+bool showsComposed(HWND hwnd, unsigned long xid) {
+    return settle([&] {
+        RECT rc{};
+        GetClientRect(hwnd, &rc);
+        Screenshot shot;
+        return screenshot(server().display(), xid, &shot) && shot.width == rc.right &&
+               shot.height == rc.bottom && shot.pixels == composed(hwnd);
+    });
+}
+
 TEST(DisplayTest, ScreenShowsExactlyThePixelsTheLayerComposed) {
     TestWindow w = makeWindow("显示窗口", 40, 30, 420, 300);
     SetWindowTextA(w.edit, "文字 text");
     const unsigned long xid = shownAs(w.hwnd);
     ASSERT_NE(xid, 0u);
-    Screenshot shot;
-    ASSERT_TRUE(screenshot(server().display(), xid, &shot));
-    RECT rc{};
-    GetClientRect(w.hwnd, &rc);
-    ASSERT_EQ(shot.width, rc.right);
-    ASSERT_EQ(shot.height, rc.bottom);
-    EXPECT_EQ(shot.pixels, composed(w.hwnd));
+    EXPECT_TRUE(showsComposed(w.hwnd, xid));
 
     // Resized, and painted again in part: still the same pixels.
     MoveWindow(w.hwnd, 60, 40, 500, 340, TRUE);
     RECT part{100, 100, 140, 130};
     InvalidateRect(w.hwnd, &part, TRUE);
-    settle([] { return true; });
-    GetClientRect(w.hwnd, &rc);
-    ASSERT_TRUE(screenshot(server().display(), xid, &shot));
-    ASSERT_EQ(shot.width, rc.right);
-    EXPECT_EQ(shot.pixels, composed(w.hwnd));
+    EXPECT_TRUE(showsComposed(w.hwnd, xid));
     DestroyWindow(w.hwnd);
 }
 
@@ -46,10 +49,7 @@ TEST(DisplayTest, UncoveredWindowIsDrawnAgainFromItsPixels) {
     const unsigned long xid = shownAs(w.hwnd);
     ASSERT_NE(xid, 0u);
     coverAndUncover(xid);
-    settle([] { return true; });
-    Screenshot shot;
-    ASSERT_TRUE(screenshot(server().display(), xid, &shot));
-    EXPECT_EQ(shot.pixels, composed(w.hwnd));
+    EXPECT_TRUE(showsComposed(w.hwnd, xid));
     DestroyWindow(w.hwnd);
 }
 
@@ -68,11 +68,7 @@ TEST(DisplayTest, WindowManagersMoveAndSizeReachTheWindow) {
     EXPECT_EQ(origin.x, 200);
     EXPECT_EQ(origin.y, 150);
     // It repaints at its new size, and the screen shows that.
-    settle([] { return true; });
-    Screenshot shot;
-    ASSERT_TRUE(screenshot(server().display(), xid, &shot));
-    ASSERT_EQ(shot.width, 500);
-    EXPECT_EQ(shot.pixels, composed(w.hwnd));
+    EXPECT_TRUE(showsComposed(w.hwnd, xid));
     DestroyWindow(w.hwnd);
 }
 

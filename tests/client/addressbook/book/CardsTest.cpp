@@ -268,5 +268,26 @@ TEST_F(CardsTest, ColumnsFindTheirAttributesWithoutCaseButNeverInsideACharacter)
     EXPECT_EQ(row(1), (std::vector<std::string>{"", "", "lower", ""}));
 }
 
+// Cards and folders go only where their folder or book is.
+TEST_F(CardsTest, NothingIsAddedWhereTheFolderOrBookIsMissing) {
+    writeBook(addressXml("<AddressBook Name=\"甲\"><Folder Name=\"一\"/></AddressBook>"));
+    openWindow();
+    AddressBookFile* file = AddressBookFile::getInstance();
+    addressbook::CardValues card;
+    card.value[addressbook::kFieldName] = "a";
+    EXPECT_FALSE(file->appendCard(0, 1, card));
+    EXPECT_FALSE(file->appendCard(1, 0, card));
+    EXPECT_FALSE(file->appendFolder(1, "二"));
+    EXPECT_TRUE(file->appendCard(0, 0, card));
+    XmlElementCopy book;
+    {
+        VLock lock(file->lock());
+        ASSERT_EQ(file->document().copyElement("AddressBook[0]", &book), 1);
+    }
+    ASSERT_EQ(book.children.size(), 1u);
+    EXPECT_EQ(book.children[0].children.size(), 1u);
+    EXPECT_EQ(file->document().getCount("AddressBook"), 1);
+}
+
 }  // namespace
 }  // namespace booktest

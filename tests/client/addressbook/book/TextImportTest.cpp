@@ -109,4 +109,34 @@ TEST(AddressCard, TextMatchesStartOnWholeCharacters) {
     EXPECT_FALSE(addressbook::containsText("abc", "B"));
 }
 
+// Folder paths read back as written, and as a "%d" scan reads the others.
+TEST(AddressCard, FolderPathsReadAsAScanReadsThem) {
+    struct Case {
+        const char* path;
+        bool read;
+        int book, folder;
+    } cases[] = {
+        {"AddressBook[0]/Folder[0]", true, 0, 0},
+        {"AddressBook[12]/Folder[345]", true, 12, 345},
+        {"AddressBook[123456789]/Folder[7]", true, 123456789, 7},
+        {"AddressBook[0000000001]/Folder[2]", true, 1, 2},
+        {"AddressBook[ 3]/Folder[+4]", true, 3, 4},
+        {"AddressBook[-0]/Folder[1]", true, 0, 1},
+        {"AddressBook[-1]/Folder[1]", false, 0, 0},
+        {"AddressBook[1]/Folder[1]/Address[0]", false, 0, 0},
+        {"AddressBook[1]/Folder[]", false, 0, 0},
+        {"AddressBook[1]/Folder[2] ", false, 0, 0},
+        {"addressbook[1]/Folder[2]", false, 0, 0},
+        {"", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int book = -7, folder = -7;
+        EXPECT_EQ(addressbook::parseFolderPath(c.path, &book, &folder), c.read) << c.path;
+        if (c.read) {
+            EXPECT_EQ(book, c.book) << c.path;
+            EXPECT_EQ(folder, c.folder) << c.path;
+        }
+    }
+}
+
 }  // namespace
