@@ -1,10 +1,9 @@
 #include "client/mailbox/views/Drelo1View.h"
 
-#include <algorithm>
-#include <cstring>
-#include <vector>
+#include <cstdio>
 
 #include "client/mailbox/store/FaxRecords.h"
+#include "client/mailbox/views/FaxListRows.h"
 #include "client/mailbox/views/LeftView.h"
 #include "client/resources/FrameIds.h"
 #include "client/resources/MailboxViewIds.h"
@@ -14,7 +13,7 @@
 #include "client/shell/frame/MainFrame.h"
 #include "client/shell/settings/SettingsText.h"
 #include "foundation/core/Log.h"
-#include "foundation/xml/XmlDocument.h"
+#include "foundation/core/VMutex.h"
 #include "platform/mfc/CustomDraw.h"
 
 IMPLEMENT_DYNCREATE(CDrelo1View, CXTListView)
@@ -60,9 +59,6 @@ namespace {
 constexpr int kColumns = 9;
 constexpr int kMaxRows = 50000;
 constexpr int kDateColumn = 3;
-// The list reads the records' own attributes; of their children only the
-// names (AttachFile).
-constexpr int kFaxDepth = 1;
 constexpr COLORREF kUnreadColour = RGB(0, 0, 255);
 constexpr COLORREF kEvenColumn = RGB(247, 247, 247);
 constexpr COLORREF kOddColumn = RGB(255, 255, 255);
@@ -70,10 +66,6 @@ constexpr int kFlagColumn = 1;
 constexpr int kFlagWidth = 24;
 // The flag column of an outbox fax whose "sendfax" went out unanswered.
 constexpr const char* kWaitingText = "等待确认";
-
-bool waitingForConfirmation(const XmlElementCopy& fax) {
-    return fax.attribute(FaxRecords::kSendPendingAttr) == "1";
-}
 
 // A row is unread when its number, written with ten digits, begins with 0.
 bool rowUnread(DWORD_PTR number) {
@@ -138,38 +130,28 @@ void CDrelo1View::Fill(const std::string& folderPath) {
     m_list.DeleteAllItems();
     cpLog(LOG_DEBUG, "Show 2..");
     CAccountHelp* store = CAccountHelp::getInstance();
-    // The folder is copied in one walk under the store's lock: a fax filed
+    // The folder is read in one visit under the store's lock: a fax filed
     // meanwhile by another thread is there whole or not at all.
-    XmlElementCopy folder;
+    FaxListRows rows(kMaxRows);
     {
         VLock lock(store->lock());
-        if (folderPath.empty() || !store->copyElement(folderPath.c_str(), &folder, kFaxDepth))
+        if (folderPath.empty() || !store->visitElements(folderPath.c_str(), rows))
             return;
     }
-    struct Row {
-        std::string dateKey;
-        const XmlElementCopy* fax;
-    };
-    std::vector<Row> rows;
-    rows.reserve(std::min<size_t>(folder.children.size(), kMaxRows));
-    for (const XmlElementCopy& fax : folder.children)
-        if (fax.name == "Fax" && rows.size() < kMaxRows)
-            rows.push_back({CXTSortClass::TextKey(fax.attribute("Date")), &fax});
     // Ordered as the sort by Date (descending, stable) would leave the rows
     // inserted in record order, so the rows go in once and are not moved.
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Row& a, const Row& b) { return a.dateKey.compare(b.dateKey) > 0; });
+    rows.sortNewestFirst();
     int i = 0;
     bool waiting = false;
     // Drawn once when the rows and widths are in, not at every row.
     m_list.SetRedraw(FALSE);
-    for (const Row& r : rows) {
-        waiting = waiting || waitingForConfirmation(*r.fax);
+    for (size_t k = 0; k < rows.rows().size(); ++k) {
+        waiting = waiting || rows.rows()[k].waiting;
         cpLog(LOG_DEBUG, "goChild=<%s> pos=<%d> ok", folderPath.c_str(), i);
-        InsertRow(i++, *r.fax);
+        InsertRow(i++, rows, k);
     }
     cpLog(LOG_DEBUG, "Show 3..");
-    if (!rows.empty())
+    if (!rows.rows().empty())
         for (int column : {3, 4, 7}) m_list.SetColumnWidth(column, LVSCW_AUTOSIZE);
     // Wide enough for the waiting text only while a row carries it.
     m_list.SetColumnWidth(kFlagColumn, kFlagWidth);
@@ -184,11 +166,9 @@ void CDrelo1View::Fill(const std::string& folderPath) {
     cpLog(LOG_DEBUG, "Show 4..");
 }
 
-void CDrelo1View::InsertRow(int at, const XmlElementCopy& fax) {
-    static const char* const kNames[6] = {"Name", "Date", "Pages", "Caller", "Company", "Topic"};
-    const int clip = fax.childCount("AttachFile") > 0 ? 1 : 0;
-    const int read = std::atoi(fax.attribute("ReadFlag").c_str());
-    const long number = FaxRecords::rowNumber(read, fax.attribute("CreateTime"));
+void CDrelo1View::InsertRow(int at, const FaxListRows& rows, size_t index) {
+    const FaxListRows::Row& fax = rows.rows()[index];
+    const int clip = fax.attached ? 1 : 0;
     LVITEMA item{};
     item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_STATE | LVIF_PARAM;
     item.iItem = at;
@@ -196,12 +176,14 @@ void CDrelo1View::InsertRow(int at, const XmlElementCopy& fax) {
     item.state = INDEXTOSTATEIMAGEMASK(clip);
     item.stateMask = LVIS_STATEIMAGEMASK;
     item.iImage = clip;
-    item.lParam = static_cast<LPARAM>(number);
+    item.lParam = static_cast<LPARAM>(fax.number);
     const int row = m_list.InsertItem(&item);
-    for (int k = 0; k < 6; ++k) m_list.SetItemText(row, k + 2, fax.attribute(kNames[k]).c_str());
-    if (waitingForConfirmation(fax))
+    for (int k = 0; k < FaxListRows::kTexts; ++k)
+        m_list.SetItemText(row, k + 2, rows.text(fax, static_cast<FaxListRows::Text>(k)));
+    if (fax.waiting)
         m_list.SetItemText(row, kFlagColumn, kWaitingText);
-    cpLog(LOG_DEBUG, "Show: _Param=<%01d%09ld> ReadFlag=<%d>", read, number % 1000000000L, read);
+    cpLog(LOG_DEBUG, "Show: _Param=<%01d%09ld> ReadFlag=<%d>", fax.readFlag,
+          fax.number % 1000000000L, fax.readFlag);
 }
 
 bool CDrelo1View::SortList(int column, bool ascending) {

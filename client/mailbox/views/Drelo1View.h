@@ -4,6 +4,7 @@
 // the record commands work on the selected rows. Window thread.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/mfc/ImageList.h"
@@ -11,7 +12,7 @@
 #include "platform/mfc/Mfc.h"
 
 class CLeftView;
-struct XmlElementCopy;
+class FaxListRows;
 class CMainFrame;
 
 class CDrelo1View : public CXTListView {
@@ -63,7 +64,7 @@ class CDrelo1View : public CXTListView {
     // flag stays.
     void ShowSelected(bool afterDelete);
     void ShowNothing();
-    void InsertRow(int at, const XmlElementCopy& fax);
+    void InsertRow(int at, const FaxListRows& rows, size_t index);
     void ShowAttachments(const std::string& faxPath, const std::string& createTime);
     void MarkRead(int row, const std::string& faxPath);
     // The first selected row and its record; false (with the notice when no

@@ -90,6 +90,34 @@ TEST_F(FaxRecordsTest, FindsRecordsByCreateTimeAndByRow) {
     EXPECT_EQ(records.findByRowNumber(kOutbox, 1101120001L), -1);
 }
 
+// The read digit printed before the CreateTime's number from its sixth
+// character on, as "%01d%09ld" prints them, read back as a number.
+TEST(FaxRecordsRowNumber, IsTheReadDigitBeforeTheNumberPrinted) {
+    const struct {
+        int readFlag;
+        const char* createTime;
+        long row;
+    } cases[] = {
+        {0, "20240101120000", 101120000L},
+        {9, "12345999999999", 9999999999L},
+        {1, "12345000000001", 1000000001L},
+        {1, "12345", 1000000000L},
+        {1, "123", 1000000000L},
+        {1, "12345123abc", 1000000123L},
+        {1, "12345 42", 1000000042L},
+        {1, "12345+42", 1000000042L},
+        {1, "12345-42", 1L},
+        {1, "123451234567890", 11234567890L},
+        {1, "123450000000001", 1000000001L},
+        {10, "12345000000001", 10000000001L},
+        {-1, "12345000000001", -1000000001L},
+        {-1, "12345", -1000000000L},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FaxRecords::rowNumber(c.readFlag, c.createTime), c.row)
+            << c.readFlag << " " << c.createTime;
+}
+
 TEST_F(FaxRecordsTest, NewCreateTimeMovesOnPastTakenSecondsAndFiles) {
     vplat::ScopedManualClock clock;
     clock->setLocal(2024, 1, 1, 12, 0, 0);

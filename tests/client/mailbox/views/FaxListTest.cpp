@@ -2,7 +2,9 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "client/mailbox/store/FaxRecords.h"
 #include "client/mailbox/transfer/AttachFileView.h"
 #include "client/resources/MailboxViewIds.h"
 #include "client/shell/frame/BrowserView.h"
@@ -209,6 +211,47 @@ TEST_F(FaxList, ARightClickWithoutARowShowsTheNotice) {
     ASSERT_TRUE(driver->rightClickAt(rows().GetSafeHwnd(), POINT{300, 20 + 17 * 3 + 8}));
     driver->pump();
     EXPECT_EQ(noticeText(), "请选择传真");
+}
+
+// A thread files faxes while the list fills: each fill lists whole faxes,
+// the newly filed ones first, and never fewer than the fill before.
+TEST_F(FaxList, FilingDuringAFillListsWholeFaxes) {
+    openMailbox();
+    selectFolder(0);
+    constexpr int kFiled = 30;
+    std::thread filer([] {
+        FaxRecords records(*CAccountHelp::getInstance());
+        for (int i = 0; i < kFiled; ++i) {
+            FaxRecordValues v;
+            char createTime[16];
+            std::snprintf(createTime, sizeof createTime, "0601000000%04d", i);
+            v.values = {{"Name", "filed"},
+                        {"Topic", "filed"},
+                        {"Date", "2024-06-01 00:00:00"},
+                        {"CreateTime", createTime},
+                        {"ReadFlag", "0"}};
+            records.write("Account[0]/Folder[0]", RecordWriter::Filing, v);
+        }
+    });
+    int seen = 3;
+    for (int k = 0; k < 20; ++k) {
+        list()->Fill("Account[0]/Folder[0]");
+        const int count = rows().GetItemCount();
+        EXPECT_GE(count, seen);
+        seen = count;
+        for (int i = 0; i < count - 3; ++i) {
+            const std::vector<std::string> row =
+                vplat::TestDriver::listRow(rows().GetSafeHwnd(), i);
+            ASSERT_GE(row.size(), 8u);
+            EXPECT_EQ(row[2], "filed");
+            EXPECT_EQ(row[3], "2024-06-01 00:00:00");
+            EXPECT_EQ(row[7], "filed");
+            EXPECT_EQ(rows().GetItemData(i), static_cast<DWORD_PTR>(i));
+        }
+    }
+    filer.join();
+    list()->Fill("Account[0]/Folder[0]");
+    EXPECT_EQ(rows().GetItemCount(), 3 + kFiled);
 }
 
 }  // namespace
