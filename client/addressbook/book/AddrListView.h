@@ -90,6 +90,7 @@ class CAddrListView : public CXTListView {
     std::string m_searchName;
     std::vector<CardValues> m_imported;     // added since the last save of an import
     uint64_t m_listedChanges = UINT64_MAX;  // the book's change count of the rows listed
+    int m_columnCount = 0;                  // as the control holds them
 
     DECLARE_MESSAGE_MAP()
 };
