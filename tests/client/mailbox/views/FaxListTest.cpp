@@ -10,6 +10,7 @@
 #include "client/shell/frame/BrowserView.h"
 #include "platform/mfc/PrintPreview.h"
 #include "platform/user/Observer.h"
+#include "platform/win32/Gbk.h"
 #include "tests/client/mailbox/compose/SpoolPrinters.h"
 #include "tests/client/mailbox/views/ViewsFixture.h"
 
@@ -252,6 +253,32 @@ TEST_F(FaxList, FilingDuringAFillListsWholeFaxes) {
     filer.join();
     list()->Fill("Account[0]/Folder[0]");
     EXPECT_EQ(rows().GetItemCount(), 3 + kFiled);
+}
+
+// The same records in a file declared UTF-8 list the same texts, item data
+// and marks: texts the store converts are taken while their fax is read.
+TEST_F(FaxList, AFileDeclaredUtf8ListsTheSameRows) {
+    openMailbox();
+    const auto listed = [this] {
+        list()->Fill("Account[0]/Folder[0]");
+        std::vector<std::vector<std::string>> texts;
+        std::vector<DWORD_PTR> data;
+        for (int i = 0; i < rows().GetItemCount(); ++i) {
+            texts.push_back(vplat::TestDriver::listRow(rows().GetSafeHwnd(), i));
+            data.push_back(rows().GetItemData(i));
+        }
+        return std::make_pair(texts, data);
+    };
+    const auto gbk = listed();
+    std::string xml = accountXml(defaultRecords(), "");
+    const std::string declared = "encoding=\"GB2312\"";
+    xml.replace(xml.find(declared), declared.size(), "encoding=\"UTF-8\"");
+    programFolder().write("account.xml", vplat::gbkToUtf8(xml));
+    ASSERT_TRUE(CAccountHelp::getInstance()->reload());
+    const auto utf8 = listed();
+    ASSERT_EQ(gbk.first.size(), 3u);
+    EXPECT_EQ(utf8.first[1][2], "张三");
+    EXPECT_EQ(utf8, gbk);
 }
 
 }  // namespace
