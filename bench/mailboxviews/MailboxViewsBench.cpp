@@ -209,13 +209,18 @@ int drain(sqlite3_stmt* st) {
     return rows;
 }
 
+// What the list shows and keeps of a row: its six texts, the attachment
+// mark, and the ReadFlag and CreateTime its row number is made of.
 void BM_SqliteSelectFolder(benchmark::State& state) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(database(),
-                       "SELECT Name, Date, Pages, Caller, Company, Topic, CreateTime, ReadFlag "
-                       "FROM fax ORDER BY Date DESC",
+                       "SELECT Name, Date, Pages, Caller, Company, Topic, CreateTime, ReadFlag, "
+                       "Attach FROM fax ORDER BY Date DESC",
                        -1, &st, nullptr);
-    for (auto _ : state) benchmark::DoNotOptimize(drain(st));
+    int rows = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(rows = drain(st));
+    if (rows != kRecords)
+        state.SkipWithError("not every record listed");
     sqlite3_finalize(st);
 }
 BENCHMARK(BM_SqliteSelectFolder)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "client/addressbook/book/AddrListView.h"
 
+#include <climits>
+
 #include "client/addressbook/BookWindows.h"
 #include "client/addressbook/book/AddrLeftView.h"
 #include "client/addressbook/book/AddressFrm.h"
@@ -111,6 +113,7 @@ HWND CAddrListView::owner() const {
 void CAddrListView::clearList() {
     m_list.DeleteAllItems();
     while (m_list.GetColumnCount() > 0) m_list.DeleteColumn(0);
+    m_columnCount = 0;
     m_rows.clear();
 }
 
@@ -132,15 +135,16 @@ void CAddrListView::readHeaders() {
 void CAddrListView::buildColumns(const std::vector<std::string>& titles) {
     for (size_t i = 0; i < titles.size(); ++i)
         m_list.InsertColumn(static_cast<int>(i), titles[i].c_str(), LVCFMT_LEFT, kColumnWidth);
+    m_columnCount = m_list.GetColumnCount();
 }
 
+// A position past the last row appends, as the control takes it.
 void CAddrListView::addRow(const std::vector<std::string>& cells, const Row& row) {
-    const int at = m_list.GetItemCount();
     m_rows.push_back(row);
-    const int item = m_list.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, at,
+    const int item = m_list.InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, INT_MAX,
                                        cells.empty() ? "" : cells[0].c_str(), 0, 0, 0,
                                        static_cast<LPARAM>(m_rows.size() - 1));
-    const int columns = m_list.GetColumnCount();
+    const int columns = m_columnCount;
     for (int c = 1; c < static_cast<int>(cells.size()) && c < columns; ++c)
         if (!cells[static_cast<size_t>(c)].empty())
             m_list.SetItemText(item, c, cells[static_cast<size_t>(c)].c_str());

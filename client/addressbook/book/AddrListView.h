@@ -88,8 +88,14 @@ class CAddrListView : public CXTListView {
     CardPos m_folder;
     std::string m_searchFax;
     std::string m_searchName;
-    std::vector<CardValues> m_imported;     // added since the last save of an import
+    // What the fax-number index learns of each card added since the last
+    // save of an import.
+    struct Imported {
+        std::string name, number, company;
+    };
+    std::vector<Imported> m_imported;
     uint64_t m_listedChanges = UINT64_MAX;  // the book's change count of the rows listed
+    int m_columnCount = 0;                  // as the control holds them
 
     DECLARE_MESSAGE_MAP()
 };

@@ -14,7 +14,8 @@ bool CAddrListView::importCard(const char* folderPath, const char* number, const
     card.value[addressbook::kFieldFaxNum] = number ? number : "";
     if (!file->appendCard(book, folder, card))
         return false;
-    m_imported.push_back(std::move(card));
+    m_imported.push_back(
+        {card.value[addressbook::kFieldName], card.value[addressbook::kFieldFaxNum], ""});
     return true;
 }
 
@@ -45,7 +46,9 @@ int CAddrListView::importXml(const char* folderPath, const char* fileName) {
                 if (!file->appendCard(book, folder, card))
                     continue;
                 ++added;
-                m_imported.push_back(card);
+                m_imported.push_back({card[addressbook::kFieldName],
+                                      card[addressbook::kFieldFaxNum],
+                                      card[addressbook::kFieldCompanyName]});
             }
         }
     }
@@ -57,10 +60,9 @@ int CAddrListView::importXml(const char* folderPath, const char* fileName) {
 bool CAddrListView::finishImport() {
     const bool saved = AddressBookFile::getInstance()->save(owner());
     if (saved)
-        for (const CardValues& c : m_imported)
-            AddressIndex::getInstance()->addItem(c[addressbook::kFieldName].c_str(),
-                                                 c[addressbook::kFieldFaxNum].c_str(),
-                                                 c[addressbook::kFieldCompanyName].c_str());
+        for (const Imported& c : m_imported)
+            AddressIndex::getInstance()->addItem(c.name.c_str(), c.number.c_str(),
+                                                 c.company.c_str());
     m_imported.clear();
     return saved;
 }

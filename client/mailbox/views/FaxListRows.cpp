@@ -1,6 +1,7 @@
 #include "client/mailbox/views/FaxListRows.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,6 +39,17 @@ int atoiOf(std::string_view text) {
     return std::atoi(std::string(text).c_str());
 }
 
+// Eight bytes of the text from at on, the first one highest, zeros past its
+// end: numbers that compare as the bytes do.
+uint64_t bigEndianWord(std::string_view text, size_t at) {
+    unsigned char bytes[8] = {};
+    if (at < text.size())
+        std::memcpy(bytes, text.data() + at, std::min<size_t>(8, text.size() - at));
+    uint64_t word = 0;
+    for (unsigned char b : bytes) word = word << 8 | b;
+    return word;
+}
+
 }  // namespace
 
 FaxListRows::FaxListRows(size_t maxRows) : m_maxRows(maxRows) {}
@@ -71,9 +83,40 @@ void FaxListRows::addRow(const ElementView& fax) {
 }
 
 void FaxListRows::sortNewestFirst() {
-    const auto key = [this](const Row& r) {
-        return std::string_view(m_texts.data() + r.dateKey, r.dateKeySize);
+    // The first 24 key bytes as three numbers decide every comparison of
+    // keys as short as dates; the record index makes the order total, and so
+    // stable.
+    constexpr size_t kWords = 3;
+    struct Order {
+        uint64_t prefix[kWords];
+        uint32_t row;
+        bool longer;  // the key goes on past the prefix
     };
-    std::stable_sort(m_rows.begin(), m_rows.end(),
-                     [&](const Row& a, const Row& b) { return key(a).compare(key(b)) > 0; });
+    std::vector<Order> order(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const std::string_view key = dateKey(m_rows[i]);
+        Order& o = order[i];
+        o.row = static_cast<uint32_t>(i);
+        o.longer = key.size() > 8 * kWords;
+        for (size_t w = 0; w < kWords; ++w) o.prefix[w] = bigEndianWord(key, 8 * w);
+    }
+    std::sort(order.begin(), order.end(), [this](const Order& a, const Order& b) {
+        for (size_t w = 0; w < kWords; ++w)
+            if (a.prefix[w] != b.prefix[w])
+                return a.prefix[w] > b.prefix[w];
+        if (a.longer || b.longer) {
+            const int c = dateKey(m_rows[a.row]).compare(dateKey(m_rows[b.row]));
+            if (c != 0)
+                return c > 0;
+        }
+        return a.row < b.row;
+    });
+    std::vector<Row> sorted;
+    sorted.reserve(m_rows.size());
+    for (const Order& o : order) sorted.push_back(m_rows[o.row]);
+    m_rows.swap(sorted);
+}
+
+std::string_view FaxListRows::dateKey(const Row& row) const {
+    return {m_texts.data() + row.dateKey, row.dateKeySize};
 }

@@ -38,6 +38,7 @@ class FaxListRows : public vplat::xml::ElementVisitor {
 
   private:
     void addRow(const vplat::xml::ElementView& fax);
+    std::string_view dateKey(const Row& row) const;
 
     size_t m_maxRows;
     std::vector<Row> m_rows;
