@@ -1,7 +1,5 @@
 #include "client/mailbox/views/Drelo1View.h"
 
-#include <cstdio>
-
 #include "client/mailbox/store/FaxRecords.h"
 #include "client/mailbox/views/FaxListRows.h"
 #include "client/mailbox/views/LeftView.h"
@@ -67,11 +65,11 @@ constexpr int kFlagWidth = 24;
 // The flag column of an outbox fax whose "sendfax" went out unanswered.
 constexpr const char* kWaitingText = "等待确认";
 
-// A row is unread when its number, written with ten digits, begins with 0.
+// A row is unread when its number, written with ten digits, begins with 0:
+// when it lies in 0..999999999 (a sign or a tenth digit comes first otherwise).
 bool rowUnread(DWORD_PTR number) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%010ld", static_cast<long>(number));
-    return text[0] == '0';
+    const long n = static_cast<long>(number);
+    return n >= 0 && n < 1000000000L;
 }
 
 }  // namespace
