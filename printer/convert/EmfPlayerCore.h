@@ -110,6 +110,14 @@ class Player {
         int bkMode;
     };
     void giveTargetText(const TargetText& t);
+    struct Baseline {
+        bool known = false;
+        double ax = 0, ay = 0;
+        LONG escapementTenths = 0;
+        double unit = 0, dirX = 0, dirY = 0, advX = 0, advY = 0;
+        LONG tenths = 0;
+    };
+    const Baseline& baselineOf(double ax, double ay, LONG escapementTenths);
     const TEXTMETRICA& metricsOf(FontEntry& font);
 
     HDC m_hdc;
@@ -124,6 +132,11 @@ class Player {
     LOGFONTA m_lastFontKey{};
     FontEntry* m_lastFont = nullptr;  // the entry of m_lastFontKey
     TargetText m_targetText{false, nullptr, 0, 0, 0};
+    Baseline m_baseline;
+    // Text records' buffers, kept so that each record does not allocate.
+    std::vector<std::string> m_textChars;
+    std::vector<int32_t> m_textDx;
+    std::vector<double> m_textAdvances;
     int m_targetSave = 0;
     POINT m_targetWindowOrg{0, 0}, m_targetViewportOrg{0, 0};
     HRGN m_baseClip = nullptr;

@@ -274,6 +274,28 @@ LONG tenthsOf(double radians) {
 
 }  // namespace
 
+// The baseline of one logical unit along x on the target (ax, ay), for the
+// escapement: its angle is the escapement (counter-clockwise on the page)
+// plus the world's turn; a mirrored axis alone turns nothing. Worked out
+// again only when the unit or the escapement changes.
+const Player::Baseline& Player::baselineOf(double ax, double ay, LONG escapementTenths) {
+    Baseline& b = m_baseline;
+    if (b.known && b.ax == ax && b.ay == ay && b.escapementTenths == escapementTenths)
+        return b;
+    b.known = true;
+    b.ax = ax, b.ay = ay, b.escapementTenths = escapementTenths;
+    b.unit = std::hypot(ax, ay);
+    const double worldTurn = std::fabs(ay) > 1e-6 * b.unit ? std::atan2(-ay, ax) : 0.0;
+    const double escapement = escapementTenths * std::numbers::pi / 1800;
+    const double angle = escapement + worldTurn;
+    b.tenths = tenthsOf(angle);
+    b.dirX = std::cos(angle), b.dirY = -std::sin(angle);
+    // The advance of one logical unit: the x axis turned by the escapement.
+    b.advX = ax * std::cos(escapement) + ay * std::sin(escapement);
+    b.advY = -ax * std::sin(escapement) + ay * std::cos(escapement);
+    return b;
+}
+
 // Draws the characters (GBK each) from the reference point: by the advances
 // when there are any, else as one run; aligned by the text alignment, along
 // a baseline turned by the escapement and by a turning world transform.
@@ -287,20 +309,12 @@ void Player::drawText(POINT ref, const std::string& all, const std::vector<std::
         lf.lfHeight = -1;
     lf.lfWidth = LONG(std::lround(lf.lfWidth * sx));
     lf.lfQuality = NONANTIALIASED_QUALITY;
-    // One logical unit along x on the target, and the baseline's angle: the
-    // escapement (counter-clockwise on the page) plus the world's turn. A
-    // mirrored axis alone turns nothing.
     const Affine::Pt o = mapPoint(0, 0), u = mapPoint(1, 0);
-    const double ax = u.x - o.x, ay = u.y - o.y, unit = std::hypot(ax, ay);
-    const double worldTurn = std::fabs(ay) > 1e-6 * unit ? std::atan2(-ay, ax) : 0.0;
-    const double escapement = lf.lfEscapement * std::numbers::pi / 1800;
-    const double angle = escapement + worldTurn;
-    lf.lfEscapement = lf.lfOrientation = tenthsOf(angle);
-    const double dirX = std::cos(angle), dirY = -std::sin(angle);
+    const Baseline& line = baselineOf(u.x - o.x, u.y - o.y, lf.lfEscapement);
+    const double unit = line.unit, dirX = line.dirX, dirY = line.dirY, advX = line.advX,
+                 advY = line.advY;
+    lf.lfEscapement = lf.lfOrientation = line.tenths;
     const double downX = -dirY, downY = dirX;
-    // The advance of one logical unit: the x axis turned by the escapement.
-    const double advX = ax * std::cos(escapement) + ay * std::sin(escapement);
-    const double advY = -ax * std::sin(escapement) + ay * std::cos(escapement);
     FontEntry& font = fontFor(lf);
     giveTargetText(TargetText{true, font.font, resolve(m_s.textColor), resolve(m_s.bkColor),
                               m_s.bkMode == TRANSPARENT ? TRANSPARENT : OPAQUE});
@@ -320,7 +334,8 @@ void Player::drawText(POINT ref, const std::string& all, const std::vector<std::
         IntersectClipRect(m_hdc, b.left, b.top, b.right, b.bottom);
     }
     // Advances in logical units along the baseline.
-    std::vector<double> at(chars.size() + 1, 0);
+    std::vector<double>& at = m_textAdvances;
+    at.assign(chars.size() + 1, 0);
     const bool byAdvance = dx.size() >= chars.size() && !chars.empty();
     for (size_t i = 0; i < chars.size(); ++i) at[i + 1] = at[i] + (byAdvance ? dx[i] : 0);
     const UINT h = m_s.textAlign & 6, v = m_s.textAlign & 24;
@@ -387,8 +402,8 @@ bool Player::playText(uint32_t type, const Rec& r) {
         return true;
     if (!r.holds(offString, n, wide ? 2 : 1))
         return false;
-    std::vector<std::string> chars;
-    chars.reserve(n);
+    std::vector<std::string>& chars = m_textChars;
+    chars.clear();
     std::string all;
     for (uint32_t i = 0; i < n; ++i) {
         std::string c;
@@ -406,7 +421,8 @@ bool Player::playText(uint32_t type, const Rec& r) {
         chars.push_back(c);
         all += c;
     }
-    std::vector<int32_t> dx;
+    std::vector<int32_t>& dx = m_textDx;
+    dx.clear();
     if (offDx && r.holds(offDx, n, 4))
         for (uint32_t i = 0; i < n; ++i) dx.push_back(r.i32(offDx + 4 * size_t(i)));
     // Characters merged from two bytes have their advances summed.

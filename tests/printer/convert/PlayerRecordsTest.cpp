@@ -271,6 +271,21 @@ TEST_F(PlayerRecordsTest, RecordsDrawWhereAndAsTheySay) {
              EXPECT_EQ(t.inkIn(103, 0, 200, 200), 0);
              EXPECT_EQ(t.inkIn(0, 183, 200, 200), 0);
          }},
+        {"level then turned text in one play",
+         [](EmfBuilder& b) {
+             b.add(U_EMR_SETTEXTALIGN, {TA_BASELINE});
+             b.add(U_EMR_SETBKMODE, {TRANSPARENT});
+             font(b, 4, -40, 0);
+             textA(b, 10, 40, "HHH");
+             font(b, 5, -40, 900);
+             textA(b, 150, 180, "HHHH");
+         },
+         [](PlayerRecordsTest& t) {
+             EXPECT_GT(t.inkIn(10, 5, 100, 41), 300);     // level, above its baseline
+             EXPECT_GT(t.inkIn(110, 60, 151, 181), 400);  // turned, left of its baseline
+             EXPECT_EQ(t.inkIn(153, 0, 200, 200), 0);
+             EXPECT_EQ(t.inkIn(100, 0, 200, 50), 0);  // level text stopped short
+         }},
         {"text after a restore",
          [](EmfBuilder& b) {
              // Red small text; saved; blue large text; restored to red small,
