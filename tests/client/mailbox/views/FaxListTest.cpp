@@ -281,5 +281,32 @@ TEST_F(FaxList, AFileDeclaredUtf8ListsTheSameRows) {
     EXPECT_EQ(utf8, gbk);
 }
 
+// Newest first as the header compares dates (bytes, ASCII case ignored, a
+// text before its longer continuations), equal dates in record order; dates
+// that go on past 24 bytes included.
+TEST_F(FaxList, RowsAreOrderedByTheirDateTextsNewestFirst) {
+    const char* const dates[] = {"2023-12-01 10:00:00",
+                                 "2023-12-01 10:00:00",
+                                 "2023-12-01 10:00:00 later text beyond 24 bytes A",
+                                 "2023-12-01 10:00:00 later text beyond 24 bytes b",
+                                 "2023-12-01 10:00:00 LATER text beyond 24 bytes a",
+                                 "2023-12-01 10:00",
+                                 "",
+                                 "2023-12-01 10:00:00 Later",
+                                 "2023-12-01 10:00:00 a",
+                                 "2023-12-01 10:00:00 A"};
+    Records r = defaultRecords();
+    r.faxbox.clear();
+    for (size_t i = 0; i < std::size(dates); ++i)
+        r.faxbox += "<Fax Topic=\"" + std::to_string(i) + "\" ReadFlag=\"1\" Date=\"" + dates[i] +
+                    "\" CreateTime=\"0101000000000" + std::to_string(i) + "\"/>";
+    openMailbox(r);
+    selectFolder(0);
+    std::vector<std::string> order;
+    for (int i = 0; i < rows().GetItemCount(); ++i)
+        order.push_back(vplat::TestDriver::listRow(rows().GetSafeHwnd(), i)[7]);
+    EXPECT_EQ(order, (std::vector<std::string>{"3", "2", "4", "7", "8", "9", "0", "1", "5", "6"}));
+}
+
 }  // namespace
 }  // namespace viewstest
