@@ -10,26 +10,39 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace fuzzsupport {
 
 // A folder of its own for the life of the process (libFuzzer runs inputs one
-// after another in one process); FUZZ_SCRATCH names one to use instead, so
-// that a seed script can take what a target wrote.
+// after another in one process), removed when the process ends normally (a
+// crash keeps it); FUZZ_SCRATCH names one to use and keep instead, so that a
+// seed script can take what a target wrote.
 inline const std::string& scratchFolder() {
-    static const std::string folder = [] {
-        if (const char* given = std::getenv("FUZZ_SCRATCH"); given && *given) {
-            ::mkdir(given, 0700);
-            return std::string(given);
-        }
+    static const std::string given = [] {
+        const char* name = std::getenv("FUZZ_SCRATCH");
+        if (name && *name)
+            ::mkdir(name, 0700);
+        return std::string(name ? name : "");
+    }();
+    if (!given.empty())
+        return given;
+    static const std::string made = [] {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmora-fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data()))
             std::abort();
         return pattern;
     }();
-    return folder;
+    // Registered once the path is made, so it runs before the path goes.
+    static const bool removedAtExit = std::atexit([] {
+                                          std::error_code ec;
+                                          std::filesystem::remove_all(made, ec);
+                                      }) == 0;
+    (void)removedAtExit;
+    return made;
 }
 
 // Writes the bytes to the named file of the scratch folder; its path.

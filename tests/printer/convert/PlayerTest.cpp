@@ -76,7 +76,6 @@ TEST_F(PlayerTest, PrintedPagesComeBackAsDrawn) {
     EmfPlayStats stats;
     ASSERT_TRUE(render(file, 620, 877, &page, nullptr, &stats));
     EXPECT_EQ(stats.skipped, 0);
-    vplat::saveDcAsPng(page.dc, "/tmp/stage/page1.png");
     EXPECT_GT(inkIn(page, 50, 50, 250, 90), 200);      // the text
     EXPECT_GE(inkIn(page, 50, 198, 550, 202), 1500);   // the line
     EXPECT_GT(inkIn(page, 90, 315, 260, 485), 25000);  // inside the ellipse
@@ -157,7 +156,6 @@ TEST_F(PlayerTest, OutsideProducersPageMatchesItsRaster) {
     PageBitmap page;
     EmfPlayStats stats;
     ASSERT_TRUE(render(vplat::systemPath(m_temp.file("shapes.emf")), w, h, &page, &rect, &stats));
-    vplat::saveDcAsPng(page.dc, "/tmp/stage/played.png");
     std::vector<bool> played(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
