@@ -176,7 +176,8 @@ void CDrelo1View::InsertRow(int at, const FaxListRows& rows, size_t index) {
     item.iImage = clip;
     item.lParam = static_cast<LPARAM>(fax.number);
     const int row = m_list.InsertItem(&item);
-    for (int k = 0; k < FaxListRows::kTexts; ++k)
+    // The last column first: the row's cells are made once, not grown column by column.
+    for (int k = FaxListRows::kTexts - 1; k >= 0; --k)
         m_list.SetItemText(row, k + 2, rows.text(fax, static_cast<FaxListRows::Text>(k)));
     if (fax.waiting)
         m_list.SetItemText(row, kFlagColumn, kWaitingText);
