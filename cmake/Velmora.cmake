@@ -15,7 +15,8 @@ endfunction()
 function(velmora_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark pthread)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} velmora_test_runtime benchmark::benchmark
+    pthread)
 endfunction()
 
 # velmora_test_helper(<name> SOURCES <files...> LIBS <targets...>)

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -100,8 +101,9 @@ void runTransfer(benchmark::State& state, bool upload) {
         state.SkipWithError("no server");
         return;
     }
-    char dirTemplate[] = "/tmp/velmora-bench-XXXXXX";
-    const std::string dir = mkdtemp(dirTemplate);
+    std::string dirTemplate =
+        (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
+    const std::string dir = mkdtemp(dirTemplate.data());
     std::vector<uint8_t> bytes(kFileBytes);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 131 + (i >> 13));
     const std::string local = dir + "/file.bin";

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,8 +97,9 @@ void BM_TurnFloor(benchmark::State& state) {
         state.SkipWithError("no loopback pair");
         return;
     }
-    char dirTemplate[] = "/tmp/velmora-bench-XXXXXX";
-    const std::string file = std::string(mkdtemp(dirTemplate)) + "/file.bin";
+    std::string dirTemplate =
+        (std::filesystem::temp_directory_path() / "velmora-bench-XXXXXX").string();
+    const std::string file = std::string(mkdtemp(dirTemplate.data())) + "/file.bin";
     {
         std::vector<char> bytes(kTurns * kChunk, 7);
         const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
