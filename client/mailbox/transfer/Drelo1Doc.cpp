@@ -8,9 +8,6 @@
 #include "platform/mfc/CommonDialogs.h"
 #include "platform/win32/GlobalMemory.h"
 
-#define ID_FILE_SAVE 57603
-#define ID_FILE_SAVE_AS 57604
-
 namespace {
 
 constexpr const char* kSaveFailed = "保存失败, 请确定该文件不是只读文件后关闭后重试!";

@@ -29,10 +29,6 @@ std::string key(const char* format, int i) {
     return text;
 }
 
-bool named(MCP::Event* event, const char* name) {
-    return strcasecmp(event->getString("event"), name) == 0;
-}
-
 // Files the item through the account store: the one place that reads the
 // store's answer.
 CAccountHelp::Filing fileItem(MCP::Event* event) {
