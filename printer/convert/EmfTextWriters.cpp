@@ -1,6 +1,7 @@
 // EMF pages (the page's own metafile) and the text of a job's pages.
 #include <uemf.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -66,8 +67,7 @@ bool WriteEmfPage(const char* pageFile, char* outputPath, uint32_t page, SpoolPa
         return false;
     char name[MAX_PATH];
     MakePageFileName(outputPath, name, page);
-    std::strncpy(outputPath, name, MAX_PATH - 1);
-    outputPath[MAX_PATH - 1] = '\0';
+    std::snprintf(outputPath, MAX_PATH, "%s", name);
     const bool copied = CopyFileA(pageFile, name, FALSE) != FALSE;
     DeleteFileA(pageFile);
     return copied;

@@ -68,11 +68,15 @@ void busError(const std::string& path) {
     g_sink = p[0];
 }
 
+// Recursing without end is the point here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
 int deeper(int n) {
     volatile char pad[1024];
     pad[0] = static_cast<char>(n);
     return deeper(n + 1) + pad[0];
 }
+#pragma GCC diagnostic pop
 
 void overflowStack() {
     SetUnhandledExceptionFilter(reportingFilter);
@@ -117,11 +121,15 @@ TEST(FaultsDeathTest, AFaultInsideTheFilterEndsTheProcessAtOnce) {
 }
 
 TEST(FaultsTest, SignalsMapToThePlatformsCodes) {
-    char stack[16];
+    // Addresses around a stack pointer, never read.
+    char stack[16] = {};
     const void* sp = stack;
+    const auto at = reinterpret_cast<uintptr_t>(stack);
+    const auto* below = reinterpret_cast<const char*>(at - 100);
+    const auto* above = reinterpret_cast<const char*>(at + 4096);
     EXPECT_EQ(vplat::faultCodeOf(SIGSEGV, SEGV_MAPERR, nullptr, sp), EXCEPTION_ACCESS_VIOLATION);
-    EXPECT_EQ(vplat::faultCodeOf(SIGSEGV, SEGV_MAPERR, stack - 100, sp), EXCEPTION_STACK_OVERFLOW);
-    EXPECT_EQ(vplat::faultCodeOf(SIGSEGV, SEGV_MAPERR, stack + 4096, sp), EXCEPTION_STACK_OVERFLOW);
+    EXPECT_EQ(vplat::faultCodeOf(SIGSEGV, SEGV_MAPERR, below, sp), EXCEPTION_STACK_OVERFLOW);
+    EXPECT_EQ(vplat::faultCodeOf(SIGSEGV, SEGV_MAPERR, above, sp), EXCEPTION_STACK_OVERFLOW);
     EXPECT_EQ(vplat::faultCodeOf(SIGBUS, BUS_ADRALN, nullptr, sp), EXCEPTION_DATATYPE_MISALIGNMENT);
     EXPECT_EQ(vplat::faultCodeOf(SIGFPE, FPE_INTDIV, nullptr, sp), EXCEPTION_INT_DIVIDE_BY_ZERO);
     EXPECT_EQ(vplat::faultCodeOf(SIGFPE, FPE_FLTDIV, nullptr, sp), EXCEPTION_FLT_DIVIDE_BY_ZERO);

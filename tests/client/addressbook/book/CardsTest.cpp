@@ -40,8 +40,9 @@ TEST_F(CardsTest, NewCardNumbersAndTheirQuestions) {
         expected += c.saved ? 1 : 0;
         const auto cards = cardsOnDisk(0, 0);
         ASSERT_EQ(cards.size(), expected) << c.what;
-        if (c.saved)
+        if (c.saved) {
             EXPECT_EQ(cards.back().attribute("FaxNum"), c.number) << c.what;
+        }
     }
     EXPECT_EQ(rowCount(), static_cast<int>(expected));
     // No to the question keeps the card out.

@@ -57,8 +57,9 @@ TEST_P(SaveFaults, LeaveTheFileWholeAndTellTheUser) {
     vplat::failFileStepForTesting(0);
     ASSERT_EQ(driver->messageBoxes().back().text, kFailed);
     // Only a failed flush of the folder leaves the new content in place.
-    if (step < kSaveSteps)
+    if (step < kSaveSteps) {
         EXPECT_EQ(bookFile(), before);
+    }
     // The window shows what the file holds, and so does a new one.
     const int cards = static_cast<int>(cardsOnDisk(0, 0).size());
     pickTree(0, 0);

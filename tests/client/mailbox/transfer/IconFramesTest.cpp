@@ -29,8 +29,9 @@ TEST(IconFrames, EveryFrameIsA64PixelIconAndTheArrowMoves) {
             ASSERT_EQ(image.height, 64);
             EXPECT_EQ(image.pixels[0] >> 24, 0u) << "the corner is clear";
             EXPECT_EQ(image.pixels[20 * 64 + 12], 0xFFFFFFFFu) << "the sheet is white";
-            if (i > 1)
+            if (i > 1) {
                 EXPECT_NE(image.pixels, last.pixels) << "frame " << i;
+            }
             last = image;
         }
     }

@@ -117,8 +117,9 @@ class SendFaxTest : public TransferTest {
     static std::string sendKey(const faxsrv::Command& c, const char* key) { return c.get(key); }
     void reconnect() {
         AgentHelp* link = AgentHelp::getInstance();
-        if (!link->isConnected())
+        if (!link->isConnected()) {
             ASSERT_TRUE(link->connect("127.0.0.1", server().port()));
+        }
     }
 
   public:

@@ -28,8 +28,9 @@ TEST_P(LoginModeTest, BarsAndPanesFollowTheMode) {
     EXPECT_EQ(bars->GetAt(0)->GetControls()->GetAt(0)->GetID(), m.firstMainButton);
     EXPECT_STREQ(bars->GetAt(1)->GetTitle(), "图片查看");
     EXPECT_FALSE(bars->GetAt(1)->IsVisible());
-    if (m.toolBars == 3)
+    if (m.toolBars == 3) {
         EXPECT_STREQ(bars->GetAt(2)->GetTitle(), "WEBTOOLBAR");
+    }
     EXPECT_STREQ(bars->GetMenuBar()->GetTitle(), "主菜单");
     bool faxMenu = false;
     const CXTPControls* menus = bars->GetMenuBar()->GetControls();

@@ -47,8 +47,10 @@ TEST_P(SessionDispatch, HandlesTheEvent) {
         runUntil([&] { return logged("OnReceive Event=<") >= 4 && c.done(*this, frame); }, 3000))
         << c.pairs;
     // Answers for other windows and unknown events send nothing.
-    if (std::string(c.name).find("Other") != std::string::npos || std::string(c.name) == "Unknown")
+    if (std::string(c.name).find("Other") != std::string::npos ||
+        std::string(c.name) == "Unknown") {
         EXPECT_EQ(commands().size(), before);
+    }
 }
 
 bool notice(SessionTest& t, const char* text) {

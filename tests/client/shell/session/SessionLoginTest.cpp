@@ -151,10 +151,12 @@ TEST_P(SessionRoute, ReachesTheServerAndLogsIn) {
     }
     openFrame();
     ASSERT_TRUE(runUntil([&] { return online(); }, 8000));
-    if (route.proxyType >= 0)
+    if (route.proxyType >= 0) {
         EXPECT_TRUE(fake.accepted());
-    if (route.proxyType == -2)
+    }
+    if (route.proxyType == -2) {
         EXPECT_EQ(logged("openFaxServer<127.0.0.1> , use Proxy"), 1);
+    }
     // Later attempts of this run keep the proxy the first one set.
     if (route.proxyType >= 0)
         AgentHelp::getInstance()->setProxy(0, "", 0, "", "");
