@@ -342,27 +342,40 @@ bool isValidGbk(std::string_view b) {
     return true;
 }
 
+bool decodeUtf8(const unsigned char* s, size_t left, uint32_t& cp, size_t& len) {
+    if (left == 0)
+        return false;
+    const unsigned char c = s[0];
+    if (c < 0x80) {
+        cp = c;
+        len = 1;
+        return true;
+    }
+    if (c >= 0xC2 && c <= 0xDF)
+        len = 2, cp = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF)
+        len = 3, cp = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4)
+        len = 4, cp = c & 0x07;
+    else
+        return false;
+    if (len > left)
+        return false;
+    for (size_t i = 1; i < len; ++i) {
+        if ((s[i] & 0xC0) != 0x80)
+            return false;
+        cp = (cp << 6) | (s[i] & 0x3F);
+    }
+    return true;
+}
+
 bool isValidUtf8(std::string_view b) {
+    const auto* s = reinterpret_cast<const unsigned char*>(b.data());
     for (size_t i = asciiRun(b, 0); i < b.size(); i += asciiRun(b, i)) {
-        const auto c = static_cast<unsigned char>(b[i]);
-        size_t len = 1;
-        uint32_t cp = c;
-        if (c >= 0xC2 && c <= 0xDF)
-            len = 2, cp = c & 0x1F;
-        else if (c >= 0xE0 && c <= 0xEF)
-            len = 3, cp = c & 0x0F;
-        else if (c >= 0xF0 && c <= 0xF4)
-            len = 4, cp = c & 0x07;
-        else
+        uint32_t cp = 0;
+        size_t len = 0;
+        if (!decodeUtf8(s + i, b.size() - i, cp, len))
             return false;
-        if (i + len > b.size())
-            return false;
-        for (size_t k = 1; k < len; ++k) {
-            const auto t = static_cast<unsigned char>(b[i + k]);
-            if ((t & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (t & 0x3F);
-        }
         // Over-long forms, surrogates and values past the last plane.
         const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
         if (cp < least[len] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)

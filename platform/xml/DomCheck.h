@@ -3,6 +3,8 @@
 // instead of being taken (and later saved) as something else.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "platform/xml/Dom.h"
@@ -21,6 +23,9 @@ void locateError(std::string_view text, size_t offset, ParseError& error);
 // Every byte above 0x7F is part of a valid double-byte GBK character.
 bool isValidGbk(std::string_view bytes);
 bool isValidUtf8(std::string_view bytes);
+// The UTF-8 character at s: its code point and length; false when broken
+// (over-long forms are decoded, not refused).
+bool decodeUtf8(const unsigned char* s, size_t left, uint32_t& cp, size_t& len);
 // The declaration's grammar for an encoding name: a letter, then letters,
 // digits, '.', '_' and '-'.
 bool isEncodingName(std::string_view name);

@@ -10,6 +10,7 @@
 #include "platform/win32/Files.h"
 #include "platform/win32/Gbk.h"
 #include "platform/win32/LastError.h"
+#include "platform/xml/DomCheck.h"
 
 namespace vplat::xml::detail {
 
@@ -25,34 +26,6 @@ char lower(char c) {
 
 bool startsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
-}
-
-// The UTF-8 character at s: its code point and length; false when broken.
-bool decodeUtf8(const unsigned char* s, size_t left, uint32_t& cp, size_t& len) {
-    if (left == 0)
-        return false;
-    const unsigned char c = s[0];
-    if (c < 0x80) {
-        cp = c;
-        len = 1;
-        return true;
-    }
-    if (c >= 0xC2 && c <= 0xDF)
-        len = 2, cp = c & 0x1F;
-    else if (c >= 0xE0 && c <= 0xEF)
-        len = 3, cp = c & 0x0F;
-    else if (c >= 0xF0 && c <= 0xF4)
-        len = 4, cp = c & 0x07;
-    else
-        return false;
-    if (len > left)
-        return false;
-    for (size_t i = 1; i < len; ++i) {
-        if ((s[i] & 0xC0) != 0x80)
-            return false;
-        cp = (cp << 6) | (s[i] & 0x3F);
-    }
-    return true;
 }
 
 }  // namespace
