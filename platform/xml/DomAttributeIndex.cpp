@@ -48,8 +48,10 @@ bool Cell::AttributeIndex::mayHold(uint64_t hash) const {
 }
 
 Cell::AttributeIndex& Cell::attributes() const {
-    if (index.owner != node)
-        index = AttributeIndex{node};
+    if (index.owner != node) {
+        index = AttributeIndex{};
+        index.owner = node;
+    }
     if (!index.listed && !attr) {
         for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
             index.attrs.push_back(a);

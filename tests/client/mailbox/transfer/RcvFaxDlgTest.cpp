@@ -13,8 +13,10 @@ namespace {
 
 // A fax waiting on the server: its type, its files, further answer keys.
 struct ServerFax {
+    ServerFax(std::vector<std::string> files, int type = 30, std::string keys = {})
+        : files(std::move(files)), type(type), keys(std::move(keys)) {}
     std::vector<std::string> files;
-    int type = 30;
+    int type;
     std::string keys;
 };
 
