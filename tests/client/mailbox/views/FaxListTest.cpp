@@ -4,7 +4,6 @@
 #include <sstream>
 #include <thread>
 
-#include "client/mailbox/store/FaxRecords.h"
 #include "client/mailbox/transfer/AttachFileView.h"
 #include "client/resources/MailboxViewIds.h"
 #include "client/shell/frame/BrowserView.h"
@@ -220,20 +219,7 @@ TEST_F(FaxList, FilingDuringAFillListsWholeFaxes) {
     openMailbox();
     selectFolder(0);
     constexpr int kFiled = 30;
-    std::thread filer([] {
-        FaxRecords records(*CAccountHelp::getInstance());
-        for (int i = 0; i < kFiled; ++i) {
-            FaxRecordValues v;
-            char createTime[16];
-            std::snprintf(createTime, sizeof createTime, "0601000000%04d", i);
-            v.values = {{"Name", "filed"},
-                        {"Topic", "filed"},
-                        {"Date", "2024-06-01 00:00:00"},
-                        {"CreateTime", createTime},
-                        {"ReadFlag", "0"}};
-            records.write("Account[0]/Folder[0]", RecordWriter::Filing, v);
-        }
-    });
+    std::thread filer([] { fileFaxes(kFiled); });
     int seen = 3;
     for (int k = 0; k < 20; ++k) {
         list()->Fill("Account[0]/Folder[0]");

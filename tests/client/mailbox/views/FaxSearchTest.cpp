@@ -1,6 +1,5 @@
 #include <thread>
 
-#include "client/mailbox/store/FaxRecords.h"
 #include "client/mailbox/views/FaxSearch.h"
 #include "client/mailbox/views/MessageRecord.h"
 #include "client/resources/MailboxViewIds.h"
@@ -284,20 +283,7 @@ TEST_F(FaxSearchTest, FilingDuringASearchKeepsBothWhole) {
     openMailbox();
     constexpr int kFiled = 30;
     withWindow([&](CFaxSearch* dlg) {
-        std::thread filer([] {
-            FaxRecords records(*CAccountHelp::getInstance());
-            for (int i = 0; i < kFiled; ++i) {
-                FaxRecordValues v;
-                char createTime[16];
-                std::snprintf(createTime, sizeof createTime, "0601000000%04d", i);
-                v.values = {{"Topic", "filed"},
-                            {"Date", "2024-06-01 00:00:00"},
-                            {"CreateTime", createTime},
-                            {"ReadFlag", "0"}};
-                v.children.push_back(RecordChild{"resultinfo", {{"faxid", createTime}}});
-                records.write("Account[0]/Folder[0]", RecordWriter::Filing, v);
-            }
-        });
+        std::thread filer([] { fileFaxes(kFiled); });
         size_t seen = 3;
         for (int k = 0; k < 20; ++k) {
             const std::vector<Row> rows = search(dlg, {"收件箱"});

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "client/mailbox/store/FaxRecords.h"
 #include "client/mailbox/views/Drelo1View.h"
 #include "client/mailbox/views/LeftView.h"
 #include "client/resources/FrameIds.h"
@@ -155,6 +157,24 @@ inline std::map<std::string, std::string> defaultFiles() {
             {"overbox/sentb.tif.20231231100000", "sent page b"},
             {"trashbox/trash.tif.20230101000000", "trash"},
             {"tempbox/draft.tif.20240102080000", "draft"}};
+}
+
+// Files `count` new faxes in the received folder of the default account,
+// CreateTime 0601000000NNNN for fax NNNN.
+inline void fileFaxes(int count) {
+    FaxRecords records(*CAccountHelp::getInstance());
+    for (int i = 0; i < count; ++i) {
+        FaxRecordValues v;
+        char createTime[16];
+        std::snprintf(createTime, sizeof createTime, "0601000000%04d", i);
+        v.values = {{"Name", "filed"},
+                    {"Topic", "filed"},
+                    {"Date", "2024-06-01 00:00:00"},
+                    {"CreateTime", createTime},
+                    {"ReadFlag", "0"}};
+        v.children.push_back(RecordChild{"resultinfo", {{"faxid", createTime}}});
+        records.write("Account[0]/Folder[0]", RecordWriter::Filing, v);
+    }
 }
 
 // Moves the test clock on whenever a thread sleeps on it (the store paces
