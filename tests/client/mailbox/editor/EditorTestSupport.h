@@ -98,4 +98,19 @@ inline uint32_t scaledPixel(DibHandle page, int x, int y, int width, int height)
     return rgbOf(filetest::pixel(page, sx, sy));
 }
 
+// A 1-bit page, white but for the black pixels black(x, y) names.
+template <class Black>
+DibHandle monoPage(int width, int height, Black black) {
+    DibHandle h = zentu::dibAllocate(width, height, 1);
+    zentu::DibLock lock(h);
+    lock.palette()[1] = RGBQUAD{255, 255, 255, 0};
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = lock.bits() + lock.stride() * size_t(height - 1 - y);
+        for (int x = 0; x < width; ++x)
+            if (!black(x, y))
+                row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+    }
+    return h;
+}
+
 }  // namespace editortest

@@ -7,28 +7,14 @@
 namespace {
 
 using editortest::Host;
+using editortest::monoPage;
 using editortest::PagesDocument;
 
 constexpr int kClientWidth = 400, kClientHeight = 300;
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF;
 
-// A 1-bit page, white but for the black pixels black(x, y) names.
-template <class Black>
-DibHandle page(int width, int height, Black black) {
-    DibHandle h = zentu::dibAllocate(width, height, 1);
-    zentu::DibLock lock(h);
-    lock.palette()[1] = RGBQUAD{255, 255, 255, 0};
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = lock.bits() + lock.stride() * size_t(height - 1 - y);
-        for (int x = 0; x < width; ++x)
-            if (!black(x, y))
-                row[x >> 3] |= uint8_t(0x80 >> (x & 7));
-    }
-    return h;
-}
-
 DibHandle whitePage(int width, int height) {
-    return page(width, height, [](int, int) { return false; });
+    return monoPage(width, height, [](int, int) { return false; });
 }
 
 struct BackgroundCase {
@@ -123,7 +109,7 @@ TEST_P(FaxRotation, TurnsThePageAQuarterTurnToItsSide) {
     const auto black = [](int x, int y) { return (x < 10 && y < 6) || (x >= 36 && y >= 20); };
     vplat::TestDriver driver;
     auto* doc = new PagesDocument;
-    doc->pages.push_back(page(kWidth, kHeight, black));
+    doc->pages.push_back(monoPage(kWidth, kHeight, black));
     {
         Host<CFaxContentView> host(kClientWidth, kClientHeight, doc);
         host.view->OnInitialUpdate();

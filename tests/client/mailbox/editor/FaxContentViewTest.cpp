@@ -11,16 +11,9 @@ using editortest::PagesDocument;
 
 // Pages of the fax picture, page number i on page i.
 DibHandle faxPicture(int page, int width, int height) {
-    DibHandle h = zentu::dibAllocate(width, height, 1);
-    zentu::DibLock lock(h);
-    lock.palette()[1] = RGBQUAD{255, 255, 255, 0};
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = lock.bits() + lock.stride() * size_t(height - 1 - y);
-        for (int x = 0; x < width; ++x)
-            if (!filetest::faxBlackAt(uint32_t(x), uint32_t(y), page))
-                row[x >> 3] |= uint8_t(0x80 >> (x & 7));
-    }
-    return h;
+    return editortest::monoPage(width, height, [page](int x, int y) {
+        return filetest::faxBlackAt(uint32_t(x), uint32_t(y), page);
+    });
 }
 
 class FaxContentViewTest : public ::testing::Test {
