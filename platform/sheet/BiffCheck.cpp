@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/sheet/LittleEndian.h"
 #include "platform/sheet/SstCheck.h"
 #include "platform/sheet/Workbook.h"
 
@@ -42,14 +43,6 @@ constexpr size_t kMostDateFormats = 2048;
 // the last date the spreadsheet program shows.
 constexpr double kPastLastDate = 2958466.0;
 constexpr uint32_t kNone = UINT32_MAX;
-
-uint16_t get16(std::string_view in, size_t at) {
-    return uint16_t(uint8_t(in[at]) | (uint8_t(in[at + 1]) << 8));
-}
-
-uint32_t get32(std::string_view in, size_t at) {
-    return uint32_t(get16(in, at)) | (uint32_t(get16(in, at + 2)) << 16);
-}
 
 double getDouble(std::string_view in, size_t at) {
     const uint64_t bits = uint64_t(get32(in, at)) | (uint64_t(get32(in, at + 4)) << 32);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "platform/sheet/LittleEndian.h"
 #include "platform/sheet/SheetText.h"
 
 namespace vplat::sheet {
@@ -40,10 +41,6 @@ void add32(std::string& out, uint32_t v) {
 
 void put32(std::string& out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = char((v >> (8 * i)) & 0xFF);
-}
-
-uint16_t get16(std::string_view in, size_t at) {
-    return uint16_t(uint8_t(in[at]) | (uint8_t(in[at + 1]) << 8));
 }
 
 void record(std::string& out, uint16_t type, std::string_view data) {

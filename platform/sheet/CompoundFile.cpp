@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/sheet/LittleEndian.h"
+
 namespace vplat::sheet {
 
 namespace {
@@ -24,16 +26,6 @@ void put16(std::string& out, size_t at, uint16_t v) {
 
 void put32(std::string& out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = char((v >> (8 * i)) & 0xFF);
-}
-
-uint32_t get32(std::string_view in, size_t at) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= uint32_t(uint8_t(in[at + i])) << (8 * i);
-    return v;
-}
-
-uint16_t get16(std::string_view in, size_t at) {
-    return uint16_t(uint8_t(in[at]) | (uint8_t(in[at + 1]) << 8));
 }
 
 size_t sectorsFor(size_t bytes) {

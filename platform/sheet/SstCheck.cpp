@@ -1,19 +1,13 @@
 #include "platform/sheet/SstCheck.h"
 
+#include "platform/sheet/LittleEndian.h"
+
 namespace vplat::sheet {
 
 namespace {
 
 // freexl gives up on more strings than this.
 constexpr uint32_t kMostStrings = 1024 * 1024;
-
-uint16_t get16(std::string_view in, uint64_t at) {
-    return uint16_t(uint8_t(in[at]) | (uint8_t(in[at + 1]) << 8));
-}
-
-uint32_t get32(std::string_view in, uint64_t at) {
-    return uint32_t(get16(in, at)) | (uint32_t(get16(in, at + 2)) << 16);
-}
 
 bool fail(std::string& why, const char* text) {
     why = text;
