@@ -121,6 +121,11 @@ int ExtSelectClipRgn(HDC hdc, HRGN region, int mode) {
 
 namespace {
 
+// A device coordinate worked out in doubles, kept well inside int's range.
+int deviceUnit(double v) {
+    return int(std::lround(std::clamp(v, -1e9, 1e9)));
+}
+
 // A clip rectangle in the context's units: device units on an ordinary
 // context; logical ones on a recording context, whose box in device units
 // it becomes.
@@ -135,8 +140,7 @@ Area clipRectArea(HDC hdc, int left, int top, int right, int bottom) {
         logicalToDevice(*dc, p.x, p.y, &x, &y);
         x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
     }
-    auto edge = [](double v) { return int(std::lround(std::clamp(v, -1e9, 1e9))); };
-    return rectArea(edge(x0), edge(y0), edge(x1), edge(y1));
+    return rectArea(deviceUnit(x0), deviceUnit(y0), deviceUnit(x1), deviceUnit(y1));
 }
 
 }  // namespace
@@ -162,8 +166,8 @@ int OffsetClipRgn(HDC hdc, int dx, int dy) {
         double ox = 0, oy = 0, mx = 0, my = 0;
         logicalToDevice(*dc, 0, 0, &ox, &oy);
         logicalToDevice(*dc, dx, dy, &mx, &my);
-        dx = int(std::lround(std::clamp(mx - ox, -1e9, 1e9)));
-        dy = int(std::lround(std::clamp(my - oy, -1e9, 1e9)));
+        dx = deviceUnit(mx - ox);
+        dy = deviceUnit(my - oy);
     }
     if (dc->hasClip)
         offset(dc->clip, dx, dy);

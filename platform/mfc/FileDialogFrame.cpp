@@ -11,7 +11,6 @@
 #include "platform/win32/Find.h"
 #include "platform/win32/Folders.h"
 #include "platform/win32/Gbk.h"
-#include "platform/win32/Paths.h"
 
 BEGIN_MESSAGE_MAP(CFileDialogFrame, CDialog)
 ON_CONTROL(LBN_SELCHANGE, lst1, OnFileSelChange)

@@ -1,7 +1,6 @@
 #include "platform/mfc/PrintPreview.h"
 
 #include <algorithm>
-#include <string>
 
 #include "platform/gdi/GdiMapping.h"
 #include "platform/spool/PrinterDc.h"

@@ -53,8 +53,11 @@ bool Player::usableDib(const Rec& r, const DibRef& dib, int scans, std::vector<u
         return false;
     *bits = r.at(offBits);
     if (depth != 32) {
-        // The header and colour table copied, so that they are read aligned.
-        copy->assign(r.at(offBmi), r.at(offBmi) + h.biSize + colours * 4);
+        // The header and colour table copied, so that they are read aligned;
+        // only what the record holds is read, a table of indexes being half
+        // the size of the colours it becomes.
+        copy->assign(r.at(offBmi), r.at(offBmi) + h.biSize + colours * entryBytes);
+        copy->resize(h.biSize + colours * 4);
         if (dib.usage == DIB_PAL_COLORS) {
             const std::vector<COLORREF>& palette = selectedPalette();
             for (size_t i = 0; i < colours; ++i) {

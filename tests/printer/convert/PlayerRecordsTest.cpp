@@ -143,6 +143,13 @@ class PlayerRecordsTest : public ConvertFixture {
 const COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255),
                kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
 
+// Text turned a quarter up from (100, 180) inks only left of and above it.
+void expectTurnedText(PlayerRecordsTest& t) {
+    EXPECT_GT(t.inkIn(60, 60, 101, 181), 400);
+    EXPECT_EQ(t.inkIn(103, 0, 200, 200), 0);
+    EXPECT_EQ(t.inkIn(0, 183, 200, 200), 0);
+}
+
 struct RecordCase {
     const char* name;
     std::function<void(EmfBuilder&)> records;
@@ -252,11 +259,7 @@ TEST_F(PlayerRecordsTest, RecordsDrawWhereAndAsTheySay) {
              b.add(U_EMR_SETBKMODE, {TRANSPARENT});
              textA(b, 100, 180, "HHHH");
          },
-         [](PlayerRecordsTest& t) {
-             EXPECT_GT(t.inkIn(60, 60, 101, 181), 400);
-             EXPECT_EQ(t.inkIn(103, 0, 200, 200), 0);
-             EXPECT_EQ(t.inkIn(0, 183, 200, 200), 0);
-         }},
+         expectTurnedText},
         {"text turned by the world transform",
          [](EmfBuilder& b) {
              // The same quarter turn made by the world: x goes up the page.
@@ -266,11 +269,7 @@ TEST_F(PlayerRecordsTest, RecordsDrawWhereAndAsTheySay) {
              b.add(U_EMR_SETBKMODE, {TRANSPARENT});
              textA(b, 0, 0, "HHHH");
          },
-         [](PlayerRecordsTest& t) {
-             EXPECT_GT(t.inkIn(60, 60, 101, 181), 400);
-             EXPECT_EQ(t.inkIn(103, 0, 200, 200), 0);
-             EXPECT_EQ(t.inkIn(0, 183, 200, 200), 0);
-         }},
+         expectTurnedText},
         {"level then turned text in one play",
          [](EmfBuilder& b) {
              b.add(U_EMR_SETTEXTALIGN, {TA_BASELINE});
