@@ -1,6 +1,7 @@
 #include "foundation/xml/XmlDocument.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -84,6 +85,7 @@ int XmlDocument::load(const char* fileName) {
         return 0;
     }
     m_dom = std::move(dom);
+    m_appendParent = DomNode();
     if (!m_dom->load(orEmpty(fileName))) {
         std::fputs(" m_plDomDocument->load(bstrFileName); failed\n", stdout);
         m_root = DomNode();
@@ -100,6 +102,7 @@ int XmlDocument::reload() {
     VLock lock(m_lock);
     if (!m_loaded || !m_dom)
         return 0;
+    m_appendParent = DomNode();
     if (!m_dom->load(m_fileName)) {
         m_root = DomNode();
         m_loaded = 0;
@@ -125,6 +128,7 @@ int XmlDocument::reloadKeepingOnFailure() {
     m_current = DomNode();
     m_subCurrent = DomNode();
     m_cursor = DomNode();
+    m_appendParent = DomNode();
     m_cursorChildren = vplat::xml::DomNodeList();
     m_hasCursorChildren = false;
     m_dom = std::move(dom);
@@ -396,6 +400,34 @@ int XmlDocument::setCurrentAttributes(const vplat::xml::AttributeNames& names,
     return all;
 }
 
+int XmlDocument::addChildWithAttributes(const char* parentPath, const char* name,
+                                        const vplat::xml::AttributeNames& names,
+                                        const char* const* values) {
+    VLock lock(m_lock);
+    m_current = DomNode();
+    m_appendParent = parentFor(parentPath);
+    if (!m_appendParent)
+        return 0;
+    // Cards come by the ten thousand: their values are not copied to the heap.
+    std::array<std::string_view, 64> few;
+    std::vector<std::string_view> many(names.size() > few.size() ? names.size() : 0);
+    std::string_view* texts = many.empty() ? few.data() : many.data();
+    for (size_t i = 0; i < names.size(); ++i)
+        texts[i] = values[i] && *values[i] ? std::string_view(values[i]) : std::string_view();
+    DomNode element;
+    try {
+        if (m_appendParent.appendElement(orEmpty(name), names, texts))
+            return 1;
+        element = m_appendParent.insertElement(orEmpty(name), DomNode());
+    } catch (const XmlError&) {
+        return 0;
+    }
+    int all = 1;
+    for (size_t i = 0; i < names.size(); ++i)
+        all &= setNodeAttribute(element, names.name(i).c_str(), values[i]);
+    return all;
+}
+
 int XmlDocument::setSubAttribute(const char* name, const char* value) {
     VLock lock(m_lock);
     return setNodeAttribute(m_subCurrent, name, value);
@@ -403,6 +435,8 @@ int XmlDocument::setSubAttribute(const char* name, const char* value) {
 
 int XmlDocument::removeNode(const char* path) {
     VLock lock(m_lock);
+    // A removed subtree that a node is held in is kept as a copy.
+    m_appendParent = DomNode();
     DomNode node = parentFor(path);
     if (!node)
         return 0;

@@ -107,6 +107,12 @@ class XmlDocument {
     // setCurrentAttribute for each name and its value (values[i]) in turn; 1
     // when each was set. An element just added takes them in one step.
     int setCurrentAttributes(const vplat::xml::AttributeNames& names, const char* const* values);
+    // addChild(parentPath, name, "", nullptr, nullptr) and then
+    // setCurrentAttributes(names, values) in one step that leaves no current
+    // element. Elements added one after another under the same parent path
+    // find it without a new walk. 1 when added with every attribute set.
+    int addChildWithAttributes(const char* parentPath, const char* name,
+                               const vplat::xml::AttributeNames& names, const char* const* values);
     int setSubAttribute(const char* name, const char* value);
     // nullptr removes the root element.
     int removeNode(const char* path);
@@ -141,6 +147,9 @@ class XmlDocument {
     DomNode m_current;
     DomNode m_subCurrent;
     DomNode m_cursor;
+    // The parent addChildWithAttributes added to last, held so that the next
+    // addition finds its node as it stands instead of wrapping it anew.
+    DomNode m_appendParent;
     vplat::xml::DomNodeList m_cursorChildren;
     bool m_hasCursorChildren = false;
     VMutex m_lock;

@@ -135,11 +135,15 @@ class AttributeNames {
     bool ascii() const { return m_ascii; }
     size_t size() const { return m_names.size(); }
     const std::string& name(size_t i) const { return m_names[i]; }
+    // Tells these names from other lists of names (a copy keeps it): no two
+    // lists made in the process share one.
+    uint64_t serial() const { return m_serial; }
 
   private:
     std::vector<std::string> m_names;
     bool m_fit = true;
     bool m_ascii = true;
+    uint64_t m_serial = 0;
 };
 
 // A reference to a node. A default-constructed node is none; every operation
@@ -218,6 +222,16 @@ class DomNode {
     // tree holds them as given (ASCII names, or a tree of GBK texts). False,
     // with nothing changed, for anything else.
     bool appendNewAttributes(const AttributeNames& names, const std::string_view* values);
+    // A new last child element of this name holding the attributes names in
+    // order with values[i] for names.name(i): in one step what insertElement
+    // (name, none) and then appendNewAttributes(names, values) leave. Throws
+    // as insertElement; false, with nothing changed, for names that
+    // appendNewAttributes refuses. Elements appended one after another with
+    // the same names share the texts of those names: the first is parsed
+    // from a text, after which XPath orders this tree's nodes by walks of
+    // it instead of by their places in the file (slower for unions of many).
+    bool appendElement(std::string_view name, const AttributeNames& names,
+                       const std::string_view* values);
 
   private:
     friend class DomDocument;

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -347,9 +348,19 @@ DomNode DomNode::removeChild(const DomNode& child) {
 
 DomNode DomNode::selectSingleNode(std::string_view path) const {
     const Cell& c = cell();
+    Store::ChildStepSelection& last = c.store->lastSelection;
+    // Elements are often added one by one under a node found by the same
+    // path each time.
+    if (!c.attr && last.version == c.store->version && last.context == c.node && last.path == path)
+        return c.store->wrap(last.found);
     std::vector<pugi::xml_node> found;
-    if (selectByChildSteps(c, path, found, 1))
-        return found.empty() ? DomNode() : c.store->wrap(found[0]);
+    if (selectByChildSteps(c, path, found, 1)) {
+        last.context = c.node;
+        last.path = path;
+        last.found = found.empty() ? pugi::xml_node() : found[0];
+        last.version = c.store->version;
+        return c.store->wrap(last.found);
+    }
     const pugi::xpath_query q = compile(c, path);
     pugi::xpath_node r;
     try {
@@ -522,6 +533,8 @@ bool DomNode::setAttributeNoCase(std::string_view name, std::string_view value) 
 }
 
 AttributeNames::AttributeNames(std::vector<std::string> names) : m_names(std::move(names)) {
+    static std::atomic<uint64_t> lastSerial{0};
+    m_serial = ++lastSerial;
     // Equal names have equal folded hashes; those are compared as the
     // look-up compares.
     std::vector<uint64_t> hashes;
@@ -553,6 +566,117 @@ bool DomNode::appendNewAttributes(const AttributeNames& names, const std::string
     // Listed afresh when next asked for.
     c.index = Cell::AttributeIndex{};
     ++c.store->edits;
+    return true;
+}
+
+namespace {
+
+// The element appendElement made last, when the next one can be its copy:
+// still in the tree (nothing freed since), with the same names (the DOM
+// never renames or removes an attribute and appends them at the end, so the
+// last one tells) and nothing below it. None otherwise.
+pugi::xml_node lastAppended(const Store& s, const std::string& treeName,
+                            const AttributeNames& names) {
+    const Store::AppendedElement& last = s.lastAppended;
+    if (last.names != names.serial() || last.removals != s.removals || !last.node ||
+        last.node.first_child() || last.node.last_attribute() != last.lastAttribute ||
+        treeName != last.node.name())
+        return {};
+    return last.node;
+}
+
+// A new element with the names and empty values, parsed from a text: its
+// name texts lie in the buffer the document keeps, which copies share;
+// texts set one by one would be allocated for each element. The names are
+// ASCII XML names, so they need no escape.
+pugi::xml_node parsedElement(pugi::xml_node parent, const std::string& treeName,
+                             const AttributeNames& names) {
+    std::string text = "<" + treeName;
+    for (size_t i = 0; i < names.size(); ++i) text += " " + names.name(i) + "=\"\"";
+    text += "/>";
+    const pugi::xml_parse_result r =
+        parent.append_buffer(text.data(), text.size(), pugi::parse_minimal, pugi::encoding_utf8);
+    return r ? parent.last_child() : pugi::xml_node();
+}
+
+// Bit i set for a value i that is not empty; every bit for more than 64
+// values.
+uint64_t filledValues(const std::string_view* values, size_t count) {
+    if (count > 64)
+        return ~uint64_t{0};
+    uint64_t filled = 0;
+    for (size_t i = 0; i < count; ++i) filled |= values[i].empty() ? 0 : uint64_t{1} << i;
+    return filled;
+}
+
+void setTreeValue(const Store& s, pugi::xml_attribute a, std::string_view v) {
+    if (v.empty() ? !*a.value() : v == a.value())
+        return;
+    if (s.gbk || detail::isAscii(v))
+        a.set_value(v.data(), v.size());
+    else
+        a.set_value(s.fromGbk(v).c_str());
+}
+
+pugi::xml_node newElement(pugi::xml_node parent, const std::string& treeName,
+                          const AttributeNames& names) {
+    pugi::xml_node n = parent.append_child(pugi::node_element);
+    if (!n)
+        return n;
+    n.set_name(treeName.c_str());
+    for (size_t i = 0; i < names.size(); ++i) n.append_attribute(names.name(i).c_str());
+    return n;
+}
+
+}  // namespace
+
+bool DomNode::appendElement(std::string_view name, const AttributeNames& names,
+                            const std::string_view* values) {
+    if (!detail::isXmlName(name))
+        throw DomError(kErrFail, "The element name is not a valid XML name.");
+    const Cell& p = cell();
+    if (!canHoldChildren(p))
+        throw DomError(kErrFail, "This operation cannot be performed with a node of this type.");
+    checkSingleRoot(p, pugi::xml_node());
+    Store& s = *p.store;
+    if (!names.fit() || !(s.gbk || names.ascii()))
+        return false;
+    const std::string treeName = s.fromGbk(name);
+    pugi::xml_node parent = p.node;
+    pugi::xml_node n;
+    // Bits of the values the new element may hold wrongly (filledValues).
+    uint64_t differing = ~uint64_t{0};
+    if (const pugi::xml_node model = lastAppended(s, treeName, names)) {
+        n = parent.append_copy(model);
+        // Unedited since, the model holds the values it was given.
+        if (s.lastAppended.edits == s.edits)
+            differing = s.lastAppended.filled;
+    } else if (names.ascii() && detail::isAscii(treeName)) {
+        n = parsedElement(parent, treeName, names);
+        differing = 0;
+    } else {
+        n = newElement(parent, treeName, names);
+        differing = 0;
+    }
+    if (!n)
+        throw DomError(kErrFail, "The node cannot be inserted here.");
+    const uint64_t filled = filledValues(values, names.size());
+    differing |= filled;
+    // The attributes are walked only as far as the last value to set.
+    pugi::xml_attribute a = n.first_attribute();
+    for (size_t i = 0; a && i < names.size(); ++i, a = a.next_attribute()) {
+        if (differing == ~uint64_t{0} || (differing >> i & 1))
+            setTreeValue(s, a, values[i]);
+        else if (differing >> i == 0)
+            break;
+    }
+    const bool keepsSelection =
+        s.lastSelection.version == s.version && s.lastSelection.found == parent;
+    ++s.version;
+    ++s.edits;
+    if (keepsSelection)
+        s.lastSelection.version = s.version;
+    s.lastAppended = {names.serial(), n, n.last_attribute(), s.removals, s.edits, filled};
     return true;
 }
 

@@ -64,6 +64,31 @@ struct Store : std::enable_shared_from_this<Store> {
     static uint64_t nextSerial();
     std::unordered_map<const void*, std::weak_ptr<Cell>> cells;
 
+    // The element DomNode::appendElement made last, with the serial of its
+    // names, its last attribute, the removals and edits after it and which
+    // of its values were not empty (bit i for value i; all set for more than
+    // 64). The next one made with the same names is a copy of it, which
+    // shares the name texts instead of allocating them.
+    struct AppendedElement {
+        uint64_t names = 0;
+        pugi::xml_node node;
+        pugi::xml_attribute lastAttribute;
+        uint64_t removals = 0;
+        uint64_t edits = 0;
+        uint64_t filled = 0;
+    };
+    AppendedElement lastAppended;
+    // The last selection by child steps from the context node. It holds
+    // while the structure is as it was then (version); appendElement under
+    // the node found keeps it, as a child of that node changes no step to it.
+    struct ChildStepSelection {
+        pugi::xml_node context;
+        std::string path;
+        pugi::xml_node found;
+        uint64_t version = 0;
+    };
+    ChildStepSelection lastSelection;
+
     DomNode wrap(pugi::xml_node n);
     DomNode wrap(pugi::xml_attribute a, pugi::xml_node owner);
 

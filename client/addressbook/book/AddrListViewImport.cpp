@@ -1,5 +1,7 @@
 // The card list's side of the imports: cards added to a folder, one save at
 // the end of each import.
+#include <utility>
+
 #include "client/addressbook/AddressIndex.h"
 #include "client/addressbook/book/AddrListView.h"
 
@@ -14,8 +16,8 @@ bool CAddrListView::importCard(const char* folderPath, const char* number, const
     card.value[addressbook::kFieldFaxNum] = number ? number : "";
     if (!file->appendCard(book, folder, card))
         return false;
-    m_imported.push_back(
-        {card.value[addressbook::kFieldName], card.value[addressbook::kFieldFaxNum], ""});
+    m_imported.push_back({std::move(card.value[addressbook::kFieldName]),
+                          std::move(card.value[addressbook::kFieldFaxNum]), ""});
     return true;
 }
 

@@ -161,19 +161,37 @@ bool AddressBookFile::folderCards(int book, int folder, std::vector<CardValues>*
     return true;
 }
 
+namespace {
+
+// folderPath of the folder the last card went to, made again only for
+// another one: imports add cards by the thousand to one folder. Called under
+// the file's lock.
+const std::string& appendPath(int book, int folder) {
+    static int lastBook = -1;
+    static int lastFolder = -1;
+    static std::string path;
+    if (book != lastBook || folder != lastFolder) {
+        path = folderPath(book, folder);
+        lastBook = book;
+        lastFolder = folder;
+    }
+    return path;
+}
+
+}  // namespace
+
 bool AddressBookFile::appendCard(int book, int folder, const CardValues& card) {
     VLock lock(m_lock);
     ++m_changes;
-    const std::string parent = folderPath(book, folder);
-    // No element is added under a parent that is not there.
-    if (!isLoaded() || !m_doc->addChild(parent.c_str(), "Address", "", nullptr, nullptr))
+    if (!isLoaded())
         return false;
     static const vplat::xml::AttributeNames names(
         std::vector<std::string>(kCardAttributes, kCardAttributes + kCardAttributeCount));
     const char* values[kCardAttributeCount];
     for (int i = 0; i < kCardAttributeCount; ++i) values[i] = card[i].c_str();
-    m_doc->setCurrentAttributes(names, values);
-    return true;
+    // No element is added under a parent that is not there.
+    return m_doc->addChildWithAttributes(appendPath(book, folder).c_str(), "Address", names,
+                                         values) != 0;
 }
 
 bool AddressBookFile::updateCard(const CardPos& pos, const CardValues& values) {

@@ -430,3 +430,85 @@ TEST(XmlAttributeLists, AListSetsWhatSettingsOneByOneSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// Elements added in one step each leave what addChild and then one
+// setCurrentAttribute per name leave, also when the document changes between
+// two of them: the parent path comes to select another element, the element
+// added last is edited, grows an attribute or a child, or goes.
+TEST(XmlChildrenWithAttributes, EachLeavesWhatAnAddAndItsAttributesLeave) {
+    const std::vector<std::string> cardNames = {"Name", "EMail", "FaxNum", "Note"};
+    const std::vector<std::string> otherNames = {"Name", "Kind"};
+    const vplat::xml::AttributeNames cards(cardNames);
+    const vplat::xml::AttributeNames others(otherNames);
+    const char* const rows[][4] = {
+        {"甲0", "", "0898", ""}, {"", "a&b<c", "", "\"'"},          {"乙二", "", "", ""},
+        {"", "", "", ""},        {"镕", "", "13812345678", "note"},
+    };
+    struct Change {
+        const char* what;
+        std::function<void(XmlDocument&)> apply;
+    } changes[] = {
+        {"none", [](XmlDocument&) {}},
+        {"none again", [](XmlDocument&) {}},
+        {"a value of the last one",
+         [](XmlDocument& d) { d.setAttribute("B[0]/F[1]/C[last()]", "EMail", "typed"); }},
+        {"an attribute added to the last one",
+         [](XmlDocument& d) { d.addAttribute("B[0]/F[1]/C[last()]", "Extra"); }},
+        {"a child of the last one",
+         [](XmlDocument& d) { d.addChild("B[0]/F[1]/C[last()]", "Sub", "t", nullptr, nullptr); }},
+        {"a folder before the parent",
+         [](XmlDocument& d) { d.insertChild("B[0]", "F", "", nullptr, nullptr, "B[0]/F[0]"); }},
+        {"the first folder removed", [](XmlDocument& d) { d.removeNode("B[0]/F[position()=1]"); }},
+        {"the last one removed", [](XmlDocument& d) { d.removeNode("B[0]/F[1]/C[last()]"); }},
+        {"a text before the next one",
+         [](XmlDocument& d) { d.addChild("B[0]/F[1]", "T", "", "\r\n", nullptr); }},
+    };
+    // The reference finds its parents through XPath, never the walk of child
+    // steps.
+    const char* const kSecond = "B[position()=1]/F[position()=2]";
+    const char* const kThird = "B[position()=1]/F[position()=3]";
+    const auto oneByOne = [](XmlDocument& d, const char* parent, const std::vector<std::string>& n,
+                             const char* const* values) {
+        ASSERT_EQ(d.addChild(parent, "C", "", nullptr, nullptr), 1);
+        for (size_t k = 0; k < n.size(); ++k)
+            ASSERT_EQ(d.setCurrentAttribute(n[k].c_str(), values[k]), 1);
+    };
+    TempFolder dir;
+    for (const char* encoding : {"GBK", "UTF-8"}) {
+        const std::string path = dir.file("c.xml");
+        writeBytes(path, std::string("<?xml version=\"1.0\" encoding=\"") + encoding +
+                             "\"?><R><B><F/><F/><F/><F/></B></R>");
+        XmlDocument added, reference;
+        ASSERT_EQ(added.load(path.c_str()), 1);
+        ASSERT_EQ(reference.load(path.c_str()), 1);
+        size_t row = 0;
+        for (const Change& c : changes) {
+            for (XmlDocument* d : {&added, &reference}) c.apply(*d);
+            for (int repeat = 0; repeat < 2; ++repeat, ++row) {
+                const char* const* values = rows[row % std::size(rows)];
+                EXPECT_EQ(added.addChildWithAttributes("B[0]/F[1]", "C", cards, values), 1);
+                oneByOne(reference, kSecond, cardNames, values);
+            }
+            // Another parent and other names between two in the same folder.
+            EXPECT_EQ(added.addChildWithAttributes("B[0]/F[2]", "C", others, rows[0]), 1);
+            oneByOne(reference, kThird, otherNames, rows[0]);
+            EXPECT_EQ(added.addChildWithAttributes("B[0]/F[1]", "C", cards, rows[4]), 1);
+            oneByOne(reference, kSecond, cardNames, rows[4]);
+            added.saveAs(dir.file("a.xml").c_str());
+            reference.saveAs(dir.file("b.xml").c_str());
+            ASSERT_EQ(readBytes(dir.file("a.xml")), readBytes(dir.file("b.xml")))
+                << encoding << " after " << c.what;
+        }
+        EXPECT_EQ(added.getCount("B[0]/F[1]/C"), reference.getCount("B[0]/F[1]/C"));
+        // No parent, nothing added; the step leaves no current element.
+        EXPECT_EQ(added.addChildWithAttributes("B[0]/F[9]", "C", cards, rows[0]), 0);
+        EXPECT_EQ(added.setCurrentAttribute("Name", "x"), 0);
+        EXPECT_EQ(added.addChildWithAttributes("B[0]/F[1]", "bad name", cards, rows[0]), 0);
+        added.saveAs(dir.file("a.xml").c_str());
+        EXPECT_EQ(readBytes(dir.file("a.xml")), readBytes(dir.file("b.xml"))) << encoding;
+    }
+}
+
+}  // namespace

@@ -497,6 +497,105 @@ TEST_F(DomFileTest, ElementsAreInsertedInPlaceWithTheChecksOfAnInsert) {
               "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<R><a/><镕/><b/><z/></R>\r\n");
 }
 
+// A selection made again answers as XPath does after each kind of change
+// made between the two, an element appended under the node found or under
+// another one included.
+TEST_F(DomFileTest, SelectionsMadeAgainFollowEachChange) {
+    const vplat::xml::AttributeNames names({"k"});
+    const std::string_view values[] = {"new"};
+    struct Change {
+        const char* what;
+        std::function<void(DomNode root, DomNode found)> apply;
+    } changes[] = {
+        {"none", [](DomNode, DomNode) {}},
+        {"appended under the node found",
+         [&](DomNode, DomNode found) { found.appendElement("b", names, values); }},
+        {"appended under the first a",
+         [&](DomNode root, DomNode) { root.firstChild().appendElement("b", names, values); }},
+        {"an a made first",
+         [](DomNode root, DomNode) { root.insertElement("a", root.firstChild()); }},
+        {"the first a removed", [](DomNode root, DomNode) { root.removeChild(root.firstChild()); }},
+        {"a b moved to the first a",
+         [](DomNode root, DomNode) {
+             root.firstChild().appendChild(root.childNodes().item(2).firstChild());
+         }},
+        {"the children of the second a replaced by a text",
+         [](DomNode root, DomNode) { root.childNodes().item(1).setText("t"); }},
+    };
+    const char* paths[] = {"a/b", "a[1]/b", "a[2]/b[0]", "a[1]", "a/b/b"};
+    const std::string path = dir.file("s.xml");
+    for (const Change& c : changes) {
+        for (const char* p : paths) {
+            writeBytes(path, "<R><a/><a><b k=\"1\"/></a><a><b k=\"2\"/><b k=\"3\"/></a></R>");
+            DomDocument doc;
+            ASSERT_TRUE(doc.load(path));
+            DomNode root = doc.documentElement();
+            const DomNode found = root.selectSingleNode(p);
+            ASSERT_TRUE(found.isSameNode(root.selectSingleNode(std::string("./") + p))) << p;
+            c.apply(root, found ? found : root);
+            const DomNode again = root.selectSingleNode(p);
+            EXPECT_TRUE(again.isSameNode(root.selectSingleNode(std::string("./") + p)))
+                << p << " after " << c.what;
+        }
+    }
+}
+
+// Elements appended in one step are what insertElement and then
+// appendNewAttributes make, one after another with the same names, with
+// names a UTF-8 tree would convert, under the element appended last, and
+// with another element name; and they are refused where those refuse.
+TEST_F(DomFileTest, AppendedElementsAreWhatAnInsertAndItsAttributesMake) {
+    const vplat::xml::AttributeNames ascii({"Name", "Fax", "Note"});
+    const vplat::xml::AttributeNames gbk({"名", "Fax"});
+    const vplat::xml::AttributeNames unfit({"Name", "NAME"});
+    const std::string_view rows[][3] = {{"甲", "", "a&b"}, {"", "0898", ""}, {"乙", "1", "<"}};
+    struct Step {
+        const char* element;
+        const vplat::xml::AttributeNames* names;
+        bool underLast;  // under the element appended last, else under the root
+    } steps[] = {
+        {"C", &ascii, false}, {"C", &ascii, false}, {"C", &ascii, true}, {"C", &ascii, false},
+        {"D", &ascii, false}, {"C", &ascii, false}, {"C", &gbk, false},  {"C", &gbk, false},
+    };
+    const std::string path = dir.file("a.xml");
+    for (const bool utf8 : {false, true}) {
+        const std::string text = std::string("<?xml version=\"1.0\" encoding=\"") +
+                                 (utf8 ? "UTF-8" : "GBK") + "\"?><R/>";
+        writeBytes(path, text);
+        DomDocument made, twin;
+        ASSERT_TRUE(made.load(path));
+        ASSERT_TRUE(twin.load(path));
+        DomNode madeLast = made.documentElement(), twinLast = twin.documentElement();
+        size_t row = 0;
+        for (const Step& s : steps) {
+            const std::string_view* values = rows[row++ % std::size(rows)];
+            const bool gbkNames = s.names == &gbk;
+            DomNode madeParent = s.underLast ? madeLast : made.documentElement();
+            DomNode twinParent = s.underLast ? twinLast : twin.documentElement();
+            EXPECT_EQ(madeParent.appendElement(s.element, *s.names, values), !(utf8 && gbkNames));
+            if (utf8 && gbkNames)
+                continue;
+            twinLast = twinParent.insertElement(s.element, DomNode());
+            ASSERT_TRUE(twinLast.appendNewAttributes(*s.names, values));
+            madeLast = madeParent.childNodes().item(madeParent.childNodes().length() - 1);
+            made.save(dir.file("m.xml"));
+            twin.save(dir.file("t.xml"));
+            ASSERT_EQ(readBytes(dir.file("m.xml")), readBytes(dir.file("t.xml")))
+                << utf8 << " " << row;
+        }
+        DomNode root = made.documentElement();
+        const long children = root.childNodes().length();
+        EXPECT_FALSE(root.appendElement("C", unfit, rows[0]));
+        EXPECT_EQ(errorCodeOf([&] { root.appendElement("bad name", ascii, rows[0]); }),
+                  vplat::xml::kErrFail);
+        EXPECT_EQ(errorCodeOf([&] { made.documentNode().appendElement("C", ascii, rows[0]); }),
+                  vplat::xml::kErrFail);
+        EXPECT_EQ(errorCodeOf([&] { made.createTextNode("t").appendElement("C", ascii, rows[0]); }),
+                  vplat::xml::kErrFail);
+        EXPECT_EQ(root.childNodes().length(), children);
+    }
+}
+
 // A tree saved again writes what it holds now: after each kind of change the
 // second save differs from the first; unchanged, it writes the same bytes.
 TEST_F(DomFileTest, EverySaveWritesTheTreeAsItStandsThen) {
@@ -521,6 +620,13 @@ TEST_F(DomFileTest, EverySaveWritesTheTreeAsItStandsThen) {
          "<R a=\"1\"><b>v</b></R>"},
         {"element made", [](DomDocument&, DomNode r) { r.insertElement("c", DomNode()); },
          "<R a=\"1\"><b>t</b><c/></R>"},
+        {"element with attributes appended",
+         [](DomDocument&, DomNode r) {
+             static const vplat::xml::AttributeNames names({"x", "y"});
+             const std::string_view values[] = {"", "2"};
+             r.appendElement("c", names, values);
+         },
+         "<R a=\"1\"><b>t</b><c x=\"\" y=\"2\"/></R>"},
         {"child appended", [](DomDocument& d, DomNode r) { r.appendChild(d.createElement("d")); },
          "<R a=\"1\"><b>t</b><d/></R>"},
         {"child removed", [](DomDocument&, DomNode r) { r.removeChild(r.selectSingleNode("b")); },
