@@ -84,7 +84,7 @@ int XmlDocument::load(const char* fileName) {
         return 0;
     }
     m_dom = std::move(dom);
-    if (!m_dom->load(orEmpty(fileName))) {
+    if (!m_dom->load(orEmpty(fileName), m_keepsFileBytes)) {
         std::fputs(" m_plDomDocument->load(bstrFileName); failed\n", stdout);
         m_root = DomNode();
         m_loaded = 0;
@@ -100,7 +100,7 @@ int XmlDocument::reload() {
     VLock lock(m_lock);
     if (!m_loaded || !m_dom)
         return 0;
-    if (!m_dom->load(m_fileName)) {
+    if (!m_dom->load(m_fileName, m_keepsFileBytes)) {
         m_root = DomNode();
         m_loaded = 0;
         return 0;
@@ -120,7 +120,7 @@ int XmlDocument::reloadKeepingOnFailure() {
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    if (!dom->load(m_fileName))
+    if (!dom->load(m_fileName, m_keepsFileBytes))
         return 0;
     m_current = DomNode();
     m_subCurrent = DomNode();

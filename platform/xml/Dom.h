@@ -255,7 +255,10 @@ class DomDocument {
     // Reads and parses the file (a system path). On success the new tree
     // replaces the old one and true is returned; on failure the document holds
     // no tree and parseError() says why. Nodes of an earlier tree stay valid.
-    bool load(std::string_view systemPath);
+    // With keepFileBytes, a tree parsed from the file's bytes as they stand
+    // keeps them: saved while unchanged, it writes them as they were read
+    // instead of serialising itself again.
+    bool load(std::string_view systemPath, bool keepFileBytes = false);
     const ParseError& parseError() const { return m_error; }
     bool hasTree() const { return m_store != nullptr; }
 

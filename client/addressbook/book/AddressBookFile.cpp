@@ -81,6 +81,8 @@ std::string AddressBookFile::backupPath() {
 bool AddressBookFile::loadLocked() {
     ++m_changes;
     const std::string path = filePath();
+    // The backup written at each open is then the bytes that loaded.
+    m_doc->setKeepsFileBytes(true);
     if (m_doc->load(path.c_str()))
         return true;
     if (fileExists(path)) {
