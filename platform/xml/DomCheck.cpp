@@ -6,9 +6,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/win32/Gbk.h"
 
@@ -30,23 +27,18 @@ bool isDigit(char c, bool hex) {
 // Below 0x40 none can be the second byte of a GBK pair, so such stops are
 // found byte by byte in any text.
 struct Stops {
-    static constexpr size_t kMax = 8;
     bool at[256] = {};
-    char chars[kMax] = {};
-    size_t count = 0;
     bool belowTrailBytes = true;
     constexpr explicit Stops(std::string_view bytes) {
         for (const char c : bytes) {
             const auto u = static_cast<unsigned char>(c);
             at[u] = true;
-            chars[count++] = c;
             belowTrailBytes = belowTrailBytes && u < 0x40;
         }
     }
 };
 
-// The first offset from i on whose byte is one of the stops, or n; sixteen
-// bytes at a time where the processor can.
+// The first offset from i on whose byte is one of the stops, or n.
 template <const Stops& S>
 size_t findStop(const unsigned char* p, size_t i, size_t n) {
     while (i < n && !S.at[p[i]]) ++i;
