@@ -140,6 +140,14 @@ int XmlDocument::saveAs(const char* fileName) {
     return 1;
 }
 
+int XmlDocument::saveCopyAs(const char* fileName) {
+    VLock lock(m_lock);
+    if (!m_dom)
+        throw XmlError(vplat::xml::kErrInvalidPointer, "Invalid pointer.");
+    m_dom->saveCopy(orEmpty(fileName));
+    return 1;
+}
+
 int XmlDocument::save() {
     VLock lock(m_lock);
     if (m_fileName.empty())

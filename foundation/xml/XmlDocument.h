@@ -63,6 +63,8 @@ class XmlDocument {
     // elements and the cursor start anew. 1 when loaded, 0 otherwise.
     int reloadKeepingOnFailure();
     int saveAs(const char* fileName);
+    // As saveAs, leaving a file that already holds the same bytes untouched.
+    int saveCopyAs(const char* fileName);
     int save();
     int isLoaded() const { return m_loaded.load(); }
 

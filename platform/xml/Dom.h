@@ -266,6 +266,9 @@ class DomDocument {
     // file beside the target that replaces it. Throws DomError when there is
     // no tree (kErrInvalidPointer) or the file cannot be written.
     void save(std::string_view systemPath) const;
+    // As save(), except that a file already holding exactly the bytes it
+    // would write is left as it stands: for copies kept beside a file.
+    void saveCopy(std::string_view systemPath) const;
 
     // None when there is no tree.
     DomNode documentElement() const;
@@ -278,6 +281,8 @@ class DomDocument {
 
   private:
     std::shared_ptr<detail::Store> newFragment() const;
+    // The file's bytes for the tree as it stands, made again only after a change.
+    const std::string& fileBytes() const;
 
     std::shared_ptr<detail::Store> m_store;
     ParseError m_error;

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 
@@ -170,7 +172,7 @@ namespace {
 
 // The whole tree as the file holds it, in its declared encoding; sizeHint is
 // about as long.
-std::string fileBytes(const Store& s, size_t sizeHint) {
+std::string treeBytes(const Store& s, size_t sizeHint) {
     std::string text;
     text.reserve(std::max<size_t>(64 * 1024, sizeHint + sizeHint / 8));
     StringWriter writer(text);
@@ -194,19 +196,34 @@ std::string fileBytes(const Store& s, size_t sizeHint) {
 
 }  // namespace
 
-void DomDocument::save(std::string_view systemPath) const {
+const std::string& DomDocument::fileBytes() const {
     if (!m_store)
         throw DomError(kErrInvalidPointer, "Invalid pointer.");
     const Store& s = *m_store;
     if (m_saved.serial != s.serial || m_saved.version != s.version || m_saved.edits != s.edits) {
         const size_t hint = m_saved.bytes.size();
         m_saved = SavedBytes{};
-        m_saved.bytes = fileBytes(s, hint);
+        m_saved.bytes = treeBytes(s, hint);
         m_saved.serial = s.serial;
         m_saved.version = s.version;
         m_saved.edits = s.edits;
     }
-    detail::writeFileReplacing(osPath(systemPath), m_saved.bytes);
+    return m_saved.bytes;
+}
+
+void DomDocument::save(std::string_view systemPath) const {
+    detail::writeFileReplacing(osPath(systemPath), fileBytes());
+}
+
+void DomDocument::saveCopy(std::string_view systemPath) const {
+    const std::string& bytes = fileBytes();
+    const std::string path = osPath(systemPath);
+    struct stat st {};
+    std::string held;
+    if (::stat(path.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) == bytes.size() &&
+        detail::readWholeFile(path, held) && held == bytes)
+        return;
+    detail::writeFileReplacing(path, bytes);
 }
 
 DomNode DomDocument::documentElement() const {

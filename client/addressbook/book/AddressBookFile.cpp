@@ -104,7 +104,7 @@ bool AddressBookFile::attach(HWND window) {
     if (!isLoaded() && !loadLocked())
         return false;
     try {
-        m_doc->saveAs(backupPath().c_str());
+        m_doc->saveCopyAs(backupPath().c_str());
     } catch (const XmlError& e) {
         cpLog(LOG_WARNING, "address-bak.xml not written: %s", e.what());
     }

@@ -576,4 +576,39 @@ TEST_F(DomFileTest, KeptFileBytesAreWrittenOnlyForTheUnchangedTree) {
     }
 }
 
+// A copy is written only where the file does not hold its bytes already: an
+// identical file keeps its inode; a different, shorter or missing one is
+// replaced.
+TEST_F(DomFileTest, SaveCopyLeavesAFileWithTheSameBytes) {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n";
+    const std::string path = dir.file("c.xml");
+    const std::string copy = dir.file("c-bak.xml");
+    writeBytes(path, head + "<R a=\"1\"/>\r\n");
+    DomDocument doc;
+    ASSERT_TRUE(doc.load(path));
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(copy.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    struct Case {
+        const char* name;
+        const char* held;  // nullptr: no file
+        bool replaced;
+    } cases[] = {
+        {"missing", nullptr, true},
+        {"same bytes", "<R a=\"1\"/>\r\n", false},
+        {"same size, other bytes", "<R a=\"2\"/>\r\n", true},
+        {"longer", "<R a=\"1\"/>\r\n\r\n", true},
+    };
+    for (const Case& c : cases) {
+        std::remove(copy.c_str());
+        if (c.held)
+            writeBytes(copy, head + c.held);
+        const auto before = inode();
+        doc.saveCopy(copy);
+        EXPECT_EQ(readBytes(copy), head + "<R a=\"1\"/>\r\n") << c.name;
+        EXPECT_EQ(inode() != before, c.replaced) << c.name;
+    }
+}
+
 }  // namespace
