@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <string>
 
@@ -218,12 +216,8 @@ void DomDocument::save(std::string_view systemPath) const {
 void DomDocument::saveCopy(std::string_view systemPath) const {
     const std::string& bytes = fileBytes();
     const std::string path = osPath(systemPath);
-    struct stat st {};
-    std::string held;
-    if (::stat(path.c_str(), &st) == 0 && static_cast<size_t>(st.st_size) == bytes.size() &&
-        detail::readWholeFile(path, held) && held == bytes)
-        return;
-    detail::writeFileReplacing(path, bytes);
+    if (!detail::fileHolds(path, bytes))
+        detail::writeFileReplacing(path, bytes);
 }
 
 DomNode DomDocument::documentElement() const {
