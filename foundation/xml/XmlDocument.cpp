@@ -86,7 +86,7 @@ int XmlDocument::load(const char* fileName) {
     }
     m_dom = std::move(dom);
     m_appendParent = DomNode();
-    if (!m_dom->load(orEmpty(fileName))) {
+    if (!m_dom->load(orEmpty(fileName), m_keepsFileBytes)) {
         std::fputs(" m_plDomDocument->load(bstrFileName); failed\n", stdout);
         m_root = DomNode();
         m_loaded = 0;
@@ -103,7 +103,7 @@ int XmlDocument::reload() {
     if (!m_loaded || !m_dom)
         return 0;
     m_appendParent = DomNode();
-    if (!m_dom->load(m_fileName)) {
+    if (!m_dom->load(m_fileName, m_keepsFileBytes)) {
         m_root = DomNode();
         m_loaded = 0;
         return 0;
@@ -123,7 +123,7 @@ int XmlDocument::reloadKeepingOnFailure() {
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    if (!dom->load(m_fileName))
+    if (!dom->load(m_fileName, m_keepsFileBytes))
         return 0;
     m_current = DomNode();
     m_subCurrent = DomNode();
@@ -141,6 +141,14 @@ int XmlDocument::saveAs(const char* fileName) {
     if (!m_dom)
         throw XmlError(vplat::xml::kErrInvalidPointer, "Invalid pointer.");
     m_dom->save(orEmpty(fileName));
+    return 1;
+}
+
+int XmlDocument::saveCopyAs(const char* fileName) {
+    VLock lock(m_lock);
+    if (!m_dom)
+        throw XmlError(vplat::xml::kErrInvalidPointer, "Invalid pointer.");
+    m_dom->saveCopy(orEmpty(fileName));
     return 1;
 }
 

@@ -54,12 +54,17 @@ class XmlDocument {
     XmlDocument& operator=(const XmlDocument&) = delete;
 
     int load(const char* fileName);
+    // Whether later loads keep the file's bytes, so that a save of the
+    // unchanged tree (a backup of what loaded) writes them as they were read.
+    void setKeepsFileBytes(bool keeps) { m_keepsFileBytes = keeps; }
     int reload();
     // Loads the file again into a new document that replaces the held one
     // only when it loaded; a failure keeps the held document. The current
     // elements and the cursor start anew. 1 when loaded, 0 otherwise.
     int reloadKeepingOnFailure();
     int saveAs(const char* fileName);
+    // As saveAs, leaving a file that already holds the same bytes untouched.
+    int saveCopyAs(const char* fileName);
     int save();
     int isLoaded() const { return m_loaded.load(); }
 
@@ -154,6 +159,7 @@ class XmlDocument {
     bool m_hasCursorChildren = false;
     VMutex m_lock;
     std::atomic<int> m_loaded{0};
+    bool m_keepsFileBytes = false;
     std::string m_fileName;
     std::unique_ptr<char[]> m_textBuffer;
 };

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/mfc/ControlModels.h"
+#include "platform/user/RecentLookups.h"
 #include "platform/win32/Gbk.h"
 
 namespace {
@@ -18,11 +19,7 @@ struct StateTable {
 // The last look-up of this thread: a control gets its messages in runs
 // (thousands while a list fills), and the table's lock and search are paid
 // once a run while the table is unchanged.
-struct LastLookup {
-    HWND hwnd;
-    vplat::mfc::ctl::ControlState* state;
-    uint64_t generation;
-};
+using LastLookup = vplat::RecentLookups<vplat::mfc::ctl::ControlState*, 1>;
 [[gnu::tls_model("initial-exec")]] thread_local LastLookup t_last{};
 
 StateTable& table() {
@@ -48,13 +45,13 @@ void putState(HWND hwnd, std::unique_ptr<ControlState> state) {
 
 ControlState* getState(HWND hwnd) {
     StateTable& t = table();
-    if (hwnd && t_last.hwnd == hwnd &&
-        t_last.generation == t.generation.load(std::memory_order_acquire))
-        return t_last.state;
+    ControlState* last = nullptr;
+    if (t_last.find(hwnd, t.generation, &last))
+        return last;
     std::lock_guard<std::mutex> g(t.mutex);
     auto it = t.states.find(hwnd);
     ControlState* found = it == t.states.end() ? nullptr : it->second.get();
-    t_last = LastLookup{hwnd, found, t.generation.load(std::memory_order_relaxed)};
+    t_last.remember(hwnd, found, t.generation);
     return found;
 }
 

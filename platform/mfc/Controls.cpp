@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/mfc/SendMessage.h"
+
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 IMPLEMENT_DYNAMIC(CButton, CWnd)
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
@@ -18,10 +20,7 @@ IMPLEMENT_DYNAMIC(CToolTipCtrl, CWnd)
 
 namespace {
 
-template <class T = LRESULT>
-T send(const CWnd* w, UINT msg, WPARAM wp = 0, LPARAM lp = 0) {
-    return static_cast<T>(::SendMessageA(w->m_hWnd, msg, wp, lp));
-}
+using vplat::mfc::send;
 
 LPARAM textParam(LPCSTR text) {
     return reinterpret_cast<LPARAM>(text ? text : "");
@@ -470,8 +469,8 @@ BOOL CListCtrl::SetColumnOrderArray(int count, const int* order) {
 BOOL CListCtrl::GetColumnOrderArray(int* order, int count) const {
     if (count < 0)
         count = GetColumnCount();
-    return send<BOOL>(this, LVM_GETCOLUMNORDERARRAY,
-                      static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(order));
+    return send<BOOL>(this, LVM_GETCOLUMNORDERARRAY, static_cast<WPARAM>(count),
+                      reinterpret_cast<LPARAM>(order));
 }
 
 // --- CTreeCtrl ---

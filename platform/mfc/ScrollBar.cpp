@@ -6,6 +6,7 @@
 
 #include "platform/mfc/ControlModels.h"
 #include "platform/mfc/ControlPaint.h"
+#include "platform/mfc/SendMessage.h"
 
 IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
 
@@ -143,14 +144,7 @@ LRESULT scrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace vplat::mfc::ctl
 
-namespace {
-
-template <class T = LRESULT>
-T send(const CWnd* w, UINT msg, WPARAM wp = 0, LPARAM lp = 0) {
-    return static_cast<T>(::SendMessageA(w->m_hWnd, msg, wp, lp));
-}
-
-}  // namespace
+using vplat::mfc::send;
 
 BOOL CScrollBar::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CWnd::Create("ScrollBar", nullptr, style, rect, parent, id);

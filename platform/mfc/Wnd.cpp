@@ -1,6 +1,5 @@
 #include "platform/mfc/Wnd.h"
 
-#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "platform/mfc/GdiClasses.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/TempMap.h"
+#include "platform/user/RecentLookups.h"
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
@@ -37,16 +37,7 @@ struct PermanentMap {
 // This thread's recent look-ups, by the handle's low bits: a message sent to
 // a control and the notice it sends its parent look up a few windows over and
 // over, and pay the map's lock and search once while no window comes or goes.
-struct RecentObject {
-    HWND hwnd;
-    CWnd* wnd;
-    uint64_t generation;
-};
-[[gnu::tls_model("initial-exec")]] thread_local std::array<RecentObject, 4> t_recent{};
-
-RecentObject& recentSlot(HWND hwnd) {
-    return t_recent[reinterpret_cast<uintptr_t>(hwnd) & (t_recent.size() - 1)];
-}
+[[gnu::tls_model("initial-exec")]] thread_local vplat::RecentLookups<CWnd*, 4> t_recent{};
 
 PermanentMap& permanent() {
     static PermanentMap* m = new PermanentMap;
@@ -229,13 +220,13 @@ CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
     if (!hwnd)
         return nullptr;
     PermanentMap& m = permanent();
-    RecentObject& recent = recentSlot(hwnd);
-    if (recent.hwnd == hwnd && recent.generation == m.generation.load(std::memory_order_acquire))
-        return recent.wnd;
+    CWnd* recent = nullptr;
+    if (t_recent.find(hwnd, m.generation, &recent))
+        return recent;
     std::lock_guard<std::mutex> g(m.mutex);
     auto it = m.objects.find(hwnd);
     CWnd* found = it == m.objects.end() ? nullptr : it->second;
-    recent = RecentObject{hwnd, found, m.generation.load(std::memory_order_relaxed)};
+    t_recent.remember(hwnd, found, m.generation);
     return found;
 }
 

@@ -39,10 +39,6 @@ void add32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xFF);
 }
 
-void put32(std::string& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = char((v >> (8 * i)) & 0xFF);
-}
-
 void record(std::string& out, uint16_t type, std::string_view data) {
     add16(out, type);
     add16(out, uint16_t(data.size()));

@@ -1,11 +1,11 @@
 // Message queues: posted and sent messages, WM_QUIT, timers, the order in
 // which a thread reads its queue, and the default window procedure.
 #include <algorithm>
-#include <array>
 #include <cstring>
 
 #include "platform/user/Keyboard.h"
 #include "platform/user/Observers.h"
+#include "platform/user/RecentLookups.h"
 #include "platform/user/State.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/LastError.h"
@@ -272,17 +272,8 @@ LRESULT callProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // handle's low bits: a control filled with thousands of messages, and the
 // parent it tells, are found without the lock while no window died or changed
 // its procedure.
-struct RecentTarget {
-    HWND hwnd;
-    WNDPROC proc;
-    uint64_t generation;
-};
-[[gnu::tls_model("initial-exec")]] static thread_local std::array<RecentTarget, 4>
+[[gnu::tls_model("initial-exec")]] static thread_local vplat::RecentLookups<WNDPROC, 4>
     t_recentTargets{};
-
-static RecentTarget& recentTarget(HWND hwnd) {
-    return t_recentTargets[reinterpret_cast<uintptr_t>(hwnd) & (t_recentTargets.size() - 1)];
-}
 
 // Sends to one window and waits for its answer, serving what others send us
 // meanwhile. False when the window is gone or the deadline passed; a call
@@ -290,10 +281,9 @@ static RecentTarget& recentTarget(HWND hwnd) {
 static bool sendAndWait(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int64_t deadline,
                         LRESULT* answer) {
     State& s = state();
-    RecentTarget& recent = recentTarget(hwnd);
-    if (hwnd && recent.hwnd == hwnd &&
-        recent.generation == s.procGeneration.load(std::memory_order_acquire)) {
-        *answer = recent.proc ? recent.proc(hwnd, msg, wParam, lParam) : 0;
+    WNDPROC recent = nullptr;
+    if (t_recentTargets.find(hwnd, s.procGeneration, &recent)) {
+        *answer = recent ? recent(hwnd, msg, wParam, lParam) : 0;
         return true;
     }
     const auto& me = currentQueue();
@@ -306,7 +296,7 @@ static bool sendAndWait(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, int64
     if (w->queue == me) {
         // Same thread: the procedure found under this lock is called at once.
         const WNDPROC proc = w->proc;
-        recent = RecentTarget{hwnd, proc, s.procGeneration.load(std::memory_order_relaxed)};
+        t_recentTargets.remember(hwnd, proc, s.procGeneration);
         lk.unlock();
         *answer = proc ? proc(hwnd, msg, wParam, lParam) : 0;
         return true;

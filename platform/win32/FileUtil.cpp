@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 
@@ -53,22 +54,31 @@ bool readOsFile(const std::string& osPath, std::string* out) {
     const int fd = ::open(osPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    char buf[65536];
+    // Read straight into room for the size the file has now; one that grows
+    // meanwhile, or tells no size, is read on in steps.
+    struct stat st {};
+    const size_t expected =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0;
+    size_t got = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (got == out->size())
+            out->resize(std::max(got + got / 2 + 65536, expected + 1));
+        const ssize_t n = ::read(fd, out->data() + got, out->size() - got);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
             const int e = errno;
             ::close(fd);
+            out->clear();
             errno = e;
             return false;
         }
         if (n == 0)
             break;
-        out->append(buf, static_cast<size_t>(n));
+        got += static_cast<size_t>(n);
     }
     ::close(fd);
+    out->resize(got);
     return true;
 }
 

@@ -269,7 +269,10 @@ class DomDocument {
     // Reads and parses the file (a system path). On success the new tree
     // replaces the old one and true is returned; on failure the document holds
     // no tree and parseError() says why. Nodes of an earlier tree stay valid.
-    bool load(std::string_view systemPath);
+    // With keepFileBytes, a tree parsed from the file's bytes as they stand
+    // keeps them: saved while unchanged, it writes them as they were read
+    // instead of serialising itself again.
+    bool load(std::string_view systemPath, bool keepFileBytes = false);
     const ParseError& parseError() const { return m_error; }
     bool hasTree() const { return m_store != nullptr; }
 
@@ -277,6 +280,9 @@ class DomDocument {
     // file beside the target that replaces it. Throws DomError when there is
     // no tree (kErrInvalidPointer) or the file cannot be written.
     void save(std::string_view systemPath) const;
+    // As save(), except that a file already holding exactly the bytes it
+    // would write is left as it stands: for copies kept beside a file.
+    void saveCopy(std::string_view systemPath) const;
 
     // None when there is no tree.
     DomNode documentElement() const;
@@ -289,6 +295,8 @@ class DomDocument {
 
   private:
     std::shared_ptr<detail::Store> newFragment() const;
+    // The file's bytes for the tree as it stands, made again only after a change.
+    const std::string& fileBytes() const;
 
     std::shared_ptr<detail::Store> m_store;
     ParseError m_error;

@@ -23,13 +23,27 @@ bool isDigit(char c, bool hex) {
     return hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
 }
 
-// The ASCII bytes at which a seek stops.
+// The ASCII bytes at which a seek stops, as a table over every byte value.
+// Below 0x40 none can be the second byte of a GBK pair, so such stops are
+// found byte by byte in any text.
 struct Stops {
-    bool at[128] = {};
+    bool at[256] = {};
+    bool belowTrailBytes = true;
     constexpr explicit Stops(std::string_view bytes) {
-        for (const char c : bytes) at[static_cast<unsigned char>(c)] = true;
+        for (const char c : bytes) {
+            const auto u = static_cast<unsigned char>(c);
+            at[u] = true;
+            belowTrailBytes = belowTrailBytes && u < 0x40;
+        }
     }
 };
+
+// The first offset from i on whose byte is one of the stops, or n.
+template <const Stops& S>
+size_t findStop(const unsigned char* p, size_t i, size_t n) {
+    while (i < n && !S.at[p[i]]) ++i;
+    return i;
+}
 
 constexpr Stops kTextStops("<&");
 constexpr Stops kTagNameStops(" \t\r\n/>");
@@ -59,28 +73,34 @@ class Scanner {
         const auto c = static_cast<unsigned char>(m_text[m_pos]);
         m_pos += m_gbk && isGbkLeadByte(c) && m_pos + 1 < m_text.size() ? 2 : 1;
     }
-    // Forward by characters to the first whose byte is one of stops (or the
-    // end): the stops are ASCII, so a GBK pair is passed whole.
-    void seek(const Stops& stops) {
+    // Forward by characters to the first whose byte is one of the stops (or
+    // the end): the stops are ASCII, so a GBK pair is passed whole.
+    template <const Stops& S>
+    void seek() {
         const auto* p = reinterpret_cast<const unsigned char*>(m_text.data());
         const size_t n = m_text.size();
+        if (!m_gbk || S.belowTrailBytes) {
+            m_pos = findStop<S>(p, m_pos, n);
+            return;
+        }
         size_t i = m_pos;
         while (i < n) {
             const unsigned char c = p[i];
             if (c < 0x80) {
-                if (stops.at[c])
+                if (S.at[c])
                     break;
                 ++i;
             } else {
-                i += m_gbk && isGbkLeadByte(c) && i + 1 < n ? 2 : 1;
+                i += isGbkLeadByte(c) && i + 1 < n ? 2 : 1;
             }
         }
         m_pos = i;
     }
-    // Past the next end, where first stops at end's first byte.
-    bool skipPast(std::string_view end, const Stops& first) {
+    // Past the next end, where the stop is end's first byte.
+    template <const Stops& First>
+    bool skipPast(std::string_view end) {
         for (;;) {
-            seek(first);
+            seek<First>();
             if (m_pos >= m_text.size())
                 return fail("The markup is not closed.");
             if (at(end)) {
@@ -132,7 +152,7 @@ bool Scanner::text() {
         return fail("Text is not allowed outside the root element.");
     }
     for (;;) {
-        seek(kTextStops);
+        seek<kTextStops>();
         if (m_pos >= m_text.size() || m_text[m_pos] == '<')
             return true;
         m_start = m_pos;
@@ -171,13 +191,13 @@ bool Scanner::markup() {
         return startTag();
     if (at("<!--")) {
         m_pos += 4;
-        return skipPast("-->", kDashStops);
+        return skipPast<kDashStops>("-->");
     }
     if (at("<![CDATA[")) {
         if (m_depth == 0)
             return fail("Text is not allowed outside the root element.");
         m_pos += 9;
-        return skipPast("]]>", kBracketStops);
+        return skipPast<kBracketStops>("]]>");
     }
     if (at("<?"))
         return instruction(first);
@@ -186,7 +206,7 @@ bool Scanner::markup() {
     if (at("</")) {
         if (--m_depth < 0)
             return fail("An end tag has no start tag.");
-        return skipPast(">", kGreaterStops);
+        return skipPast<kGreaterStops>(">");
     }
     return startTag();
 }
@@ -198,7 +218,7 @@ bool Scanner::instruction(bool first) {
     if (gbkEqualsNoCase(m_text.substr(name, i - name), "xml") && !first)
         return fail("The XML declaration must stand first in the file.");
     m_pos = i;
-    return skipPast("?>", kQuestionStops);
+    return skipPast<kQuestionStops>("?>");
 }
 
 // The internal subset in brackets may hold '>' inside declarations.
@@ -230,7 +250,7 @@ bool Scanner::startTag() {
         return fail("Only one top level element is allowed in an XML document.");
     m_rootSeen = true;
     ++m_pos;
-    seek(kTagNameStops);
+    seek<kTagNameStops>();
     m_names.clear();
     while (m_pos < m_text.size()) {
         const char c = m_text[m_pos];
@@ -242,10 +262,10 @@ bool Scanner::startTag() {
             return true;
         } else if (c == '/') {
             m_pos += 1;
-            return skipPast(">", kGreaterStops);
+            return skipPast<kGreaterStops>(">");
         } else {
             const size_t start = m_pos;
-            seek(kAttributeNameStops);
+            seek<kAttributeNameStops>();
             const std::string_view name = m_text.substr(start, m_pos - start);
             if (std::find(m_names.begin(), m_names.end(), name) != m_names.end())
                 return fail("An attribute is given twice.");
@@ -267,9 +287,11 @@ bool Scanner::attributeValue() {
     if (m_pos >= m_text.size() || (m_text[m_pos] != '"' && m_text[m_pos] != '\''))
         return fail("An attribute value is not quoted.");
     const char quote = m_text[m_pos++];
-    const Stops& stops = quote == '"' ? kDoubleQuotedStops : kSingleQuotedStops;
     for (;;) {
-        seek(stops);
+        if (quote == '"')
+            seek<kDoubleQuotedStops>();
+        else
+            seek<kSingleQuotedStops>();
         if (m_pos >= m_text.size())
             return fail("The markup is not closed.");
         const char c = m_text[m_pos];

@@ -69,8 +69,10 @@ bool decodeWide(std::string& bytes, size_t bom, detail::Layout layout, Store& st
 
 // The text to parse and the store's text mode for the bytes of a file. The
 // declaration decides the encoding of an 8-bit file, also after a UTF-8 mark
-// (which is then not written again).
-bool decode(std::string& bytes, Store& store, ParseError& error) {
+// (which is then not written again). verbatim tells that the text is the
+// file's bytes unchanged.
+bool decode(std::string& bytes, Store& store, ParseError& error, bool& verbatim) {
+    verbatim = false;
     size_t bom = 0;
     const detail::Layout layout = detail::sniffLayout(bytes, bom);
     if (layout != detail::Layout::Bytes8)
@@ -81,8 +83,10 @@ bool decode(std::string& bytes, Store& store, ParseError& error) {
         return false;
     if (declared.empty() || detail::isUtf8Charset(declared)) {
         store.bom = bom > 0;
-        if (detail::isValidUtf8(bytes))
+        if (detail::isValidUtf8(bytes)) {
+            verbatim = bom == 0;
             return true;
+        }
         error = invalidBytes();
         return false;
     }
@@ -93,6 +97,7 @@ bool decode(std::string& bytes, Store& store, ParseError& error) {
         }
         if (!detail::hasWideCharReference(bytes)) {
             store.gbk = true;  // the bytes stay as they are
+            verbatim = bom == 0;
             return true;
         }
         // A character that GBK cannot hold arrives by reference: keep it in a
@@ -116,7 +121,7 @@ bool decode(std::string& bytes, Store& store, ParseError& error) {
 DomDocument::DomDocument() = default;
 DomDocument::~DomDocument() = default;
 
-bool DomDocument::load(std::string_view systemPath) {
+bool DomDocument::load(std::string_view systemPath, bool keepFileBytes) {
     m_store.reset();
     m_error = ParseError{};
     std::string bytes;
@@ -126,7 +131,9 @@ bool DomDocument::load(std::string_view systemPath) {
         return false;
     }
     auto store = std::make_shared<Store>();
-    if (!decode(bytes, *store, m_error) || !detail::checkWellFormed(bytes, store->gbk, m_error))
+    bool verbatim = false;
+    if (!decode(bytes, *store, m_error, verbatim) ||
+        !detail::checkWellFormed(bytes, store->gbk, m_error))
         return false;
     pugi::xml_parse_result r =
         store->doc.load_buffer(bytes.data(), bytes.size(), kParseFlags, pugi::encoding_utf8);
@@ -134,6 +141,7 @@ bool DomDocument::load(std::string_view systemPath) {
         // A GBK name whose second byte is '[', '|' and the like does not parse
         // as bytes; as UTF-8 it does.
         bytes = gbkToUtf8(bytes);
+        verbatim = false;
         store->gbk = false;
         store->fileCharset = "GBK";
         r = store->doc.load_buffer(bytes.data(), bytes.size(), kParseFlags, pugi::encoding_utf8);
@@ -152,6 +160,8 @@ bool DomDocument::load(std::string_view systemPath) {
                              "Only one top level element is allowed in an XML document.", 1, 1};
         return false;
     }
+    if (keepFileBytes && verbatim)
+        m_saved = SavedBytes{store->serial, store->version, store->edits, std::move(bytes)};
     m_store = std::move(store);
     return true;
 }
@@ -160,7 +170,7 @@ namespace {
 
 // The whole tree as the file holds it, in its declared encoding; sizeHint is
 // about as long.
-std::string fileBytes(const Store& s, size_t sizeHint) {
+std::string treeBytes(const Store& s, size_t sizeHint) {
     std::string text;
     text.reserve(std::max<size_t>(64 * 1024, sizeHint + sizeHint / 8));
     StringWriter writer(text);
@@ -184,19 +194,30 @@ std::string fileBytes(const Store& s, size_t sizeHint) {
 
 }  // namespace
 
-void DomDocument::save(std::string_view systemPath) const {
+const std::string& DomDocument::fileBytes() const {
     if (!m_store)
         throw DomError(kErrInvalidPointer, "Invalid pointer.");
     const Store& s = *m_store;
     if (m_saved.serial != s.serial || m_saved.version != s.version || m_saved.edits != s.edits) {
         const size_t hint = m_saved.bytes.size();
         m_saved = SavedBytes{};
-        m_saved.bytes = fileBytes(s, hint);
+        m_saved.bytes = treeBytes(s, hint);
         m_saved.serial = s.serial;
         m_saved.version = s.version;
         m_saved.edits = s.edits;
     }
-    detail::writeFileReplacing(osPath(systemPath), m_saved.bytes);
+    return m_saved.bytes;
+}
+
+void DomDocument::save(std::string_view systemPath) const {
+    detail::writeFileReplacing(osPath(systemPath), fileBytes());
+}
+
+void DomDocument::saveCopy(std::string_view systemPath) const {
+    const std::string& bytes = fileBytes();
+    const std::string path = osPath(systemPath);
+    if (!detail::fileHolds(path, bytes))
+        detail::writeFileReplacing(path, bytes);
 }
 
 DomNode DomDocument::documentElement() const {

@@ -2,9 +2,13 @@
 // conversion, and the replacing write.
 #include "platform/xml/DomFile.h"
 
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/win32/FileUtil.h"
 #include "platform/win32/Files.h"
@@ -214,6 +218,31 @@ bool recode(std::string_view in, const char* from, const char* to, Unconvertible
 
 bool readWholeFile(const std::string& osPath, std::string& bytes) {
     return vplat::detail::readOsFile(osPath, &bytes);
+}
+
+bool fileHolds(const std::string& osPath, std::string_view bytes) {
+    const int fd = ::open(osPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                static_cast<size_t>(st.st_size) == bytes.size();
+    char buf[65536];
+    size_t at = 0;
+    while (same) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            same = n == 0 && at == bytes.size();
+            break;
+        }
+        const auto got = static_cast<size_t>(n);
+        same = got <= bytes.size() - at && std::memcmp(buf, bytes.data() + at, got) == 0;
+        at += got;
+    }
+    ::close(fd);
+    return same;
 }
 
 void writeFileReplacing(const std::string& osPath, std::string_view bytes) {

@@ -35,6 +35,8 @@ bool recode(std::string_view in, const char* from, const char* to, Unconvertible
             std::string& out);
 
 bool readWholeFile(const std::string& osPath, std::string& bytes);
+// Whether the file holds exactly these bytes; read in steps, not whole.
+bool fileHolds(const std::string& osPath, std::string_view bytes);
 // Temporary file beside the target, flushed, renamed over it, folder flushed.
 // Throws DomError when any step fails.
 void writeFileReplacing(const std::string& osPath, std::string_view bytes);

@@ -54,8 +54,9 @@ const GreyProducts& greyProducts() {
 }
 
 // One stored row dithered into row, spreading into next (null for the last
-// stored row); its bits packed into out. Pixels already at 0 or 255 carry no
-// error, so whole groups of eight of them only set their byte.
+// stored row); its bits packed into out unless out is null. Pixels already at
+// 0 or 255 carry no error, so whole groups of eight of them only set their
+// byte.
 void ditherRow(uint8_t* row, uint8_t* next, int width, uint8_t* out) {
     auto add = [](uint8_t& v, int e, int part) {
         const int sum = v + e * part / 16;
@@ -67,7 +68,8 @@ void ditherRow(uint8_t* row, uint8_t* next, int width, uint8_t* out) {
             uint64_t group;
             std::memcpy(&group, row + x0, 8);
             if (group == 0 || group == ~uint64_t{0}) {
-                out[x0 >> 3] = group ? 0xFF : 0;
+                if (out)
+                    out[x0 >> 3] = group ? 0xFF : 0;
                 continue;
             }
         }
@@ -87,7 +89,8 @@ void ditherRow(uint8_t* row, uint8_t* next, int width, uint8_t* out) {
             if (x > 0)
                 add(next[x - 1], e, 3);
         }
-        out[x0 >> 3] = bits;
+        if (out)
+            out[x0 >> 3] = bits;
     }
 }
 
@@ -95,10 +98,9 @@ void ditherRow(uint8_t* row, uint8_t* next, int width, uint8_t* out) {
 
 void DitherFloydSteinberg(std::vector<uint8_t>& grey, int width, int height) {
     const size_t stride = (size_t(width) + 3) & ~size_t{3};
-    std::vector<uint8_t> bits(DibImageSize(width, 1, 1));
     for (int y = 0; y < height; ++y) {
         uint8_t* row = grey.data() + size_t(y) * stride;
-        ditherRow(row, y + 1 < height ? row + stride : nullptr, width, bits.data());
+        ditherRow(row, y + 1 < height ? row + stride : nullptr, width, nullptr);
     }
 }
 

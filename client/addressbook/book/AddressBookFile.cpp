@@ -81,6 +81,8 @@ std::string AddressBookFile::backupPath() {
 bool AddressBookFile::loadLocked() {
     ++m_changes;
     const std::string path = filePath();
+    // The backup written at each open is then the bytes that loaded.
+    m_doc->setKeepsFileBytes(true);
     if (m_doc->load(path.c_str()))
         return true;
     if (fileExists(path)) {
@@ -102,7 +104,7 @@ bool AddressBookFile::attach(HWND window) {
     if (!isLoaded() && !loadLocked())
         return false;
     try {
-        m_doc->saveAs(backupPath().c_str());
+        m_doc->saveCopyAs(backupPath().c_str());
     } catch (const XmlError& e) {
         cpLog(LOG_WARNING, "address-bak.xml not written: %s", e.what());
     }

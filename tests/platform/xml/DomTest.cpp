@@ -649,4 +649,72 @@ TEST_F(DomFileTest, EverySaveWritesTheTreeAsItStandsThen) {
     }
 }
 
+// A tree that keeps its file's bytes writes them while unchanged, and only
+// when they are the text it was parsed from; otherwise it is serialised.
+TEST_F(DomFileTest, KeptFileBytesAreWrittenOnlyForTheUnchangedTree) {
+    const std::string gbkHead = "<?xml version=\"1.0\" encoding=\"GB2312\"?>";
+    const std::string odd = gbkHead + "\r\n<R  a='1' >\t<b/>\n</R>\n";
+    const std::string oddUtf8 = "<R b = \"\xE4\xB8\xAD\"/>\n";
+    const std::string bom = "\xEF\xBB\xBF" + oddUtf8;
+    struct Case {
+        const char* name;
+        std::string file;
+        bool keep;
+        bool change;
+        std::string saved;
+    } cases[] = {
+        {"kept, unchanged", odd, true, false, odd},
+        {"kept, UTF-8", oddUtf8, true, false, oddUtf8},
+        {"not kept", odd, false, false, gbkHead + "\r\n<R a=\"1\"><b/></R>\r\n"},
+        {"kept, then changed", odd, true, true, gbkHead + "\r\n<R a=\"2\"><b/></R>\r\n"},
+        {"with a mark", bom, true, false, "\xEF\xBB\xBF<R b=\"\xE4\xB8\xAD\"/>\r\n"},
+    };
+    const std::string path = dir.file("k.xml");
+    const std::string copy = dir.file("k2.xml");
+    for (const Case& c : cases) {
+        writeBytes(path, c.file);
+        DomDocument doc;
+        ASSERT_TRUE(doc.load(path, c.keep)) << c.name;
+        if (c.change)
+            doc.documentElement().setNamedAttribute("a", "2");
+        doc.save(copy);
+        EXPECT_EQ(readBytes(copy), c.saved) << c.name;
+    }
+}
+
+// A copy is written only where the file does not hold its bytes already: an
+// identical file keeps its inode; a different, shorter or missing one is
+// replaced.
+TEST_F(DomFileTest, SaveCopyLeavesAFileWithTheSameBytes) {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n";
+    const std::string path = dir.file("c.xml");
+    const std::string copy = dir.file("c-bak.xml");
+    writeBytes(path, head + "<R a=\"1\"/>\r\n");
+    DomDocument doc;
+    ASSERT_TRUE(doc.load(path));
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(copy.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    struct Case {
+        const char* name;
+        const char* held;  // nullptr: no file
+        bool replaced;
+    } cases[] = {
+        {"missing", nullptr, true},
+        {"same bytes", "<R a=\"1\"/>\r\n", false},
+        {"same size, other bytes", "<R a=\"2\"/>\r\n", true},
+        {"longer", "<R a=\"1\"/>\r\n\r\n", true},
+    };
+    for (const Case& c : cases) {
+        std::remove(copy.c_str());
+        if (c.held)
+            writeBytes(copy, head + c.held);
+        const auto before = inode();
+        doc.saveCopy(copy);
+        EXPECT_EQ(readBytes(copy), head + "<R a=\"1\"/>\r\n") << c.name;
+        EXPECT_EQ(inode() != before, c.replaced) << c.name;
+    }
+}
+
 }  // namespace
