@@ -1,7 +1,6 @@
 #include "foundation/xml/XmlDocument.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -413,18 +412,13 @@ int XmlDocument::addChildWithAttributes(const char* parentPath, const char* name
                                         const char* const* values) {
     VLock lock(m_lock);
     m_current = DomNode();
-    m_appendParent = parentFor(parentPath);
+    if (!parentPath || !m_appendParent || !m_root.selectsAgain(parentPath, m_appendParent))
+        m_appendParent = parentFor(parentPath);
     if (!m_appendParent)
         return 0;
-    // Cards come by the ten thousand: their values are not copied to the heap.
-    std::array<std::string_view, 64> few;
-    std::vector<std::string_view> many(names.size() > few.size() ? names.size() : 0);
-    std::string_view* texts = many.empty() ? few.data() : many.data();
-    for (size_t i = 0; i < names.size(); ++i)
-        texts[i] = values[i] && *values[i] ? std::string_view(values[i]) : std::string_view();
     DomNode element;
     try {
-        if (m_appendParent.appendElement(orEmpty(name), names, texts))
+        if (m_appendParent.appendElement(orEmpty(name), names, values))
             return 1;
         element = m_appendParent.insertElement(orEmpty(name), DomNode());
     } catch (const XmlError&) {

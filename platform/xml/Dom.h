@@ -187,6 +187,9 @@ class DomNode {
 
     // Selection from this node. A path the language rejects throws kErrFail.
     DomNode selectSingleNode(std::string_view path) const;
+    // Whether selectSingleNode(path) gives node, told without a walk while
+    // the last selection of that path from this node still holds.
+    bool selectsAgain(std::string_view path, const DomNode& node) const;
     DomNodeList selectNodes(std::string_view path) const;
 
     // The attribute map, in document order. Only elements (and the XML
@@ -223,15 +226,16 @@ class DomNode {
     // with nothing changed, for anything else.
     bool appendNewAttributes(const AttributeNames& names, const std::string_view* values);
     // A new last child element of this name holding the attributes names in
-    // order with values[i] for names.name(i): in one step what insertElement
-    // (name, none) and then appendNewAttributes(names, values) leave. Throws
+    // order with values[i] for names.name(i) (a text ending in a zero;
+    // nullptr for an empty one): in one step what insertElement(name, none)
+    // and then appendNewAttributes(names, values) leave. Throws
     // as insertElement; false, with nothing changed, for names that
     // appendNewAttributes refuses. Elements appended one after another with
     // the same names share the texts of those names: the first is parsed
     // from a text, after which XPath orders this tree's nodes by walks of
     // it instead of by their places in the file (slower for unions of many).
     bool appendElement(std::string_view name, const AttributeNames& names,
-                       const std::string_view* values);
+                       const char* const* values);
 
   private:
     friend class DomDocument;

@@ -373,6 +373,15 @@ DomNode DomNode::selectSingleNode(std::string_view path) const {
     return c.store->wrap(r.node());
 }
 
+bool DomNode::selectsAgain(std::string_view path, const DomNode& node) const {
+    const Cell& c = cell();
+    const Store::ChildStepSelection& last = c.store->lastSelection;
+    if (!c.attr && last.version == c.store->version && last.context == c.node && last.path == path)
+        return node && !node.cell().attr && node.cell().store == c.store &&
+               node.cell().node == last.found;
+    return selectSingleNode(path).isSameNode(node);
+}
+
 bool DomNode::hasAttributeMap() const {
     const Cell& c = cell();
     return !c.attr &&
@@ -601,15 +610,16 @@ pugi::xml_node parsedElement(pugi::xml_node parent, const std::string& treeName,
 
 // Bit i set for a value i that is not empty; every bit for more than 64
 // values.
-uint64_t filledValues(const std::string_view* values, size_t count) {
+uint64_t filledValues(const char* const* values, size_t count) {
     if (count > 64)
         return ~uint64_t{0};
     uint64_t filled = 0;
-    for (size_t i = 0; i < count; ++i) filled |= values[i].empty() ? 0 : uint64_t{1} << i;
+    for (size_t i = 0; i < count; ++i) filled |= values[i] && *values[i] ? uint64_t{1} << i : 0;
     return filled;
 }
 
-void setTreeValue(const Store& s, pugi::xml_attribute a, std::string_view v) {
+void setTreeValue(const Store& s, pugi::xml_attribute a, const char* value) {
+    const std::string_view v = value ? value : "";
     if (v.empty() ? !*a.value() : v == a.value())
         return;
     if (s.gbk || detail::isAscii(v))
@@ -631,7 +641,7 @@ pugi::xml_node newElement(pugi::xml_node parent, const std::string& treeName,
 }  // namespace
 
 bool DomNode::appendElement(std::string_view name, const AttributeNames& names,
-                            const std::string_view* values) {
+                            const char* const* values) {
     if (!detail::isXmlName(name))
         throw DomError(kErrFail, "The element name is not a valid XML name.");
     const Cell& p = cell();

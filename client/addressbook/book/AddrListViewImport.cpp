@@ -11,13 +11,14 @@ bool CAddrListView::importCard(const char* folderPath, const char* number, const
     if (!file->isLoaded() ||
         !addressbook::parseFolderPath(folderPath ? folderPath : "", &book, &folder))
         return false;
-    CardValues card;
+    // Kept from card to card: an import adds thousands, two values each.
+    thread_local CardValues card;
     card.value[addressbook::kFieldName] = name ? name : "";
     card.value[addressbook::kFieldFaxNum] = number ? number : "";
     if (!file->appendCard(book, folder, card))
         return false;
-    m_imported.push_back({std::move(card.value[addressbook::kFieldName]),
-                          std::move(card.value[addressbook::kFieldFaxNum]), ""});
+    m_imported.emplace_back(std::move(card.value[addressbook::kFieldName]),
+                            std::move(card.value[addressbook::kFieldFaxNum]), std::string());
     return true;
 }
 

@@ -502,7 +502,7 @@ TEST_F(DomFileTest, ElementsAreInsertedInPlaceWithTheChecksOfAnInsert) {
 // another one included.
 TEST_F(DomFileTest, SelectionsMadeAgainFollowEachChange) {
     const vplat::xml::AttributeNames names({"k"});
-    const std::string_view values[] = {"new"};
+    const char* const values[] = {"new"};
     struct Change {
         const char* what;
         std::function<void(DomNode root, DomNode found)> apply;
@@ -548,7 +548,7 @@ TEST_F(DomFileTest, AppendedElementsAreWhatAnInsertAndItsAttributesMake) {
     const vplat::xml::AttributeNames ascii({"Name", "Fax", "Note"});
     const vplat::xml::AttributeNames gbk({"名", "Fax"});
     const vplat::xml::AttributeNames unfit({"Name", "NAME"});
-    const std::string_view rows[][3] = {{"甲", "", "a&b"}, {"", "0898", ""}, {"乙", "1", "<"}};
+    const char* const rows[][3] = {{"甲", nullptr, "a&b"}, {"", "0898", ""}, {"乙", "1", "<"}};
     struct Step {
         const char* element;
         const vplat::xml::AttributeNames* names;
@@ -568,7 +568,7 @@ TEST_F(DomFileTest, AppendedElementsAreWhatAnInsertAndItsAttributesMake) {
         DomNode madeLast = made.documentElement(), twinLast = twin.documentElement();
         size_t row = 0;
         for (const Step& s : steps) {
-            const std::string_view* values = rows[row++ % std::size(rows)];
+            const char* const* values = rows[row++ % std::size(rows)];
             const bool gbkNames = s.names == &gbk;
             DomNode madeParent = s.underLast ? madeLast : made.documentElement();
             DomNode twinParent = s.underLast ? twinLast : twin.documentElement();
@@ -576,7 +576,9 @@ TEST_F(DomFileTest, AppendedElementsAreWhatAnInsertAndItsAttributesMake) {
             if (utf8 && gbkNames)
                 continue;
             twinLast = twinParent.insertElement(s.element, DomNode());
-            ASSERT_TRUE(twinLast.appendNewAttributes(*s.names, values));
+            std::string_view views[std::size(rows[0])];
+            for (size_t k = 0; k < s.names->size(); ++k) views[k] = values[k] ? values[k] : "";
+            ASSERT_TRUE(twinLast.appendNewAttributes(*s.names, views));
             madeLast = madeParent.childNodes().item(madeParent.childNodes().length() - 1);
             made.save(dir.file("m.xml"));
             twin.save(dir.file("t.xml"));
@@ -623,7 +625,7 @@ TEST_F(DomFileTest, EverySaveWritesTheTreeAsItStandsThen) {
         {"element with attributes appended",
          [](DomDocument&, DomNode r) {
              static const vplat::xml::AttributeNames names({"x", "y"});
-             const std::string_view values[] = {"", "2"};
+             const char* const values[] = {"", "2"};
              r.appendElement("c", names, values);
          },
          "<R a=\"1\"><b>t</b><c x=\"\" y=\"2\"/></R>"},
