@@ -376,10 +376,12 @@ DomNode DomNode::selectSingleNode(std::string_view path) const {
 bool DomNode::selectsAgain(std::string_view path, const DomNode& node) const {
     const Cell& c = cell();
     const Store::ChildStepSelection& last = c.store->lastSelection;
-    if (!c.attr && last.version == c.store->version && last.context == c.node && last.path == path)
-        return node && !node.cell().attr && node.cell().store == c.store &&
-               node.cell().node == last.found;
-    return selectSingleNode(path).isSameNode(node);
+    if (c.attr || last.version != c.store->version || last.context != c.node || last.path != path)
+        return selectSingleNode(path).isSameNode(node);
+    if (!node)
+        return !last.found;
+    const Cell& n = node.cell();
+    return !n.attr && n.store == c.store && n.node == last.found;
 }
 
 bool DomNode::hasAttributeMap() const {

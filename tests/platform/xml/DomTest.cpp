@@ -497,9 +497,9 @@ TEST_F(DomFileTest, ElementsAreInsertedInPlaceWithTheChecksOfAnInsert) {
               "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<R><a/><镕/><b/><z/></R>\r\n");
 }
 
-// A selection made again answers as XPath does after each kind of change
-// made between the two, an element appended under the node found or under
-// another one included.
+// A selection made again, or asked whether it still gives the node found,
+// answers as XPath does after each kind of change made between the two, an
+// element appended under the node found or under another one included.
 TEST_F(DomFileTest, SelectionsMadeAgainFollowEachChange) {
     const vplat::xml::AttributeNames names({"k"});
     const char* const values[] = {"new"};
@@ -533,9 +533,13 @@ TEST_F(DomFileTest, SelectionsMadeAgainFollowEachChange) {
             const DomNode found = root.selectSingleNode(p);
             ASSERT_TRUE(found.isSameNode(root.selectSingleNode(std::string("./") + p))) << p;
             c.apply(root, found ? found : root);
-            const DomNode again = root.selectSingleNode(p);
-            EXPECT_TRUE(again.isSameNode(root.selectSingleNode(std::string("./") + p)))
+            const DomNode viaXPath = root.selectSingleNode(std::string("./") + p);
+            EXPECT_EQ(root.selectsAgain(p, found), viaXPath.isSameNode(found))
                 << p << " after " << c.what;
+            const DomNode again = root.selectSingleNode(p);
+            EXPECT_TRUE(again.isSameNode(viaXPath)) << p << " after " << c.what;
+            EXPECT_TRUE(root.selectsAgain(p, again)) << p << " after " << c.what;
+            EXPECT_FALSE(root.selectsAgain(p, root.firstChild())) << p << " after " << c.what;
         }
     }
 }
