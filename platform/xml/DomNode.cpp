@@ -586,7 +586,7 @@ namespace {
 // still in the tree (nothing freed since), with the same names (the DOM
 // never renames or removes an attribute and appends them at the end, so the
 // last one tells) and nothing below it. None otherwise.
-pugi::xml_node lastAppended(const Store& s, const std::string& treeName,
+pugi::xml_node lastAppended(const Store& s, std::string_view treeName,
                             const AttributeNames& names) {
     const Store::AppendedElement& last = s.lastAppended;
     if (last.names != names.serial() || last.removals != s.removals || !last.node ||
@@ -644,30 +644,32 @@ pugi::xml_node newElement(pugi::xml_node parent, const std::string& treeName,
 
 bool DomNode::appendElement(std::string_view name, const AttributeNames& names,
                             const char* const* values) {
-    if (!detail::isXmlName(name))
+    // The model bears a name checked when it was made, and names that fit.
+    pugi::xml_node model;
+    if (m_cell && (m_cell->store->gbk || detail::isAscii(name)))
+        model = lastAppended(*m_cell->store, name, names);
+    if (!model && !detail::isXmlName(name))
         throw DomError(kErrFail, "The element name is not a valid XML name.");
     const Cell& p = cell();
     if (!canHoldChildren(p))
         throw DomError(kErrFail, "This operation cannot be performed with a node of this type.");
     checkSingleRoot(p, pugi::xml_node());
     Store& s = *p.store;
-    if (!names.fit() || !(s.gbk || names.ascii()))
+    if (!model && (!names.fit() || !(s.gbk || names.ascii())))
         return false;
-    const std::string treeName = s.fromGbk(name);
     pugi::xml_node parent = p.node;
     pugi::xml_node n;
     // Bits of the values the new element may hold wrongly (filledValues).
     uint64_t differing = ~uint64_t{0};
-    if (const pugi::xml_node model = lastAppended(s, treeName, names)) {
+    if (model) {
         n = parent.append_copy(model);
         // Unedited since, the model holds the values it was given.
         if (s.lastAppended.edits == s.edits)
             differing = s.lastAppended.filled;
-    } else if (names.ascii() && detail::isAscii(treeName)) {
-        n = parsedElement(parent, treeName, names);
-        differing = 0;
     } else {
-        n = newElement(parent, treeName, names);
+        const std::string treeName = s.fromGbk(name);
+        n = names.ascii() && detail::isAscii(treeName) ? parsedElement(parent, treeName, names)
+                                                       : newElement(parent, treeName, names);
         differing = 0;
     }
     if (!n)

@@ -1,21 +1,36 @@
 // The card list's side of the imports: cards added to a folder, one save at
 // the end of each import.
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "client/addressbook/AddressIndex.h"
 #include "client/addressbook/book/AddrListView.h"
 
 bool CAddrListView::importCard(const char* folderPath, const char* number, const char* name) {
-    int book = -1, folder = -1;
+    // Kept from card to card: an import adds thousands to one folder, two
+    // values each, so the path is read again only when it changes.
+    struct Last {
+        std::string path;
+        int book = -1;
+        int folder = -1;
+        CardValues card;
+    };
+    thread_local Last last;
+    const std::string_view path = folderPath ? folderPath : "";
     AddressBookFile* file = AddressBookFile::getInstance();
-    if (!file->isLoaded() ||
-        !addressbook::parseFolderPath(folderPath ? folderPath : "", &book, &folder))
+    if (!file->isLoaded())
         return false;
-    // Kept from card to card: an import adds thousands, two values each.
-    thread_local CardValues card;
+    if (path != last.path) {
+        last.path.clear();
+        if (!addressbook::parseFolderPath(path, &last.book, &last.folder))
+            return false;
+        last.path = path;
+    }
+    CardValues& card = last.card;
     card.value[addressbook::kFieldName] = name ? name : "";
     card.value[addressbook::kFieldFaxNum] = number ? number : "";
-    if (!file->appendCard(book, folder, card))
+    if (!file->appendCard(last.book, last.folder, card))
         return false;
     m_imported.emplace_back(std::move(card.value[addressbook::kFieldName]),
                             std::move(card.value[addressbook::kFieldFaxNum]), std::string());
