@@ -502,6 +502,15 @@ TEST(XmlChildrenWithAttributes, EachLeavesWhatAnAddAndItsAttributesLeave) {
                 << encoding << " after " << c.what;
         }
         EXPECT_EQ(added.getCount("B[0]/F[1]/C"), reference.getCount("B[0]/F[1]/C"));
+        // Names the one step refuses (one written twice) are set one by one.
+        const std::vector<std::string> twiceNames = {"Name", "NAME", "Fax"};
+        EXPECT_EQ(added.addChildWithAttributes("B[0]/F[1]", "C",
+                                               vplat::xml::AttributeNames(twiceNames), rows[4]),
+                  1);
+        oneByOne(reference, kSecond, twiceNames, rows[4]);
+        added.saveAs(dir.file("a.xml").c_str());
+        reference.saveAs(dir.file("b.xml").c_str());
+        ASSERT_EQ(readBytes(dir.file("a.xml")), readBytes(dir.file("b.xml"))) << encoding;
         // No parent, nothing added; the step leaves no current element.
         EXPECT_EQ(added.addChildWithAttributes("B[0]/F[9]", "C", cards, rows[0]), 0);
         EXPECT_EQ(added.setCurrentAttribute("Name", "x"), 0);
