@@ -32,8 +32,8 @@ bool CAddrListView::importCard(const char* folderPath, const char* number, const
     card.value[addressbook::kFieldFaxNum] = number ? number : "";
     if (!file->appendCard(last.book, last.folder, card))
         return false;
-    m_imported.emplace_back(std::move(card.value[addressbook::kFieldName]),
-                            std::move(card.value[addressbook::kFieldFaxNum]), std::string());
+    m_imported.push_back(Imported{std::move(card.value[addressbook::kFieldName]),
+                                  std::move(card.value[addressbook::kFieldFaxNum]), std::string()});
     return true;
 }
 
