@@ -220,9 +220,13 @@ class SettingsTest : public ::testing::Test {
     }
 
     // Steps until the link delivered n answers since the test began, then
-    // handles what they posted.
+    // handles what they posted. The counter is told before listeners added
+    // after it; a listener added and removed again waits, on the link's
+    // listener lock, for the delivery under way to reach them all.
     bool waitForAnswers(int n) {
         const bool arrived = stepUntil([&] { return answers.count >= n; });
+        AgentHelp::getInstance()->addEventListener(&deliveryEnd);
+        AgentHelp::getInstance()->removeEventListener(&deliveryEnd);
         driver->pump();
         return arrived;
     }
@@ -231,6 +235,7 @@ class SettingsTest : public ::testing::Test {
     std::unique_ptr<vplat::TestDriver> driver;
     FrameStandIn frame;
     AnswerCounter answers;
+    AnswerCounter deliveryEnd;
 };
 
 }  // namespace settingstest
