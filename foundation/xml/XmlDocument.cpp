@@ -200,14 +200,7 @@ class CopyWalker : public vplat::xml::ElementWalker {
 const std::string& XmlElementCopy::attribute(std::string_view attributeName) const {
     static const std::string empty;
     for (const auto& [n, v] : attributes)
-        if (n.size() == attributeName.size() &&
-            std::equal(n.begin(), n.end(), attributeName.begin(), [](char a, char b) {
-                // ASCII only: GBK trail bytes must not be folded by a locale.
-                const auto fold = [](char c) {
-                    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-                };
-                return fold(a) == fold(b);
-            }))
+        if (vplat::gbkEqualsNoCase(n, attributeName))
             return v;
     return empty;
 }

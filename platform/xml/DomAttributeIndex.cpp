@@ -4,9 +4,6 @@
 
 namespace vplat::xml::detail {
 
-// Every ASCII letter is folded, trail bytes too: names equal to
-// vplat::gbkEqualsNoCase stay equal, and the look-ups compare the names
-// themselves on a matching hash.
 namespace {
 
 struct FoldTable {
@@ -20,6 +17,9 @@ constexpr FoldTable kFold;
 
 }  // namespace
 
+// Every ASCII letter is folded, trail bytes too: names equal to
+// vplat::gbkEqualsNoCase stay equal, and the look-ups compare the names
+// themselves on a matching hash.
 uint64_t foldedNameHash(std::string_view gbk) {
     uint64_t h = gbk.size();
     for (const char ch : gbk) h = h * 31 + kFold.to[static_cast<unsigned char>(ch)];

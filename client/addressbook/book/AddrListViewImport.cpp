@@ -1,36 +1,21 @@
 // The card list's side of the imports: cards added to a folder, one save at
 // the end of each import.
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "client/addressbook/AddressIndex.h"
 #include "client/addressbook/book/AddrListView.h"
 
 bool CAddrListView::importCard(const char* folderPath, const char* number, const char* name) {
-    // Kept from card to card: an import adds thousands to one folder, two
-    // values each, so the path is read again only when it changes.
-    struct Last {
-        std::string path;
-        int book = -1;
-        int folder = -1;
-        CardValues card;
-    };
-    thread_local Last last;
-    const std::string_view path = folderPath ? folderPath : "";
+    int book = -1, folder = -1;
     AddressBookFile* file = AddressBookFile::getInstance();
-    if (!file->isLoaded())
+    if (!file->isLoaded() ||
+        !addressbook::parseFolderPath(folderPath ? folderPath : "", &book, &folder))
         return false;
-    if (path != last.path) {
-        last.path.clear();
-        if (!addressbook::parseFolderPath(path, &last.book, &last.folder))
-            return false;
-        last.path = path;
-    }
-    CardValues& card = last.card;
+    CardValues card;
     card.value[addressbook::kFieldName] = name ? name : "";
     card.value[addressbook::kFieldFaxNum] = number ? number : "";
-    if (!file->appendCard(last.book, last.folder, card))
+    if (!file->appendCard(book, folder, card))
         return false;
     m_imported.push_back(Imported{std::move(card.value[addressbook::kFieldName]),
                                   std::move(card.value[addressbook::kFieldFaxNum]), std::string()});
