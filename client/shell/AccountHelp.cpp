@@ -262,14 +262,6 @@ int CAccountHelp::getNodeCount(const char* path) {
     return isLoaded() ? m_doc->getCount(orEmpty(path)) : 0;
 }
 
-bool CAccountHelp::copyElement(const char* path, XmlElementCopy* out, int attributeDepth) {
-    if (!isLoaded()) {
-        *out = XmlElementCopy{};
-        return false;
-    }
-    return m_doc->copyElement(orEmpty(path), out, attributeDepth) != 0;
-}
-
 bool CAccountHelp::visitElements(const char* path, vplat::xml::ElementVisitor& visitor) {
     return isLoaded() && m_doc->visitElements(orEmpty(path), visitor) != 0;
 }

@@ -90,10 +90,6 @@ class CAccountHelp {
     int addAttr(const char* path, const char* name);
     bool exists(const char* path);
     int getNodeCount(const char* path);
-    // The element at the path and everything below it, copied in one walk
-    // (a folder's records for a list or a search); false when none. Below
-    // attributeDepth (-1: no limit) elements come without attributes.
-    bool copyElement(const char* path, XmlElementCopy* out, int attributeDepth = -1);
     // The element at the path and everything below it handed to the visitor
     // in one walk, without copies; false when none.
     bool visitElements(const char* path, vplat::xml::ElementVisitor& visitor);

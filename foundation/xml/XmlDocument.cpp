@@ -173,8 +173,7 @@ namespace {
 // Builds the copy as the walk enters and leaves elements.
 class CopyWalker : public vplat::xml::ElementWalker {
   public:
-    CopyWalker(XmlElementCopy* top, int attributeDepth)
-        : m_top(top), m_attributeDepth(attributeDepth) {}
+    explicit CopyWalker(XmlElementCopy* top) : m_top(top) {}
     void enterElement(std::string name,
                       std::vector<std::pair<std::string, std::string>> attributes) override {
         XmlElementCopy* e = m_open.empty() ? m_top : &m_open.back()->children.emplace_back();
@@ -183,13 +182,9 @@ class CopyWalker : public vplat::xml::ElementWalker {
         m_open.push_back(e);
     }
     void leaveElement() override { m_open.pop_back(); }
-    bool wantsAttributes() const override {
-        return m_attributeDepth < 0 || static_cast<int>(m_open.size()) <= m_attributeDepth;
-    }
 
   private:
     XmlElementCopy* m_top;
-    int m_attributeDepth;
     // Pointers stay valid: an element's children grow only while it is the
     // innermost open one.
     std::vector<XmlElementCopy*> m_open;
@@ -211,13 +206,13 @@ int XmlElementCopy::childCount(std::string_view childName) const {
     return n;
 }
 
-int XmlDocument::copyElement(const char* path, XmlElementCopy* out, int attributeDepth) {
+int XmlDocument::copyElement(const char* path, XmlElementCopy* out) {
     VLock lock(m_lock);
     *out = XmlElementCopy{};
     const DomNode node = select(path);
     if (!node)
         return 0;
-    CopyWalker walker(out, attributeDepth);
+    CopyWalker walker(out);
     node.walkElements(walker);
     return 1;
 }

@@ -71,9 +71,7 @@ class XmlDocument {
     int getCount(const char* path);
     // The element at the path with everything below it, copied in one walk
     // under the document's lock; 0 (out emptied) when the path selects none.
-    // Elements deeper than attributeDepth (0: the element itself; -1: no
-    // limit) come without their attributes.
-    int copyElement(const char* path, XmlElementCopy* out, int attributeDepth = -1);
+    int copyElement(const char* path, XmlElementCopy* out);
     // Hands the element at the path and the elements below it to the
     // visitor, under the document's lock; 0 when the path selects none.
     int visitElements(const char* path, vplat::xml::ElementVisitor& visitor);

@@ -84,8 +84,6 @@ class ElementWalker {
     virtual void enterElement(std::string name,
                               std::vector<std::pair<std::string, std::string>> attributes) = 0;
     virtual void leaveElement() = 0;
-    // Asked before each enter: false hands that element's enter no attributes.
-    virtual bool wantsAttributes() const { return true; }
 };
 
 // An element as DomNode::visitElements hands it to a visitor. Its texts are

@@ -433,13 +433,11 @@ namespace {
 
 void walkFrom(const Store& store, pugi::xml_node n, ElementWalker& walker) {
     std::vector<std::pair<std::string, std::string>> attributes;
-    if (walker.wantsAttributes()) {
-        size_t count = 0;
-        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) ++count;
-        attributes.reserve(count);
-        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-            attributes.emplace_back(store.toGbk(a.name()), store.toGbk(a.value()));
-    }
+    size_t count = 0;
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) ++count;
+    attributes.reserve(count);
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+        attributes.emplace_back(store.toGbk(a.name()), store.toGbk(a.value()));
     walker.enterElement(store.toGbk(n.name()), std::move(attributes));
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element)

@@ -2,6 +2,9 @@
 // print processor starts it.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "platform/spool/PrintProcessor.h"
 #include "platform/user/User.h"
 #include "printer/PrinterSetup.h"
@@ -19,15 +22,21 @@ class ProgramTest : public JobFixture {
         JobFixture::SetUp();
         automaticTiff();
         // Windows of the child are found through this process's run-time
-        // folder.
+        // folder; the one the process had comes back afterwards.
+        const char* had = ::getenv("XDG_RUNTIME_DIR");
+        m_hadRuntime = had ? std::optional<std::string>(had) : std::nullopt;
         ::setenv("XDG_RUNTIME_DIR", root.file("rt").c_str(), 1);
         vplat::setRuntimeFolder(root.file("rt/velmora"));
     }
     void TearDown() override {
-        ::unsetenv("XDG_RUNTIME_DIR");
+        if (m_hadRuntime)
+            ::setenv("XDG_RUNTIME_DIR", m_hadRuntime->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
         vplat::setRuntimeFolder("");
         JobFixture::TearDown();
     }
+    std::optional<std::string> m_hadRuntime;
     static int tamblet(const std::vector<std::string>& args) {
         return runProgram(TAMBLET_PATH, args);
     }

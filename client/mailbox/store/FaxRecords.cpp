@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "client/mailbox/store/LeadingNumber.h"
 #include "client/mailbox/store/PathNames.h"
 #include "client/shell/AccountHelp.h"
 #include "foundation/core/Log.h"
@@ -112,18 +113,15 @@ bool FaxRecords::isDigitString(std::string_view text) {
 }
 
 long FaxRecords::rowNumber(int readFlag, std::string_view createTime) {
-    const std::string_view digits = createTime.size() > 5 ? createTime.substr(5) : "";
-    size_t n = 0;
-    long value = 0;
-    while (n < digits.size() && n < 10 && digits[n] >= '0' && digits[n] <= '9')
-        value = value * 10 + (digits[n++] - '0');
-    // A digit flag and at most nine digits, as the list fills its rows: the
-    // printed form below puts them side by side, worked out here without it.
-    if (readFlag >= 0 && readFlag <= 9 && n > 0 && n <= 9)
-        return readFlag * 1000000000L + value;
-    const std::string tail = createTime.size() > 5 ? std::string(createTime.substr(5)) : "";
+    size_t used = 0;
+    const long tail = createTime.size() > 5 ? mailbox::leadingLong(createTime.substr(5), &used) : 0;
+    // A digit flag and a tail of at most nine digits, as the list fills its
+    // rows: the printed form below puts them side by side, worked out here
+    // without it.
+    if (readFlag >= 0 && readFlag <= 9 && tail >= 0 && tail < 1000000000L)
+        return readFlag * 1000000000L + tail;
     char text[32];
-    std::snprintf(text, sizeof text, "%01d%09ld", readFlag, std::strtol(tail.c_str(), nullptr, 10));
+    std::snprintf(text, sizeof text, "%01d%09ld", readFlag, tail);
     return std::strtol(text, nullptr, 10);
 }
 

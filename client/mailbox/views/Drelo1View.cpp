@@ -139,14 +139,14 @@ void CDrelo1View::Fill(const std::string& folderPath) {
     // Ordered as the sort by Date (descending, stable) would leave the rows
     // inserted in record order, so the rows go in once and are not moved.
     rows.sortNewestFirst();
-    int i = 0;
     bool waiting = false;
     // Drawn once when the rows and widths are in, not at every row.
     m_list.SetRedraw(FALSE);
     for (size_t k = 0; k < rows.rows().size(); ++k) {
+        const int i = static_cast<int>(k);
         waiting = waiting || rows.rows()[k].waiting;
         cpLog(LOG_DEBUG, "goChild=<%s> pos=<%d> ok", folderPath.c_str(), i);
-        InsertRow(i++, rows, k);
+        InsertRow(i, rows, k);
     }
     cpLog(LOG_DEBUG, "Show 3..");
     if (!rows.rows().empty())

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "client/mailbox/store/FaxRecords.h"
+#include "client/mailbox/store/LeadingNumber.h"
 #include "platform/mfc/ListView.h"
 
 using vplat::xml::ElementView;
@@ -31,13 +31,6 @@ constexpr std::string_view kFieldNames[kFields] = {
     "CreateTime", "Pages",    FaxRecords::kSendPendingAttr};
 constexpr Field kTextFields[FaxListRows::kTexts] = {kNameField,   kDateField,    kPagesField,
                                                     kCallerField, kCompanyField, kTopicField};
-
-// atoi of a text that need not end in a zero.
-int atoiOf(std::string_view text) {
-    if (text.size() == 1 && text[0] >= '0' && text[0] <= '9')
-        return text[0] - '0';
-    return std::atoi(std::string(text).c_str());
-}
 
 // Eight bytes of the text from at on, the first one highest, zeros past its
 // end: numbers that compare as the bytes do.
@@ -75,7 +68,7 @@ void FaxListRows::addRow(const ElementView& fax) {
     row.dateKey = m_texts.size();
     row.dateKeySize = key.size();
     m_texts.append(key);
-    row.readFlag = atoiOf(f[kReadFlagField]);
+    row.readFlag = mailbox::leadingInt(f[kReadFlagField]);
     row.number = FaxRecords::rowNumber(row.readFlag, f[kCreateTimeField]);
     row.attached = fax.childCount("AttachFile") > 0;
     row.waiting = f[kSendPendingField] == std::string_view("1");

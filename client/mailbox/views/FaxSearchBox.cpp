@@ -4,10 +4,13 @@
 #include <climits>
 #include <cstring>
 
+#include "client/mailbox/store/LeadingNumber.h"
 #include "client/mailbox/views/MessageRecord.h"
 #include "foundation/core/Log.h"
 #include "platform/win32/Gbk.h"
 
+using mailbox::leadingInt;
+using mailbox::leadingLong;
 using vplat::xml::ElementView;
 
 namespace {
@@ -20,49 +23,6 @@ std::string_view cut(std::string_view value) {
 
 bool contains(std::string_view field, std::string_view criterion) {
     return criterion.empty() || field.find(criterion) != std::string_view::npos;
-}
-
-bool isCSpace(char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// Reads a number as strtol does in base 10: spaces, a sign and digits, the
-// value held at the range of long. *used gets the bytes read, 0 when there
-// are no digits (and the value is 0).
-long leadingLong(std::string_view text, size_t* used) {
-    size_t at = 0;
-    while (at < text.size() && isCSpace(text[at])) ++at;
-    const bool negative = at < text.size() && text[at] == '-';
-    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
-        ++at;
-    const size_t digits = at;
-    const unsigned long limit =
-        negative ? static_cast<unsigned long>(LONG_MAX) + 1 : static_cast<unsigned long>(LONG_MAX);
-    unsigned long value = 0;
-    bool over = false;
-    // Below this a digit more cannot pass the limit.
-    constexpr unsigned long kSafe = 100000000000000000UL;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        const unsigned long d = static_cast<unsigned long>(text[at] - '0');
-        if (value < kSafe)
-            value = value * 10 + d;
-        else if (over || value > (limit - d) / 10)
-            over = true;
-        else
-            value = value * 10 + d;
-    }
-    *used = at > digits ? at : 0;
-    if (!*used)
-        return 0;
-    if (over)
-        return negative ? LONG_MIN : LONG_MAX;
-    return negative ? static_cast<long>(0UL - value) : static_cast<long>(value);
-}
-
-// atoi: strtol's value taken as an int.
-int leadingInt(std::string_view text) {
-    size_t used = 0;
-    return static_cast<int>(leadingLong(text, &used));
 }
 
 // Year, month and day as one number, for whole-date comparisons.
@@ -212,8 +172,8 @@ bool FaxSearchBox::visitFax(const ElementView& fax) {
     size_t used = 0;
     const std::string_view createTime = f[kCreateTime];
     const long tail = createTime.size() > 5 ? leadingLong(createTime.substr(5), &used) : 0;
-    cpLog(LOG_INFO, "Show: _Param=<%01d%09ld> ReadFlag=<%d>", leadingInt(f[kReadFlag]), tail,
-          leadingInt(f[kReadFlag]));
+    const int readFlag = leadingInt(f[kReadFlag]);
+    cpLog(LOG_INFO, "Show: _Param=<%01d%09ld> ReadFlag=<%d>", readFlag, tail, readFlag);
     return true;
 }
 
